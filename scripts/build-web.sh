@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the static export in web/out unless it is newer than every source.
+set -euo pipefail
+cd "$(dirname "$0")/../web"
+export NEXT_TELEMETRY_DISABLED=1
+stamp=out/.tevarion-built
+if [ -f "$stamp" ] && [ -z "$(find . \( -path ./node_modules -o -path ./out -o -path ./.next \) -prune -o -type f -newer "$stamp" -print -quit)" ]; then
+  exit 0
+fi
+npm run build --silent
+touch "$stamp"

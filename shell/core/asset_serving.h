@@ -1,0 +1,34 @@
+#pragma once
+
+#include <shell/assets.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+struct ResolvedAsset {
+  std::string key;
+  // A page is where a content-security policy would be applied.
+  bool is_page = false;
+  std::string bytes;
+  std::string content_type;
+};
+
+// Resolves the path of a request to the local origin (possibly followed by a
+// query and a fragment) to an embedded file. Routes are served from their
+// ".html" page and anything unknown from "/index.html"; nothing only when even
+// that is absent or the matched file's stream is corrupt.
+[[nodiscard]] std::optional<ResolvedAsset> resolve_asset(const AssetTable& table,
+                                                         std::string_view path);
+
+// Percent-decodes `text`; byte sequences that are not UTF-8 become U+FFFD,
+// one per maximal subpart. A "%" not followed by two hex digits stays as is.
+[[nodiscard]] std::string percent_decode_lossy(std::string_view text);
+
+// The content type of the file `key` holding `bytes`: by extension, else by
+// the first bytes.
+[[nodiscard]] std::string_view content_type_for(std::string_view key, std::string_view bytes);
+
+} // namespace shell

@@ -1,0 +1,71 @@
+#include <fmt/format.h>
+#include <fstream>
+#include <iterator>
+
+#include "gtk_shell.h"
+#include "shell/builder.h"
+
+namespace shell {
+
+Builder Builder::make_default() {
+  Builder builder;
+  builder.m_options = launch_options_of_this_process();
+  return builder;
+}
+
+Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
+  m_plugins.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  m_invoke_handler = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  m_setup = std::move(hook);
+  return *this;
+}
+
+Builder& Builder::options(LaunchOptions options) {
+  m_options = options;
+  return *this;
+}
+
+Result<std::unique_ptr<RunningApp>> Builder::build(AppContext context) && {
+  if (!gtk_init_check(nullptr, nullptr))
+    return make_error("cannot open the display");
+  auto app =
+      std::make_unique<gtk::GtkShell>(std::move(context), std::move(m_plugins),
+                                      std::move(m_invoke_handler), std::move(m_setup), m_options);
+  SHELL_TRY(app->initialize_plugins());
+  return std::unique_ptr<RunningApp>(std::move(app));
+}
+
+LaunchOptions launch_options_from_arguments(const std::vector<std::string>& arguments) {
+  LaunchOptions options;
+  for (const auto& argument : arguments) {
+    if (argument == "--automation")
+      options.automation = true;
+  }
+  return options;
+}
+
+LaunchOptions launch_options_of_this_process() {
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> arguments;
+  for (std::size_t start = 0; start < all.size();) {
+    auto end = all.find('\0', start);
+    if (end == std::string::npos)
+      end = all.size();
+    arguments.emplace_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!arguments.empty())
+    arguments.erase(arguments.begin());
+  return launch_options_from_arguments(arguments);
+}
+
+} // namespace shell

@@ -1,0 +1,401 @@
+#include "gtk_shell.h"
+
+#include <openssl/rand.h>
+
+#include <array>
+#include <cstdio>
+#include <fmt/format.h>
+
+#include "bridge_script.h"
+
+namespace shell::gtk {
+
+using support::GObjectPtr;
+
+// Window control of the one GTK window.
+class GtkWindowHandle final : public Window {
+public:
+  GtkWindowHandle(std::string label, GtkWidget* window)
+      : m_label(std::move(label)), m_window(GTK_WINDOW(window)) {}
+
+  [[nodiscard]] std::string_view label() const override { return m_label; }
+  Result<void> show() override {
+    gtk_widget_show(GTK_WIDGET(m_window));
+    return {};
+  }
+  Result<void> unminimize() override {
+    gtk_window_deiconify(m_window);
+    return {};
+  }
+  Result<void> set_focus() override {
+    gtk_window_present(m_window);
+    return {};
+  }
+  Result<void> minimize() override {
+    gtk_window_iconify(m_window);
+    return {};
+  }
+  Result<void> maximize() override {
+    gtk_window_maximize(m_window);
+    return {};
+  }
+  Result<void> unmaximize() override {
+    gtk_window_unmaximize(m_window);
+    return {};
+  }
+  [[nodiscard]] bool is_maximized() const override { return gtk_window_is_maximized(m_window); }
+  Result<void> close() override {
+    gtk_window_close(m_window);
+    return {};
+  }
+
+private:
+  std::string m_label;
+  GtkWindow* m_window;
+};
+
+namespace {
+
+std::string random_token() {
+  std::array<unsigned char, 24> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
+    throw std::runtime_error("no secure random source for the bridge token");
+  std::string token;
+  for (unsigned char byte : bytes)
+    token += fmt::format("{:02x}", byte);
+  return token;
+}
+
+gboolean run_posted(gpointer data) {
+  auto* task = static_cast<std::function<void()>*>(data);
+  try {
+    (*task)();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tevarion: a main-thread task failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "tevarion: a main-thread task failed\n");
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void free_posted(gpointer data) {
+  delete static_cast<std::function<void()>*>(data);
+}
+
+// A page's pending answer; created and destroyed on the main thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  GObjectPtr<JSCContext> context;
+};
+
+void deliver(PendingReply* pending, const ReplyOutcome& outcome) {
+  if (outcome.kind == ReplyOutcome::Kind::Value) {
+    auto value = GObjectPtr<JSCValue>::adopt(
+        jsc_value_new_string(pending->context.get(), outcome.payload.c_str()));
+    webkit_script_message_reply_return_value(pending->reply, value.get());
+  } else {
+    webkit_script_message_reply_return_error_message(pending->reply, outcome.payload.c_str());
+  }
+  webkit_script_message_reply_unref(pending->reply);
+  delete pending;
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer self) {
+  try {
+    static_cast<GtkShell*>(self)->handle_message(value, reply);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tevarion: a command message failed: %s\n", e.what());
+    webkit_script_message_reply_return_error_message(reply, "The command could not be delivered");
+  }
+  return TRUE;
+}
+
+void on_destroy(GtkWidget*, gpointer self) {
+  static_cast<GtkShell*>(self)->window_destroyed();
+}
+
+void on_view_close(WebKitWebView*, gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+// Zoom shortcuts are off: whatever changes the level, it goes back to 1.
+void on_zoom_changed(GObject* view, GParamSpec*, gpointer) {
+  if (webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(view)) != 1.0)
+    webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view), 1.0);
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self) {
+  return static_cast<GtkShell*>(self)->view();
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "tevarion");
+  const auto& version = static_cast<GtkShell*>(self)->context().package_info.version;
+  webkit_application_info_set_version(info, static_cast<guint64>(version.major),
+                                      static_cast<guint64>(version.minor),
+                                      static_cast<guint64>(version.patch));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+}
+
+} // namespace
+
+GtkShell::GtkShell(AppContext context, std::vector<std::unique_ptr<Plugin>> plugins,
+                   InvokeHandler handler, SetupHook setup, LaunchOptions options)
+    : m_context(std::move(context)), m_plugins(std::move(plugins)),
+      m_router(m_context.capabilities, m_plugins, std::move(handler)), m_setup(std::move(setup)),
+      m_options(options), m_token(random_token()) {}
+
+GtkShell::~GtkShell() = default;
+
+Result<void> GtkShell::initialize_plugins() {
+  for (auto& plugin : m_plugins) {
+    auto initialized = plugin->initialize(*this);
+    if (!initialized.ok())
+      return make_error(fmt::format("plugin {} failed to initialize: {}", plugin->name(),
+                                    initialized.error().message));
+  }
+  return {};
+}
+
+Window* GtkShell::window(std::string_view label) {
+  if (m_window_handle && m_window_handle->label() == label)
+    return m_window_handle.get();
+  return nullptr;
+}
+
+void GtkShell::post_to_main(std::function<void()> task) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted,
+                             new std::function<void()>(std::move(task)), free_posted);
+}
+
+std::filesystem::path GtkShell::config_dir() const {
+  return std::filesystem::path(g_get_user_config_dir()) / m_context.config.identity.identifier;
+}
+
+std::filesystem::path GtkShell::data_dir() const {
+  return std::filesystem::path(g_get_user_data_dir()) / m_context.config.identity.identifier;
+}
+
+void GtkShell::exit(int code) {
+  m_exit_code = code;
+  if (m_loop_running) {
+    gtk_main_quit();
+    return;
+  }
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+int GtkShell::run() {
+  for (const auto& config : m_context.config.windows) {
+    if (!config.create)
+      continue;
+    auto created = create_window(config);
+    if (!created.ok()) {
+      std::fprintf(stderr, "tevarion: cannot create window %s: %s\n", config.label.c_str(),
+                   created.error().message.c_str());
+      return 101;
+    }
+  }
+  if (m_setup) {
+    auto ready = m_setup(*this);
+    if (!ready.ok()) {
+      std::fprintf(stderr, "tevarion: setup failed: %s\n", ready.error().message.c_str());
+      return 101;
+    }
+  }
+  m_loop_running = true;
+  gtk_main();
+  m_loop_running = false;
+  return m_exit_code;
+}
+
+void GtkShell::window_destroyed() {
+  m_window = nullptr;
+  m_view = nullptr;
+  m_window_handle.reset();
+  if (m_loop_running)
+    gtk_main_quit();
+}
+
+Result<void> GtkShell::create_window(const WindowConfig& config) {
+  auto data_root = data_dir() / "webview";
+  auto cache_root = std::filesystem::path(g_get_user_cache_dir()) /
+                    m_context.config.identity.identifier / "webview";
+  auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
+      webkit_website_data_manager_new("base-data-directory", data_root.c_str(),
+                                      "base-cache-directory", cache_root.c_str(), nullptr));
+  if (config.incognito)
+    data_manager =
+        GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+  auto web_context = GObjectPtr<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  install_scheme(web_context.get());
+  g_signal_connect(web_context.get(), "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
+                     static_cast<GtkShell*>(self)->handle_download(download);
+                   }),
+                   this);
+  if (m_options.automation) {
+    webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
+    g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(on_automation_started),
+                     this);
+  }
+
+  auto content_manager =
+      GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  install_bridge(content_manager.get());
+
+  // Timers start sounds (alarms), which the default policy would hold back.
+  auto policies = GObjectPtr<WebKitWebsitePolicies>::adopt(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "user-content-manager",
+                   content_manager.get(), "website-policies", policies.get(),
+                   "is-controlled-by-automation", m_options.automation ? TRUE : FALSE, nullptr));
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_javascript(settings, config.javascript_disabled ? FALSE : TRUE);
+#ifdef TEVARION_TEST_HOOKS
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+#else
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+#endif
+  if (config.user_agent)
+    webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(config.width),
+                              static_cast<int>(config.height));
+  gtk_window_set_decorated(GTK_WINDOW(window), config.decorations ? TRUE : FALSE);
+  gtk_window_set_resizable(GTK_WINDOW(window), config.resizable ? TRUE : FALSE);
+  gtk_window_set_deletable(GTK_WINDOW(window), config.closable ? TRUE : FALSE);
+  gtk_window_set_keep_above(GTK_WINDOW(window), config.always_on_top ? TRUE : FALSE);
+  gtk_window_set_keep_below(GTK_WINDOW(window), config.always_on_bottom ? TRUE : FALSE);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), config.skip_taskbar ? TRUE : FALSE);
+  gtk_window_set_accept_focus(GTK_WINDOW(window), config.focusable ? TRUE : FALSE);
+  if (config.center)
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  if (config.x && config.y)
+    gtk_window_move(GTK_WINDOW(window), static_cast<int>(*config.x), static_cast<int>(*config.y));
+  const Image& icon = m_context.default_window_icon;
+  if (icon.rgba.size() == static_cast<std::size_t>(icon.width) * icon.height * 4 &&
+      icon.width > 0) {
+    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+        icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+        static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr));
+    gtk_window_set_icon(GTK_WINDOW(window), pixbuf.get());
+  }
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
+  g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), nullptr);
+  g_signal_connect(view, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer self) -> gboolean {
+                     return static_cast<GtkShell*>(self)->decide_policy(decision, type) ? TRUE
+                                                                                        : FALSE;
+                   }),
+                   this);
+  g_signal_connect(
+      view, "create",
+      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer) -> GtkWidget* {
+        open_externally_if_clicked(action);
+        return nullptr;
+      }),
+      nullptr);
+  g_signal_connect(
+      view, "drag-data-received",
+      G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                     gpointer self) { static_cast<GtkShell*>(self)->handle_drag_data(data); }),
+      this);
+  g_signal_connect(
+      view, "drag-drop",
+      G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self) -> gboolean {
+        static_cast<GtkShell*>(self)->handle_drag_drop();
+        return FALSE;
+      }),
+      this);
+
+  m_window = window;
+  m_view = view;
+  m_window_handle = std::make_unique<GtkWindowHandle>(config.label, window);
+
+  webkit_web_view_load_uri(view, fmt::format("{}/{}", k_app_origin, config.url).c_str());
+  if (config.visible) {
+    gtk_widget_show_all(window);
+    if (config.maximized)
+      gtk_window_maximize(GTK_WINDOW(window));
+    if (config.focus)
+      gtk_window_present(GTK_WINDOW(window));
+  }
+  return {};
+}
+
+void GtkShell::install_bridge(WebKitUserContentManager* manager) {
+  g_signal_connect(manager,
+                   fmt::format("script-message-with-reply-received::{}", k_message_handler).c_str(),
+                   G_CALLBACK(on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, k_message_handler,
+                                                                         nullptr);
+  std::string source = bridge_script(m_token);
+  for (const auto& plugin : m_plugins) {
+    auto extra = plugin->page_script();
+    if (!extra.empty()) {
+      source += '\n';
+      source += extra;
+    }
+  }
+  // Only the app's own top frame gets the bridge and its token.
+  const std::string allowed = fmt::format("{}/*", k_app_origin);
+  const char* allow_list[] = {allowed.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+void GtkShell::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+  if (!jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply, "Malformed command message");
+    return;
+  }
+  support::GChars text = support::GChars::adopt(jsc_value_to_string(value));
+  auto envelope = parse_envelope(text.get() ? text.get() : "");
+  if (!envelope.ok()) {
+    webkit_script_message_reply_return_error_message(reply, envelope.error().message.c_str());
+    return;
+  }
+  // Messages carry no origin: only our own top-frame script knows the token,
+  // and it counts only while the view shows the app.
+  const char* view_uri = m_view ? webkit_web_view_get_uri(m_view) : nullptr;
+  std::string origin = "null";
+  if (envelope->token == m_token && view_uri)
+    origin = origin_of(view_uri);
+
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   GObjectPtr<JSCContext>::borrow(jsc_value_get_context(value))};
+  CommandCall call{.name = std::move(envelope->name),
+                   .args_json = std::move(envelope->args_json),
+                   .headers = {},
+                   .window_label = m_window_handle ? std::string(m_window_handle->label()) : "",
+                   .webview_label = m_window_handle ? std::string(m_window_handle->label()) : "",
+                   .origin = std::move(origin),
+                   .grants = {},
+                   .reply = Reply([this, pending](ReplyOutcome outcome) {
+                     post_to_main(
+                         [pending, outcome = std::move(outcome)] { deliver(pending, outcome); });
+                   })};
+  m_router.route(*this, std::move(call));
+}
+
+} // namespace shell::gtk

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "router.h"
+#include "shell/app.h"
+#include "shell/builder.h"
+#include "shell/context.h"
+#include "shell/plugin.h"
+#include "shell_support/glib.h"
+
+namespace shell::gtk {
+
+struct DroppedFile {
+  std::filesystem::path path;
+  std::string name;
+  std::string mime_type;
+  std::uint64_t size = 0;
+  std::int64_t modified_ms = 0;
+};
+
+class GtkWindowHandle;
+
+// Hands a clicked http(s), mailto or tel link to the system's handler.
+void open_externally_if_clicked(WebKitNavigationAction* action);
+bool is_external_scheme(std::string_view uri);
+
+// The application on GTK 3 + WebKitGTK: one window, one web view.
+class GtkShell final : public App, public RunningApp {
+public:
+  GtkShell(AppContext context, std::vector<std::unique_ptr<Plugin>> plugins, InvokeHandler handler,
+           SetupHook setup, LaunchOptions options);
+  ~GtkShell() override;
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+
+  Result<void> initialize_plugins();
+
+  // App
+  [[nodiscard]] const AppContext& context() const override { return m_context; }
+  [[nodiscard]] Window* window(std::string_view label) override;
+  void post_to_main(std::function<void()> task) override;
+  [[nodiscard]] std::filesystem::path config_dir() const override;
+  [[nodiscard]] std::filesystem::path data_dir() const override;
+  void exit(int code) override;
+
+  // RunningApp
+  int run() override;
+
+  // Signal handlers (trampolines live in the .cpp files).
+  void handle_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  void handle_scheme_request(WebKitURISchemeRequest* request);
+  bool decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void handle_drag_data(GtkSelectionData* data);
+  void handle_drag_drop();
+  void handle_download(WebKitDownload* download);
+  void window_destroyed();
+
+  [[nodiscard]] WebKitWebView* view() const { return m_view; }
+  [[nodiscard]] GtkWidget* gtk_window() const { return m_window; }
+
+private:
+  Result<void> create_window(const WindowConfig& config);
+  void install_scheme(WebKitWebContext* web_context);
+  void install_bridge(WebKitUserContentManager* manager);
+  void serve_drop_list(WebKitURISchemeRequest* request);
+  void serve_dropped_file(WebKitURISchemeRequest* request, std::string_view rest);
+
+  AppContext m_context;
+  std::vector<std::unique_ptr<Plugin>> m_plugins;
+  Router m_router;
+  SetupHook m_setup;
+  LaunchOptions m_options;
+  std::string m_token;
+  int m_exit_code = 0;
+  bool m_loop_running = false;
+
+  GtkWidget* m_window = nullptr;
+  WebKitWebView* m_view = nullptr;
+  std::unique_ptr<GtkWindowHandle> m_window_handle;
+
+  std::vector<DroppedFile> m_hovered_files;
+  std::vector<DroppedFile> m_dropped_files;
+  std::string m_drop_id;
+};
+
+} // namespace shell::gtk

@@ -1,0 +1,207 @@
+#include <fmt/format.h>
+#include <libsoup/soup.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "asset_serving.h"
+#include "bridge_script.h"
+#include "gtk_shell.h"
+#include "shell/runtime.h"
+
+namespace shell::gtk {
+
+using support::GObjectPtr;
+
+namespace {
+
+using RequestPtr = GObjectPtr<WebKitURISchemeRequest>;
+
+void finish_with_stream(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size,
+                        const std::string& content_type) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  // Without an explicit header the page sees no content type at all, and
+  // streaming WebAssembly compilation refuses the response.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+void finish_with_bytes(WebKitURISchemeRequest* request, std::string bytes,
+                       const std::string& content_type) {
+  auto* owned = new std::string(std::move(bytes));
+  auto size = static_cast<gint64>(owned->size());
+  GBytes* body = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+      owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  g_bytes_unref(body);
+  finish_with_stream(request, stream, size, content_type);
+  g_object_unref(stream);
+}
+
+void finish_not_found(WebKitURISchemeRequest* request, std::string_view path) {
+  GError* error =
+      g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s was not found", std::string(path).c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+  try {
+    static_cast<GtkShell*>(self)->handle_scheme_request(request);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tevarion: an asset request failed: %s\n", e.what());
+    finish_not_found(request, webkit_uri_scheme_request_get_path(request));
+  }
+}
+
+std::string mime_type_of(const std::filesystem::path& path) {
+  gboolean uncertain = FALSE;
+  support::GChars type =
+      support::GChars::adopt(g_content_type_guess(path.c_str(), nullptr, 0, &uncertain));
+  support::GChars mime =
+      support::GChars::adopt(type.get() ? g_content_type_get_mime_type(type.get()) : nullptr);
+  if (!mime.get() || uncertain)
+    return "application/octet-stream";
+  return mime.get();
+}
+
+std::string random_id() {
+  return fmt::format("{:08x}{:08x}", g_random_int(), g_random_int());
+}
+
+} // namespace
+
+void GtkShell::install_scheme(WebKitWebContext* web_context) {
+  webkit_web_context_register_uri_scheme(web_context, "tevarion", on_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "tevarion");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "tevarion");
+}
+
+void GtkShell::handle_scheme_request(WebKitURISchemeRequest* request) {
+  std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  constexpr std::string_view origin_prefix = "tevarion://localhost";
+  if (!uri.starts_with(origin_prefix) ||
+      (uri.size() > origin_prefix.size() && uri[origin_prefix.size()] != '/' &&
+       uri[origin_prefix.size()] != '?' && uri[origin_prefix.size()] != '#')) {
+    finish_not_found(request, uri);
+    return;
+  }
+  std::string path(uri.substr(origin_prefix.size()));
+  auto bare = std::string_view(path).substr(0, path.find_first_of("?#"));
+  if (bare == k_drop_list_path) {
+    serve_drop_list(request);
+    return;
+  }
+  if (bare.starts_with(k_drop_list_path) && bare.size() > k_drop_list_path.size() &&
+      bare[k_drop_list_path.size()] == '/') {
+    serve_dropped_file(request, bare.substr(k_drop_list_path.size() + 1));
+    return;
+  }
+
+  // Lookup and decompression run on the runtime; the answer goes back to the
+  // main thread, which alone may touch the request.
+  runtime::spawn([this, request = RequestPtr::borrow(request), path = std::move(path)]() mutable {
+    auto resolved = resolve_asset(m_context.assets, path);
+    post_to_main([request = std::move(request), resolved = std::move(resolved),
+                  path = std::move(path)]() mutable {
+      if (!resolved) {
+        finish_not_found(request.get(), path);
+        return;
+      }
+      finish_with_bytes(request.get(), std::move(resolved->bytes), resolved->content_type);
+    });
+  });
+}
+
+void GtkShell::handle_drag_data(GtkSelectionData* data) {
+  m_hovered_files.clear();
+  gchar** uris = gtk_selection_data_get_uris(data);
+  for (gchar** uri = uris; uri && *uri; ++uri) {
+    support::GChars file_name = support::GChars::adopt(g_filename_from_uri(*uri, nullptr, nullptr));
+    if (!file_name.get())
+      continue;
+    std::filesystem::path path(file_name.get());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+      continue;
+    DroppedFile file;
+    file.path = path;
+    file.name = path.filename().string();
+    file.mime_type = mime_type_of(path);
+    file.size = std::filesystem::file_size(path, error);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+      file.modified_ms =
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
+    m_hovered_files.push_back(std::move(file));
+  }
+  g_strfreev(uris);
+}
+
+// The user let go over the window: only these paths become readable.
+void GtkShell::handle_drag_drop() {
+  m_dropped_files = std::move(m_hovered_files);
+  m_hovered_files.clear();
+  m_drop_id = random_id();
+}
+
+void GtkShell::serve_drop_list(WebKitURISchemeRequest* request) {
+  auto list = nlohmann::json::array();
+  for (std::size_t i = 0; i < m_dropped_files.size(); ++i) {
+    const auto& file = m_dropped_files[i];
+    list.push_back({{"name", file.name},
+                    {"type", file.mime_type},
+                    {"size", file.size},
+                    {"lastModified", file.modified_ms},
+                    {"url", fmt::format("{}/{}/{}", k_drop_list_path, m_drop_id, i)}});
+  }
+  finish_with_bytes(request, list.dump(), "application/json");
+}
+
+void GtkShell::serve_dropped_file(WebKitURISchemeRequest* request, std::string_view rest) {
+  auto slash = rest.find('/');
+  if (slash == std::string_view::npos || rest.substr(0, slash) != m_drop_id) {
+    finish_not_found(request, rest);
+    return;
+  }
+  auto index_text = rest.substr(slash + 1);
+  std::size_t index = 0;
+  for (char c : index_text) {
+    if (c < '0' || c > '9') {
+      finish_not_found(request, rest);
+      return;
+    }
+    index = index * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (index_text.empty() || index >= m_dropped_files.size()) {
+    finish_not_found(request, rest);
+    return;
+  }
+  const auto& file = m_dropped_files[index];
+  auto source = GObjectPtr<GFile>::adopt(g_file_new_for_path(file.path.c_str()));
+  GError* raw = nullptr;
+  GFileInputStream* stream = g_file_read(source.get(), nullptr, &raw);
+  if (!stream) {
+    auto error = support::GErrorPtr::adopt(raw);
+    finish_not_found(request, file.name);
+    return;
+  }
+  // Streamed, so a large video never sits in memory whole.
+  finish_with_stream(request, G_INPUT_STREAM(stream), static_cast<gint64>(file.size),
+                     file.mime_type);
+  g_object_unref(stream);
+}
+
+} // namespace shell::gtk

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/capability.h"
+#include "shell/result.h"
+
+namespace shell {
+
+// What a page receives: a JSON value on success, a failure text otherwise.
+struct ReplyOutcome {
+  enum class Kind : std::uint8_t { Value, Failure };
+  Kind kind;
+  std::string payload; // JSON text for a value, the user's text for a failure
+};
+
+// The text a page sees when a command let its reply go unanswered.
+inline constexpr std::string_view k_dropped_reply_text = "The command ended without a reply";
+
+// The one-time answer channel of a command call. Move-only; answering consumes
+// it, and dropping it unanswered rejects the page's promise, so none hangs.
+class [[nodiscard]] Reply {
+public:
+  // Called exactly once, from any thread.
+  using Sink = std::function<void(ReplyOutcome)>;
+
+  explicit Reply(Sink sink) : m_sink(std::move(sink)) {}
+  Reply(Reply&& other) noexcept : m_sink(std::exchange(other.m_sink, nullptr)) {}
+  Reply& operator=(Reply&& other) noexcept {
+    if (this != &other) {
+      finish_unanswered();
+      m_sink = std::exchange(other.m_sink, nullptr);
+    }
+    return *this;
+  }
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+  ~Reply() { finish_unanswered(); }
+
+  void resolve(const nlohmann::json& value) && { send({ReplyOutcome::Kind::Value, value.dump()}); }
+  void resolve_json(std::string json_text) && {
+    send({ReplyOutcome::Kind::Value, std::move(json_text)});
+  }
+  void reject(std::string message) && { send({ReplyOutcome::Kind::Failure, std::move(message)}); }
+  template <typename T> void settle(Result<T> result) && {
+    if (!result.ok()) {
+      std::move(*this).reject(std::move(result).error().message);
+      return;
+    }
+    if constexpr (std::is_void_v<T>)
+      std::move(*this).resolve(nullptr);
+    else
+      std::move(*this).resolve(nlohmann::json(std::move(result).value()));
+  }
+
+  [[nodiscard]] bool answered() const noexcept { return !m_sink; }
+
+private:
+  void send(ReplyOutcome outcome) {
+    if (!m_sink)
+      return;
+    auto sink = std::exchange(m_sink, nullptr);
+    sink(std::move(outcome));
+  }
+  void finish_unanswered() noexcept {
+    if (!m_sink)
+      return;
+    try {
+      send({ReplyOutcome::Kind::Failure, std::string(k_dropped_reply_text)});
+    } catch (...) {
+      // The sink only posts to the main loop; nothing sensible is left to do.
+    }
+  }
+
+  Sink m_sink;
+};
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// One call of a command by a page, owned by whoever handles it.
+struct CommandCall {
+  std::string name;
+  std::string args_json; // the page's argument object, as sent; parsed by the task
+  Headers headers;
+  std::string window_label;
+  std::string webview_label;
+  std::string origin;
+  MatchedGrants grants;
+  Reply reply;
+
+  // Parses the arguments on first use, off the main thread.
+  [[nodiscard]] Result<const nlohmann::json*> args() const;
+
+  // Filled by args(); kept public so a call stays a plain aggregate.
+  mutable std::optional<nlohmann::json> parsed_args = {};
+};
+
+// Reads one argument by key, with the shell's argument error.
+Error argument_error(const CommandCall& call, std::string_view key, std::string_view detail);
+
+template <typename T> Result<T> arg(const CommandCall& call, std::string_view key) {
+  SHELL_TRY_ASSIGN(const nlohmann::json* args, call.args());
+  auto it = args->find(key);
+  if (it == args->end())
+    return argument_error(call, key,
+                          "command " + call.name + " missing required key " + std::string(key));
+  try {
+    return it->template get<T>();
+  } catch (const nlohmann::json::exception& e) {
+    return argument_error(call, key, e.what());
+  }
+}
+
+// An argument that may be absent or null.
+template <typename T>
+Result<std::optional<T>> optional_arg(const CommandCall& call, std::string_view key) {
+  SHELL_TRY_ASSIGN(const nlohmann::json* args, call.args());
+  auto it = args->find(key);
+  if (it == args->end() || it->is_null())
+    return std::optional<T>{};
+  try {
+    return std::optional<T>(it->template get<T>());
+  } catch (const nlohmann::json::exception& e) {
+    return argument_error(call, key, e.what());
+  }
+}
+
+} // namespace shell

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/plugin.h"
+
+namespace shell::plugins {
+
+// Called in the running instance when the program is started again.
+using SecondInstanceCallback =
+    std::function<void(App&, std::vector<std::string> arguments, std::filesystem::path cwd)>;
+
+std::unique_ptr<Plugin> single_instance(SecondInstanceCallback callback);
+std::unique_ptr<Plugin> sql();
+std::unique_ptr<Plugin> updater();
+std::unique_ptr<Plugin> process();
+std::unique_ptr<Plugin> dialog();
+std::unique_ptr<Plugin> fs();
+std::unique_ptr<Plugin> opener();
+
+} // namespace shell::plugins

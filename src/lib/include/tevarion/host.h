@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/command.h"
+
+namespace tevarion {
+
+// The executable's main routine.
+int main_entry();
+
+// Assembles and runs the application; returns only when the process ends.
+void run();
+
+// A host command's task: it owns the call and answers it exactly once.
+using CommandTask = void (*)(shell::CommandCall call);
+
+struct CommandEntry {
+  enum class Receives : std::uint8_t { WholeCall, ReplyOnly };
+  std::string_view name;
+  CommandTask task;
+  Receives receives = Receives::WholeCall;
+};
+
+// The entry whose name equals `name`: length first, then the bytes.
+const CommandEntry* match_command(std::span<const CommandEntry> table, std::string_view name);
+
+// Starts a detached task for a known command and returns at once; leaves an
+// unknown call untouched and returns false.
+bool dispatch_command(shell::CommandCall&& call);
+bool dispatch_with(std::span<const CommandEntry> table, shell::CommandCall&& call);
+
+// The running instance's answer to a second launch.
+void on_second_instance(shell::App& app, std::vector<std::string> arguments,
+                        std::filesystem::path cwd);
+
+} // namespace tevarion

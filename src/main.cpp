@@ -1,0 +1,5 @@
+#include "tevarion/host.h"
+
+int main() {
+  return tevarion::main_entry();
+}
