@@ -93,7 +93,9 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-bool is_utf8(std::string_view bytes) { return utf8_lossy(bytes) == bytes; }
+bool is_utf8(std::string_view bytes) {
+  return utf8_lossy(bytes) == bytes;
+}
 
 // Components joined behind one "/"; empty and "." components vanish. ".."
 // stays a literal name, which no key holds.
@@ -124,7 +126,7 @@ std::string lower_extension(std::string_view key) {
   return extension;
 }
 
-constexpr std::pair<std::string_view, std::string_view> k_types[] = {
+constexpr auto k_types = std::to_array<std::pair<std::string_view, std::string_view>>({
     {"html", "text/html; charset=utf-8"},
     {"htm", "text/html; charset=utf-8"},
     {"js", "text/javascript; charset=utf-8"},
@@ -155,17 +157,17 @@ constexpr std::pair<std::string_view, std::string_view> k_types[] = {
     {"ogg", "audio/ogg"},
     {"xml", "application/xml"},
     {"webmanifest", "application/manifest+json"},
-};
+});
 
 std::string_view sniff(std::string_view bytes) {
-  constexpr std::pair<std::string_view, std::string_view> signatures[] = {
+  constexpr auto signatures = std::to_array<std::pair<std::string_view, std::string_view>>({
       {"\x89PNG\r\n\x1A\n", "image/png"},
       {"\xFF\xD8\xFF", "image/jpeg"},
       {"GIF87a", "image/gif"},
       {"GIF89a", "image/gif"},
       {"%PDF-", "application/pdf"},
       {std::string_view{"\0asm", 4}, "application/wasm"},
-  };
+  });
   for (const auto& [signature, type] : signatures) {
     if (bytes.starts_with(signature))
       return type;
@@ -180,7 +182,9 @@ std::string_view sniff(std::string_view bytes) {
 
 } // namespace
 
-std::string percent_decode_lossy(std::string_view text) { return utf8_lossy(percent_decode(text)); }
+std::string percent_decode_lossy(std::string_view text) {
+  return utf8_lossy(percent_decode(text));
+}
 
 std::string_view content_type_for(std::string_view key, std::string_view bytes) {
   const std::string extension = lower_extension(key);

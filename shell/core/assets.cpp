@@ -36,8 +36,6 @@ std::optional<std::string> brotli_decompress(std::span<const unsigned char> data
       const std::uint8_t* chunk = BrotliDecoderTakeOutput(decoder.get(), &size);
       out.append(reinterpret_cast<const char*>(chunk), size);
     }
-    if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT && out.size() > 4096)
-      return out;
     if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT)
       continue;
     if (result != BROTLI_DECODER_RESULT_SUCCESS || available_in != 0)

@@ -64,7 +64,8 @@ State absorb(std::string_view bytes, std::uint64_t k0, std::uint64_t k1, Width w
   };
   for (std::size_t offset = 0; offset < whole; offset += 8)
     compress(load_le(data + offset, 8));
-  compress(load_le(data + whole, bytes.size() - whole) | (std::uint64_t{bytes.size() & 0xff} << 56));
+  compress(load_le(data + whole, bytes.size() - whole) |
+           (std::uint64_t{bytes.size() & 0xff} << 56));
 
   state.v2 ^= width == Width::Bits128 ? 0xee : 0xff;
   state.rounds<FinalRounds>();

@@ -90,7 +90,8 @@ Result<ChdLayout> build_chd(std::span<const std::string> keys) {
   if (keys.empty())
     return Failure{"Couldn't build the asset table: there are no files"};
   if (keys.size() > UINT32_MAX)
-    return Failure{fmt::format("Couldn't build the asset table: {} files are too many", keys.size())};
+    return Failure{
+        fmt::format("Couldn't build the asset table: {} files are too many", keys.size())};
 
   std::vector<std::string_view> sorted(keys.begin(), keys.end());
   std::sort(sorted.begin(), sorted.end());
@@ -113,9 +114,9 @@ Result<ChdLayout> build_chd(std::span<const std::string> keys) {
     }
     return std::move(*layout);
   }
-  return Failure{fmt::format(
-      "Couldn't build the asset table: none of {} hash keys places all {} keys",
-      k_max_hash_keys, keys.size())};
+  return Failure{
+      fmt::format("Couldn't build the asset table: none of {} hash keys places all {} keys",
+                  k_max_hash_keys, keys.size())};
 }
 
 } // namespace assetgen

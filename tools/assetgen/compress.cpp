@@ -21,10 +21,10 @@ std::optional<std::string> brotli_compress(std::string_view bytes) {
   if (out.empty())
     return std::nullopt;
   std::size_t size = out.size();
-  const BROTLI_BOOL done = BrotliEncoderCompress(
-      k_quality, k_window_bits, BROTLI_MODE_GENERIC, bytes.size(),
-      reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
-      reinterpret_cast<std::uint8_t*>(out.data()));
+  const BROTLI_BOOL done =
+      BrotliEncoderCompress(k_quality, k_window_bits, BROTLI_MODE_GENERIC, bytes.size(),
+                            reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
+                            reinterpret_cast<std::uint8_t*>(out.data()));
   if (done != BROTLI_TRUE)
     return std::nullopt;
   out.resize(size);
@@ -58,8 +58,8 @@ Result<std::vector<std::string>> compress_all(std::span<const SourceFile> files)
     }
   };
 
-  const std::size_t thread_count =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(files.size(), 1));
+  const std::size_t thread_count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                           std::max<std::size_t>(files.size(), 1));
   std::vector<std::jthread> threads;
   threads.reserve(thread_count - 1);
   for (std::size_t t = 1; t < thread_count; ++t)
@@ -68,7 +68,8 @@ Result<std::vector<std::string>> compress_all(std::span<const SourceFile> files)
   threads.clear();
 
   if (failed)
-    return Failure{fmt::format("Couldn't compress {}: the Brotli encoder failed", files[*failed].key)};
+    return Failure{
+        fmt::format("Couldn't compress {}: the Brotli encoder failed", files[*failed].key)};
   return out;
 }
 

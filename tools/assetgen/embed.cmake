@@ -1,3 +1,5 @@
+include_guard(GLOBAL)
+
 # tevarion_embed_assets(TARGET <name> INPUT <dir> [NAME <ns::fn>])
 #
 # Adds the static library <name> holding every file under INPUT as a compiled

@@ -30,8 +30,8 @@ std::optional<Failure> write_file(const fs::path& path, std::string_view bytes) 
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
   if (error)
-    return Failure{fmt::format("Couldn't create folder {}: {}", path.parent_path().string(),
-                               error.message())};
+    return Failure{
+        fmt::format("Couldn't create folder {}: {}", path.parent_path().string(), error.message())};
   fs::path temporary = path;
   temporary += ".tmp";
   {

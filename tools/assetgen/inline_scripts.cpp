@@ -13,14 +13,17 @@ bool is_space(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-bool is_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_alpha(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-char to_lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char to_lower(char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equals_lower(std::string_view text, std::string_view lower) noexcept {
-  return text.size() == lower.size() &&
-         std::equal(text.begin(), text.end(), lower.begin(),
-                    [](char a, char b) { return to_lower(a) == b; });
+  return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(),
+                                                   [](char a, char b) { return to_lower(a) == b; });
 }
 
 // Elements whose content is text up to their own end tag, so a "<script"
@@ -113,8 +116,9 @@ std::vector<std::string_view> inline_scripts(std::string_view html) {
     }
     const StartTag tag = read_start_tag(html, i + 1);
     i = tag.end;
-    const auto raw = std::find_if(k_raw_text.begin(), k_raw_text.end(),
-                                  [&tag](std::string_view name) { return equals_lower(tag.name, name); });
+    const auto raw =
+        std::find_if(k_raw_text.begin(), k_raw_text.end(),
+                     [&tag](std::string_view name) { return equals_lower(tag.name, name); });
     if (raw == k_raw_text.end())
       continue;
     const std::size_t content_end = *raw == "plaintext" ? html.size() : find_end_tag(html, i, *raw);

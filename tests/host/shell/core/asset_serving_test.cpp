@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,7 +26,7 @@ TEST(ResolveAsset, MapsRequestPathsToKeys) {
     std::string_view path;
     std::string_view key;
   };
-  const Case cases[] = {
+  const auto cases = std::to_array<Case>({
       {"/index.html", "/index.html"},
       {"/", "/index.html"},
       {"", "/index.html"},
@@ -72,7 +74,7 @@ TEST(ResolveAsset, MapsRequestPathsToKeys) {
       {"/kanban%zz", "/index.html"},
       {"/kanban%FF", "/index.html"},
       {"/kanban\xFF", "/index.html"},
-  };
+  });
   const AssetTable table = fixture::assets();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -89,7 +91,7 @@ TEST(ResolveAsset, ReportsPagesAndTheirContentTypes) {
     bool is_page;
     std::string_view content_type;
   };
-  const Case cases[] = {
+  const auto cases = std::to_array<Case>({
       {"/", true, "text/html; charset=utf-8"},
       {"/kanban", true, "text/html; charset=utf-8"},
       {"/guide", true, "text/html; charset=utf-8"},
@@ -97,7 +99,7 @@ TEST(ResolveAsset, ReportsPagesAndTheirContentTypes) {
       {"/_next/static/chunks/app.js", false, "text/javascript; charset=utf-8"},
       {"/tevarion-logo.png", false, "image/png"},
       {"/LICENSE", false, "text/plain; charset=utf-8"},
-  };
+  });
   const AssetTable table = fixture::assets();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -128,7 +130,7 @@ TEST(PercentDecodeLossy, DecodesEscapesAndReplacesInvalidUtf8) {
     std::string_view input;
     std::string_view decoded;
   };
-  const Case cases[] = {
+  const auto cases = std::to_array<Case>({
       {"plain/path.js", "plain/path.js"},
       {"%41%62%2d", "Ab-"},
       {"%", "%"},
@@ -139,7 +141,10 @@ TEST(PercentDecodeLossy, DecodesEscapesAndReplacesInvalidUtf8) {
       {"\xC3\xA9", "\xC3\xA9"},
       {"%F0%9F%98%80", "\xF0\x9F\x98\x80"},
       {"%FF", "\uFFFD"},
-      {"a\xFF" "b", "a\uFFFD" "b"},
+      {"a\xFF"
+       "b",
+       "a\uFFFD"
+       "b"},
       // One replacement per maximal subpart of an ill-formed sequence.
       {"%C3", "\uFFFD"},
       {"%C3A", "\uFFFDA"},
@@ -153,7 +158,7 @@ TEST(PercentDecodeLossy, DecodesEscapesAndReplacesInvalidUtf8) {
       {"%F4%90%80%80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"%F5", "\uFFFD"},
       {"%00", std::string_view{"\0", 1}},
-  };
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(percent_decode_lossy(c.input), c.decoded);
@@ -166,7 +171,7 @@ TEST(ContentTypeFor, UsesTheExtensionThenTheFirstBytes) {
     std::string_view bytes;
     std::string_view type;
   };
-  const Case cases[] = {
+  const auto cases = std::to_array<Case>({
       {"/index.html", "", "text/html; charset=utf-8"},
       {"/UPPER.HTML", "", "text/html; charset=utf-8"},
       {"/_next/static/chunks/a.js", "", "text/javascript; charset=utf-8"},
@@ -196,7 +201,7 @@ TEST(ContentTypeFor, UsesTheExtensionThenTheFirstBytes) {
       {"/archive.unknown", "\x01\x02\xFF", "application/octet-stream"},
       {"/.hidden", "<svg/>", "text/html; charset=utf-8"},
       {"/folder.d/README", "readme", "text/plain; charset=utf-8"},
-  };
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(content_type_for(c.key, c.bytes), c.type);

@@ -5,6 +5,8 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,13 +32,13 @@ TEST(PerfectHashIndex, FollowsTheLookupRule) {
     std::size_t entries;
     std::uint32_t index;
   };
-  const Case cases[] = {
+  const auto cases = std::to_array<Case>({
       {"/index.html", 0xE207DE9EB6020399ULL, 42, 206, 142},
       {"/_next/static/chunks/0_gi0taamtw0w.js", 0xE207DE9EB6020399ULL, 42, 206, 27},
       {"/tevarion-logo.png", 0x0123456789abcdefULL, 42, 206, 47},
       {"/kanban.html", 0x0123456789abcdefULL, 2, 7, 3},
       {"/LICENSE", 0x0123456789abcdefULL, 2, 7, 0},
-  };
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(perfect_hash_index(c.key, c.hash_key, spread_displacements(c.pairs), c.entries),
@@ -81,7 +83,8 @@ TEST(AssetTable, GetReturnsTheDecompressedBytesOfExactKeysOnly) {
 }
 
 TEST(AssetTable, GetRefusesCorruptStreams) {
-  const std::string valid = testing::TestTable::compressed({{"/a", std::string(5000, 'a')}})[0].stored;
+  const std::string valid =
+      testing::TestTable::compressed({{"/a", std::string(5000, 'a')}})[0].stored;
   const testing::TestTable files{{
       {"/truncated", valid.substr(0, valid.size() - 1)},
       {"/trailing", valid + '\0'},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdint>
 #include <string>
 
@@ -43,7 +45,7 @@ TEST(SipHash, MatchesDerivedSipHash13Vectors) {
     std::uint64_t bits64;
     SipHash128 bits128;
   };
-  const Case cases[] = {
+  const auto cases = std::to_array<Case>({
       {0, 0xabac0158050fc4dcULL, {0xbea58827b2bc7ee7ULL, 0x013030dd6adb62fdULL}},
       {1, 0xc9f49bf37d57ca93ULL, {0xa8edd36004376ffcULL, 0x63f02f2bcc73055eULL}},
       {7, 0xd3927d989bb11140ULL, {0xc3e0aaf223b98410ULL, 0x77ab4808c82e2fa6ULL}},
@@ -52,7 +54,7 @@ TEST(SipHash, MatchesDerivedSipHash13Vectors) {
       {15, 0xd320d86d2a519956ULL, {0x6c52bdb205557ec1ULL, 0x09017e1eeccd2129ULL}},
       {16, 0xcc4fdd1a7d908b66ULL, {0xeb8e511557d9a8d0ULL, 0x93179e3df8b013b5ULL}},
       {63, 0x9d199062b7bbb3a8ULL, {0x6f42fe4ee300584cULL, 0xad6052a70a6b9f07ULL}},
-  };
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     const std::string message = counting_message(c.length);

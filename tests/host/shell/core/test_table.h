@@ -36,28 +36,31 @@ public:
     for (std::size_t i = 0; i < m_files.size(); ++i) {
       const std::string& stored = m_files[i].stored;
       m_entries[m_layout.slots[i]] = {
-          m_files[i].key,
-          {reinterpret_cast<const unsigned char*>(stored.data()), stored.size()}};
+          m_files[i].key, {reinterpret_cast<const unsigned char*>(stored.data()), stored.size()}};
     }
   }
   TestTable(const TestTable&) = delete;
   TestTable& operator=(const TestTable&) = delete;
 
   // Files given as plain bytes, compressed as the generator does.
-  static std::vector<File> compressed(std::vector<std::pair<std::string, std::string>> plain) {
+  static std::vector<File>
+  compressed(const std::vector<std::pair<std::string, std::string>>& plain) {
     std::vector<assetgen::SourceFile> sources;
-    for (auto& [key, bytes] : plain)
-      sources.push_back({key, std::move(bytes)});
+    sources.reserve(plain.size());
+    for (const auto& [key, bytes] : plain)
+      sources.push_back({key, bytes});
     assetgen::Result<std::vector<std::string>> streams = assetgen::compress_all(sources);
     EXPECT_TRUE(streams.ok());
     std::vector<File> files;
+    files.reserve(sources.size());
     for (std::size_t i = 0; streams.ok() && i < sources.size(); ++i)
       files.push_back({sources[i].key, streams.value()[i]});
     return files;
   }
 
   [[nodiscard]] AssetTable table() const {
-    return {{m_layout.hash_key, m_layout.displacements, m_entries}, {}, {m_layout.hash_key, {}, {}}};
+    return {
+        {m_layout.hash_key, m_layout.displacements, m_entries}, {}, {m_layout.hash_key, {}, {}}};
   }
 
 private:

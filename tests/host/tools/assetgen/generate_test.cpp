@@ -24,7 +24,7 @@ std::string read_all(const fs::path& path) {
 }
 
 fs::path fresh_folder(std::string_view name) {
-  const fs::path folder = fs::path{::testing::TempDir()} / "assetgen_test" / name;
+  fs::path folder = fs::path{::testing::TempDir()} / "assetgen_test" / name;
   fs::remove_all(folder);
   return folder;
 }
@@ -43,8 +43,8 @@ TEST(ReadTree, KeysEveryFileBySortedUrlPath) {
 TEST(ReadTree, ReportsAMissingFolder) {
   const Result<std::vector<SourceFile>> files = read_tree(k_site / "missing");
   ASSERT_FALSE(files.ok());
-  EXPECT_EQ(files.error(),
-            "Couldn't read folder " + (k_site / "missing").string() + ": No such file or directory");
+  EXPECT_EQ(files.error(), "Couldn't read folder " + (k_site / "missing").string() +
+                               ": No such file or directory");
 }
 
 // The table compiled from the fixture folder by the build.
