@@ -11,7 +11,7 @@ namespace {
 constexpr unsigned char k_window_icon[] = {
 #include "window_icon.inc"
 };
-static_assert(sizeof(k_window_icon) == 32 * 32 * 4);
+static_assert(sizeof(k_window_icon) == std::size_t{32} * 32 * 4);
 
 template <typename T> T parsed(shell::Result<T> result) {
   if (!result.ok())

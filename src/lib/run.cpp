@@ -17,7 +17,7 @@ namespace tevarion {
 
 namespace {
 
-constexpr std::size_t k_context_stack_size = 8 * 1024 * 1024;
+constexpr std::size_t k_context_stack_size = std::size_t{8} * 1024 * 1024;
 
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());

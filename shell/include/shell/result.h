@@ -19,14 +19,14 @@ public:
   [[nodiscard]] bool ok() const noexcept { return m_state.index() == 0; }
   explicit operator bool() const noexcept { return ok(); }
 
-  T& value() & { return std::get<0>(m_state); }
-  const T& value() const& { return std::get<0>(m_state); }
-  T&& value() && { return std::get<0>(std::move(m_state)); }
+  [[nodiscard]] T& value() & { return std::get<0>(m_state); }
+  [[nodiscard]] const T& value() const& { return std::get<0>(m_state); }
+  [[nodiscard]] T&& value() && { return std::get<0>(std::move(m_state)); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   T& operator*() & { return value(); }
 
-  const Error& error() const& { return std::get<1>(m_state); }
+  [[nodiscard]] const Error& error() const& { return std::get<1>(m_state); }
   Error&& error() && { return std::get<1>(std::move(m_state)); }
 
 private:
@@ -40,7 +40,7 @@ public:
 
   [[nodiscard]] bool ok() const noexcept { return !m_failed; }
   explicit operator bool() const noexcept { return ok(); }
-  const Error& error() const& { return m_error; }
+  [[nodiscard]] const Error& error() const& { return m_error; }
   Error&& error() && { return std::move(m_error); }
 
 private:
@@ -65,9 +65,12 @@ inline Error make_error(std::string message) {
       return std::move(_shell_result).error();                                                     \
   } while (0)
 
-// Declares `decl` from the value of `expr`, or returns its failure.
+// Declares `decl` from the value of `expr`, or returns its failure. `decl`
+// is a declaration, so it cannot be parenthesised.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define SHELL_TRY_ASSIGN(decl, expr)                                                               \
   auto SHELL_CONCAT(_shell_result_, __LINE__) = (expr);                                            \
   if (!SHELL_CONCAT(_shell_result_, __LINE__).ok())                                                \
     return std::move(SHELL_CONCAT(_shell_result_, __LINE__)).error();                              \
   decl = std::move(SHELL_CONCAT(_shell_result_, __LINE__)).value()
+// NOLINTEND(bugprone-macro-parentheses)
