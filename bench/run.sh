@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs every benchmark against a build folder and prints each figure with its
+# budget. Figures over budget are marked, not failed: this is no test.
+#
+#   bench/run.sh <build-dir>
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ ! -d "$1" ]; then
+  echo "usage: $0 <build-dir>" >&2
+  exit 2
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+if [ ! -x "$build/tevarion" ]; then
+  echo "$0: no executable at $build/tevarion" >&2
+  exit 2
+fi
+minibrowser=/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser
+[ -x "$minibrowser" ] || { echo "$0: $minibrowser is missing (package libwebkit2gtk-4.1-0)" >&2; exit 2; }
+[ -f "$root/web/out/index.html" ] || { echo "$0: no web export at web/out (run scripts/build-web.sh)" >&2; exit 2; }
+[ -d "$root/tests/node_modules/selenium-webdriver" ] || { echo "$0: run npm ci in tests/ first (scripts/setup.sh does)" >&2; exit 2; }
+
+# Asset lookup + Brotli decode of the largest file (budget ≤ 3 ms).
+asset_bench=$(find "$build" -name asset_bench -type f -perm -u+x -print -quit)
+if [ -n "$asset_bench" ]; then
+  echo "asset request, largest file, lookup + Brotli decode   [budget: ≤ 3 ms]"
+  "$asset_bench" --benchmark_time_unit=ms
+else
+  echo "asset request: skipped, no asset_bench in $build (cmake --build $build --target asset_bench)"
+fi
+
+tools=$(mktemp -d)
+trap 'rm -rf "$tools"' EXIT
+read -ra x11_flags <<<"$(pkg-config --cflags --libs x11 xext)"
+g++ -std=c++20 -O2 -o "$tools/first_paint" "$root/bench/first_paint.cpp" "${x11_flags[@]}"
+
+# A white 800x600 screen: the app's window covers it exactly, MiniBrowser in
+# full screen too, so the first paint reads the same way for both.
+TEVARION_XVFB_ARGS="-screen 0 800x600x24 -wr" \
+  TEVARION_BIN="$build/tevarion" FIRST_PAINT="$tools/first_paint" MINIBROWSER="$minibrowser" \
+  EXPORT_URL="file://$root/web/out/index.html" \
+  "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/desktop.mjs"

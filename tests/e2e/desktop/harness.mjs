@@ -1,0 +1,282 @@
+// Helpers for the desktop end-to-end tests: start the real executable under
+// WebKitWebDriver, talk to its page, and look at its X window.
+//
+// WebKitWebDriver starts the app with its own environment, so the app's HOME
+// and XDG folders are whatever the driver had. Every launch therefore gets a
+// WebKitWebDriver of its own, started with that home's environment; that also
+// makes the driver's only child the app, which is how quit() finds the process
+// to wait for.
+
+import { spawn, spawnSync, execFileSync } from "node:child_process";
+import { chmodSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as delay } from "node:timers/promises";
+import { Builder, By, Capabilities } from "selenium-webdriver";
+
+export const APP_ORIGIN = "tevarion://localhost";
+export const APP_ID = "com.tevarion.app";
+
+const DRIVER = process.env.WEBKIT_WEBDRIVER ?? "WebKitWebDriver";
+
+export function appBinary() {
+  const binary = process.env.TEVARION_BIN;
+  if (!binary) throw new Error("TEVARION_BIN is not set: run the tests through tests/e2e/desktop/run.sh");
+  return binary;
+}
+
+// Polls `probe` until it returns something truthy; throws `what` on timeout.
+export async function waitFor(probe, { timeout = 10_000, interval = 50, what = "condition" } = {}) {
+  const deadline = Date.now() + timeout;
+  let lastError;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > deadline) {
+      const cause = lastError ? `: ${lastError.message}` : "";
+      throw new Error(`timed out after ${timeout} ms waiting for ${what}${cause}`);
+    }
+    await delay(interval);
+  }
+}
+
+const homes = [];
+process.on("exit", () => {
+  for (const root of homes) rmSync(root, { recursive: true, force: true });
+});
+
+// A fresh HOME with its own XDG folders, removed when the test process ends.
+export function freshHome() {
+  const root = mkdtempSync(join(tmpdir(), "home-"));
+  homes.push(root);
+  const dirs = {
+    HOME: join(root, "home"),
+    XDG_CONFIG_HOME: join(root, "config"),
+    XDG_DATA_HOME: join(root, "data"),
+    XDG_CACHE_HOME: join(root, "cache"),
+    XDG_RUNTIME_DIR: join(root, "runtime"),
+  };
+  for (const dir of Object.values(dirs)) mkdirSync(dir, { recursive: true });
+  chmodSync(dirs.XDG_RUNTIME_DIR, 0o700);
+  return {
+    root,
+    env: { ...process.env, ...dirs },
+    configDir: join(dirs.XDG_CONFIG_HOME, APP_ID),
+    dataDir: join(dirs.XDG_DATA_HOME, APP_ID),
+  };
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function exited(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((resolve) => child.once("exit", () => resolve()));
+}
+
+const drivers = new Set();
+process.on("exit", () => {
+  for (const child of drivers) child.kill("SIGKILL");
+});
+
+async function startDriver(env) {
+  for (let attempt = 0; ; attempt++) {
+    const port = await freePort();
+    const child = spawn(DRIVER, [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
+    let stderr = "";
+    child.stderr.on("data", (chunk) => (stderr += chunk));
+    child.stderrText = () => stderr.trim();
+    drivers.add(child);
+    child.once("exit", () => drivers.delete(child));
+    const url = `http://127.0.0.1:${port}`;
+    const ready = await waitFor(
+      async () => {
+        if (child.exitCode !== null || child.signalCode !== null) return "exited";
+        const response = await fetch(`${url}/status`, { signal: AbortSignal.timeout(1_000) });
+        return response.ok && "ready";
+      },
+      { timeout: 10_000, interval: 20, what: `WebKitWebDriver on port ${port}` },
+    );
+    if (ready === "ready") return { child, url };
+    // Another process took the port between our probe and the driver's bind.
+    if (attempt >= 3) throw new Error(`WebKitWebDriver did not start: ${stderr.trim()}`);
+  }
+}
+
+const SESSION_TIMEOUT_MS = 30_000;
+
+function withTimeout(promise, ms, makeError) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(makeError()), ms);
+  });
+  promise.catch(() => {});
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+// The process state letter from /proc, or null once the process is gone.
+function processState(pid) {
+  try {
+    // The command name may hold spaces and parentheses; fields follow the last ")".
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2).split(" ")[0];
+  } catch {
+    return null;
+  }
+}
+
+function childrenOf(pid) {
+  let tasks;
+  try {
+    tasks = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return [];
+  }
+  return tasks.flatMap((task) => {
+    try {
+      return readFileSync(`/proc/${pid}/task/${task}/children`, "utf8").split(" ").filter(Boolean).map(Number);
+    } catch {
+      return [];
+    }
+  });
+}
+
+function isRunning(pid) {
+  const state = processState(pid);
+  return state !== null && state !== "Z" && state !== "X";
+}
+
+// Starts the app with `--automation` under a WebKitWebDriver of its own and
+// opens a session on it. Returns { driver, pid, home, quit }.
+export async function launchApp({ home = freshHome(), args = [] } = {}) {
+  const { child, url } = await startDriver(home.env);
+  const capabilities = new Capabilities();
+  capabilities.set("browserName", "tevarion");
+  capabilities.set("webkitgtk:browserOptions", { binary: appBinary(), args: ["--automation", ...args] });
+  let driver;
+  try {
+    driver = await withTimeout(
+      new Builder().usingServer(url).withCapabilities(capabilities).build(),
+      SESSION_TIMEOUT_MS,
+      // The driver waits forever for an app that exited at start-up.
+      () => new Error(`no WebDriver session within ${SESSION_TIMEOUT_MS} ms; did ${appBinary()} exit at start-up?` +
+        (child.stderrText() ? `\nWebKitWebDriver said: ${child.stderrText()}` : "")),
+    );
+  } catch (error) {
+    child.kill();
+    await exited(child);
+    throw error;
+  }
+  const [pid] = await waitFor(() => {
+    const pids = childrenOf(child.pid);
+    return pids.length > 0 && pids;
+  }, { what: "the app process" });
+
+  // Ending the session closes the view, which must end the app by itself.
+  let quitting;
+  const quit = () => (quitting ??= (async () => {
+    try {
+      await driver.quit();
+      await waitFor(() => !isRunning(pid), { timeout: 15_000, what: `app process ${pid} to exit` });
+    } finally {
+      if (isRunning(pid)) process.kill(pid, "SIGKILL");
+      child.kill();
+      await exited(child);
+    }
+  })());
+  return { driver, pid, home, quit };
+}
+
+// Calls a host command from the page. Resolves { ok: true, value } or
+// { ok: false, name, message } with the rejection's error name and message.
+export function invoke(driver, cmd, ...args) {
+  return driver.executeAsyncScript(function () {
+    const done = arguments[arguments.length - 1];
+    const call = Array.prototype.slice.call(arguments, 0, arguments.length - 1);
+    window.__TEVARION__.invoke.apply(window.__TEVARION__, call).then(
+      (value) => done({ ok: true, value: value === undefined ? null : value }),
+      (error) => done({ ok: false, name: error && error.name, message: error && error.message }),
+    );
+  }, cmd, ...args);
+}
+
+// Waits until `text` is part of the page's rendered (visible) text.
+export async function waitForText(driver, text, { timeout = 10_000 } = {}) {
+  await waitFor(
+    async () => (await driver.findElement(By.css("body")).getText()).includes(text),
+    { timeout, what: `the text "${text}" on the page` },
+  );
+}
+
+function xdotool(...args) {
+  return execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+}
+
+function xprop(id, property) {
+  return execFileSync("xprop", ["-id", id, property], { encoding: "utf8" }).trim();
+}
+
+// The app's top-level window as the X server and the window manager see it:
+// { id, title, x, y, width, height, decorated, frameExtents }. `decorated` is
+// false when the window asks for no decorations through _MOTIF_WM_HINTS.
+export async function windowGeometry(app, { title = "Tevarion" } = {}) {
+  const id = await waitFor(() => {
+    const found = spawnSync(
+      "xdotool",
+      ["search", "--all", "--onlyvisible", "--pid", String(app.pid), "--name", `^${title}$`],
+      { encoding: "utf8" },
+    );
+    const ids = found.stdout.split("\n").filter(Boolean);
+    return ids.length === 1 && ids[0];
+  }, { what: `one visible window titled "${title}"` });
+
+  const shell = Object.fromEntries(
+    xdotool("getwindowgeometry", "--shell", id)
+      .split("\n")
+      .map((line) => line.split("=")),
+  );
+  // e.g. "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0, 0x0, 0x0": flags,
+  // functions, decorations, ...; flag 0x2 says the decorations field counts.
+  const motif = xprop(id, "_MOTIF_WM_HINTS");
+  const hints = motif.includes("=") ? motif.split("=")[1].split(",").map((v) => Number(v.trim())) : [];
+  const decorated = !(hints.length >= 3 && (hints[0] & 2) !== 0 && hints[2] === 0);
+  // The window manager's own account of the frame it drew around the window.
+  const extents = xprop(id, "_NET_FRAME_EXTENTS");
+  const frameExtents = extents.includes("=")
+    ? extents.split("=")[1].split(",").map((v) => Number(v.trim()))
+    : null;
+  return {
+    id,
+    title: xdotool("getwindowname", id),
+    x: Number(shell.X),
+    y: Number(shell.Y),
+    width: Number(shell.WIDTH),
+    height: Number(shell.HEIGHT),
+    decorated,
+    frameExtents,
+  };
+}
+
+// Runs the executable directly (no driver), for start-up behaviour.
+// Returns { status, signal, stdout, stderr }.
+export function runDirect({ home = freshHome(), args = [], env = {}, unset = [], timeout = 30_000 } = {}) {
+  const childEnv = { ...home.env, ...env };
+  for (const name of unset) delete childEnv[name];
+  const result = spawnSync(appBinary(), args, { env: childEnv, encoding: "utf8", timeout });
+  if (result.error) throw result.error;
+  return { status: result.status, signal: result.signal, stdout: result.stdout, stderr: result.stderr };
+}

@@ -1,0 +1,110 @@
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { setTimeout as delay } from "node:timers/promises";
+import { after, before, describe, test } from "node:test";
+
+import { APP_ORIGIN, appBinary, launchApp, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+
+// A drop zone over the left half of the page that records what it receives.
+function addDropZone(driver) {
+  return driver.executeScript(() => {
+    const zone = document.createElement("div");
+    zone.style.cssText = "position:fixed;left:0;top:0;width:400px;height:600px;z-index:9";
+    window.__drops = [];
+    zone.addEventListener("dragover", (event) => event.preventDefault());
+    zone.addEventListener("drop", async (event) => {
+      event.preventDefault();
+      const files = Array.from(event.dataTransfer.files);
+      window.__drops.push(
+        await Promise.all(files.map(async (f) => ({ name: f.name, type: f.type, text: await f.text() }))),
+      );
+    });
+    document.body.appendChild(zone);
+  });
+}
+
+function xdotool(...args) {
+  execFileSync("xdotool", args);
+}
+
+// Drags from the source window at the screen's top-left to (x, y), as a user would.
+async function dragTo(x, y) {
+  xdotool("mousemove", "60", "60", "mousedown", "1");
+  for (let step = 1; step <= 10; step++) {
+    xdotool("mousemove", String(Math.round(60 + ((x - 60) * step) / 10)), String(Math.round(60 + ((y - 60) * step) / 10)));
+    await delay(40);
+  }
+  await delay(300);
+  xdotool("mouseup", "1");
+}
+
+describe("input from outside the page", () => {
+  let app;
+  let source;
+  let window;
+  before(async () => {
+    app = await launchApp();
+    await waitForText(app.driver, "Version 1.5.0");
+    window = await windowGeometry(app);
+  });
+  after(async () => {
+    source?.kill();
+    await app?.quit();
+  });
+
+  test("a file dragged from another program reaches a drop zone as a File; elsewhere nothing happens", async () => {
+    const file = join(app.home.root, "notes.txt");
+    writeFileSync(file, "dropped from outside");
+    source = spawn(join(dirname(appBinary()), "drag_source"), [file], { stdio: "ignore" });
+    await waitFor(() => {
+      try {
+        return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^drag-source$"]).length > 0;
+      } catch {
+        return false;
+      }
+    }, { what: "the drag source window" });
+    await addDropZone(app.driver);
+
+    await dragTo(window.x + 200, window.y + 300);
+    const drops = await waitFor(
+      () => app.driver.executeScript(() => (window.__drops.length ? window.__drops : null)),
+      { what: "the drop to reach the zone" },
+    );
+    assert.deepEqual(drops, [[{ name: "notes.txt", type: "text/plain", text: "dropped from outside" }]]);
+
+    // Outside the zone the drop must neither navigate to the file nor reach the zone.
+    await dragTo(window.x + 600, window.y + 300);
+    await delay(800);
+    const after = await app.driver.executeScript(() => ({ href: location.href, drops: window.__drops.length }));
+    assert.deepEqual(after, { href: `${APP_ORIGIN}/index.html`, drops: 1 });
+  });
+
+  test("zoom shortcuts leave the page at its size", async () => {
+    await app.driver.executeScript(() => document.body.focus());
+    xdotool("mousemove", String(window.x + 400), String(window.y + 300));
+    xdotool("key", "--clearmodifiers", "ctrl+plus", "ctrl+equal", "ctrl+minus");
+    xdotool("keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl");
+    await delay(300);
+    const size = await app.driver.executeScript(() => ({ width: innerWidth, ratio: devicePixelRatio }));
+    assert.deepEqual(size, { width: 800, ratio: 1 });
+  });
+
+  test("messages that do not come from the app's own script are refused", async () => {
+    const replies = await app.driver.executeAsyncScript(function () {
+      const done = arguments[arguments.length - 1];
+      const post = (message) =>
+        window.webkit.messageHandlers.tevarion.postMessage(message).then(
+          () => "resolved",
+          (error) => error.message,
+        );
+      Promise.all([post(42), post("no newlines"), post('forged\n"no_such_command"\n{}')]).then(done);
+    });
+    assert.deepEqual(replies, [
+      "Malformed command message",
+      "Malformed command message",
+      "Command no_such_command not allowed by ACL",
+    ]);
+  });
+});

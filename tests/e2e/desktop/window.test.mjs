@@ -1,0 +1,89 @@
+import assert from "node:assert/strict";
+import { existsSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By } from "selenium-webdriver";
+
+import { APP_ORIGIN, freshHome, invoke, launchApp, runDirect, waitForText, windowGeometry } from "./harness.mjs";
+
+describe("the main window", () => {
+  let app;
+  before(async () => {
+    app = await launchApp();
+    await waitForText(app.driver, "Version 1.5.0");
+  });
+  after(() => app?.quit());
+
+  test('is titled "Tevarion", 800×600, with no native decorations', async () => {
+    const window = await windowGeometry(app);
+    assert.equal(window.title, "Tevarion");
+    assert.deepEqual({ width: window.width, height: window.height }, { width: 800, height: 600 });
+    assert.equal(window.decorated, false, "the window asks the window manager for decorations");
+    assert.deepEqual(window.frameExtents, [0, 0, 0, 0], "the window manager drew a frame");
+  });
+
+  test("shows the index page served from the app origin", async () => {
+    const page = await app.driver.executeScript(() => ({
+      origin: location.origin,
+      path: location.pathname,
+      title: document.title,
+    }));
+    assert.deepEqual(page, { origin: APP_ORIGIN, path: "/index.html", title: "Tevarion" });
+
+    const heading = await app.driver.findElement(By.css("h1"));
+    assert.equal(await heading.getText(), "Tevarion");
+    assert.equal(await heading.isDisplayed(), true);
+    const version = await app.driver.findElement(By.xpath("//p[normalize-space()='Version 1.5.0']"));
+    assert.equal(await version.isDisplayed(), true);
+  });
+
+  test("rejects commands the host does not know or does not allow, with an Error", async () => {
+    assert.deepEqual(await invoke(app.driver, "no_such_command"), {
+      ok: false,
+      name: "Error",
+      message: "Command no_such_command not found",
+    });
+    assert.deepEqual(await invoke(app.driver, "plugin:fs|read_text_file", { path: "/etc/hostname" }), {
+      ok: false,
+      name: "Error",
+      message: "Command plugin:fs|read_text_file not allowed by ACL",
+    });
+  });
+});
+
+describe("web view storage", () => {
+  test("keeps a local-storage value across a restart with the same home", async () => {
+    const home = freshHome();
+    const value = `kept-${process.pid}-${Date.now()}`;
+
+    const first = await launchApp({ home });
+    try {
+      const before = await first.driver.executeScript(() => localStorage.getItem("e2e-restart"));
+      assert.equal(before, null, "a fresh home starts with empty storage");
+      await first.driver.executeScript((v) => localStorage.setItem("e2e-restart", v), value);
+    } finally {
+      await first.quit();
+    }
+    const webview = join(home.dataDir, "webview");
+    assert.ok(existsSync(webview) && readdirSync(webview).length > 0, `nothing stored under ${webview}`);
+
+    const second = await launchApp({ home });
+    try {
+      const after = await second.driver.executeScript(() => localStorage.getItem("e2e-restart"));
+      assert.equal(after, value);
+    } finally {
+      await second.quit();
+    }
+  });
+});
+
+describe("start-up failure", () => {
+  test("exits 101 with one line on stderr when the display cannot be opened", () => {
+    const result = runDirect({ unset: ["DISPLAY", "WAYLAND_DISPLAY"] });
+    assert.equal(result.signal, null);
+    assert.equal(result.status, 101);
+    const lines = result.stderr.split("\n").filter((line) => line !== "");
+    assert.equal(lines.length, 1, `stderr was:\n${result.stderr}`);
+    assert.match(lines[0], /^running the application failed: cannot open the display\b/);
+  });
+});
