@@ -25,8 +25,26 @@ constexpr std::string_view k_script = R"js((() => {
     }
     return handler.postMessage(message).then((reply) => (reply === undefined ? null : JSON.parse(reply)));
   };
+  // Host-to-page callbacks (events): the page registers a function, passes its
+  // id in a command's arguments, and the host later runs __dispatch(id, payload).
+  const callbacks = new Map();
+  let nextCallback = 1;
+  const transformCallback = (callback, once = false) => {
+    const id = nextCallback++;
+    callbacks.set(id, { callback, once });
+    return id;
+  };
+  const unregisterCallback = (id) => {
+    callbacks.delete(id);
+  };
+  const dispatch = (id, payload) => {
+    const entry = callbacks.get(id);
+    if (!entry) return;
+    if (entry.once) callbacks.delete(id);
+    entry.callback(payload);
+  };
   Object.defineProperty(window, "__TEVARION__", {
-    value: Object.freeze({ invoke }),
+    value: Object.freeze({ invoke, transformCallback, unregisterCallback, __dispatch: dispatch }),
     enumerable: false,
     configurable: false,
     writable: false,

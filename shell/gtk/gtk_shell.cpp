@@ -7,52 +7,11 @@
 #include <fmt/format.h>
 
 #include "bridge_script.h"
+#include "window.h"
 
 namespace shell::gtk {
 
 using support::GObjectPtr;
-
-// Window control of the one GTK window.
-class GtkWindowHandle final : public Window {
-public:
-  GtkWindowHandle(std::string label, GtkWidget* window)
-      : m_label(std::move(label)), m_window(GTK_WINDOW(window)) {}
-
-  [[nodiscard]] std::string_view label() const override { return m_label; }
-  Result<void> show() override {
-    gtk_widget_show(GTK_WIDGET(m_window));
-    return {};
-  }
-  Result<void> unminimize() override {
-    gtk_window_deiconify(m_window);
-    return {};
-  }
-  Result<void> set_focus() override {
-    gtk_window_present(m_window);
-    return {};
-  }
-  Result<void> minimize() override {
-    gtk_window_iconify(m_window);
-    return {};
-  }
-  Result<void> maximize() override {
-    gtk_window_maximize(m_window);
-    return {};
-  }
-  Result<void> unmaximize() override {
-    gtk_window_unmaximize(m_window);
-    return {};
-  }
-  [[nodiscard]] bool is_maximized() const override { return gtk_window_is_maximized(m_window); }
-  Result<void> close() override {
-    gtk_window_close(m_window);
-    return {};
-  }
-
-private:
-  std::string m_label;
-  GtkWindow* m_window;
-};
 
 namespace {
 
@@ -178,6 +137,20 @@ std::filesystem::path GtkShell::config_dir() const {
 
 std::filesystem::path GtkShell::data_dir() const {
   return std::filesystem::path(g_get_user_data_dir()) / m_context.config.identity.identifier;
+}
+
+void GtkShell::evaluate_in_page(std::string_view window_label, std::string script) {
+  if (!m_view || !m_window_handle || m_window_handle->label() != window_label)
+    return;
+  const char* uri = webkit_web_view_get_uri(m_view);
+  if (!uri || origin_of(uri) != k_app_origin)
+    return;
+  webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkShell::on_window_event(std::function<void(const WindowEvent&)> listener) {
+  m_window_listeners.push_back(std::move(listener));
 }
 
 void GtkShell::exit(int code) {
@@ -331,7 +304,11 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
 
   m_window = window;
   m_view = view;
-  m_window_handle = std::make_unique<GtkWindowHandle>(config.label, window);
+  m_window_handle = std::make_unique<GtkWindowHandle>(
+      config.label, window, view, [this](const WindowEvent& event) {
+        for (const auto& listener : m_window_listeners)
+          listener(event);
+      });
 
   webkit_web_view_load_uri(view, fmt::format("{}/{}", k_app_origin, config.url).c_str());
   if (config.visible) {

@@ -49,6 +49,8 @@ public:
   [[nodiscard]] std::filesystem::path config_dir() const override;
   [[nodiscard]] std::filesystem::path data_dir() const override;
   void exit(int code) override;
+  void evaluate_in_page(std::string_view window_label, std::string script) override;
+  void on_window_event(std::function<void(const WindowEvent&)> listener) override;
 
   // RunningApp
   int run() override;
@@ -84,6 +86,7 @@ private:
   GtkWidget* m_window = nullptr;
   WebKitWebView* m_view = nullptr;
   std::unique_ptr<GtkWindowHandle> m_window_handle;
+  std::vector<std::function<void(const WindowEvent&)>> m_window_listeners;
 
   std::vector<DroppedFile> m_hovered_files;
   std::vector<DroppedFile> m_dropped_files;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 #include "shell/context.h"
@@ -25,6 +27,14 @@ public:
   virtual Result<void> close() = 0;
 };
 
+// A change of a window that pages may listen to.
+struct WindowEvent {
+  enum class Kind : std::uint8_t { Resized, Moved, StateChanged, Focused, Blurred };
+  std::string window_label;
+  Kind kind;
+  nlohmann::json payload;
+};
+
 // The running application as plug-ins see it.
 class App {
 public:
@@ -39,6 +49,12 @@ public:
   [[nodiscard]] virtual std::filesystem::path data_dir() const = 0;
   // Ends the event loop; the process exits with `code`.
   virtual void exit(int code) = 0;
+  // Runs `script` in the window's top frame while it shows the app; main
+  // thread only. Callbacks the page registered through the bridge object are
+  // reached with `window.__TEVARION__.__dispatch(id, payload)`.
+  virtual void evaluate_in_page(std::string_view window_label, std::string script) = 0;
+  // Called on the main thread for every window change, in registration order.
+  virtual void on_window_event(std::function<void(const WindowEvent&)> listener) = 0;
 };
 
 } // namespace shell

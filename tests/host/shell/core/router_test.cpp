@@ -19,6 +19,8 @@ public:
   std::filesystem::path config_dir() const override { return "/tmp"; }
   std::filesystem::path data_dir() const override { return "/tmp"; }
   void exit(int) override {}
+  void evaluate_in_page(std::string_view, std::string) override {}
+  void on_window_event(std::function<void(const WindowEvent&)>) override {}
 
 private:
   AppContext m_context;

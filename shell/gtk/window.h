@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "shell/app.h"
+
+namespace shell::gtk {
+
+// Control of one GTK window and the changes pages may listen to.
+class GtkWindowHandle final : public Window {
+public:
+  using EventSink = std::function<void(const WindowEvent&)>;
+
+  GtkWindowHandle(std::string label, GtkWidget* window, WebKitWebView* view, EventSink sink);
+  ~GtkWindowHandle() override;
+  GtkWindowHandle(const GtkWindowHandle&) = delete;
+  GtkWindowHandle& operator=(const GtkWindowHandle&) = delete;
+
+  [[nodiscard]] std::string_view label() const override { return m_label; }
+  Result<void> show() override;
+  Result<void> unminimize() override;
+  Result<void> set_focus() override;
+  Result<void> minimize() override;
+  Result<void> maximize() override;
+  Result<void> unmaximize() override;
+  [[nodiscard]] bool is_maximized() const override;
+  Result<void> close() override;
+
+  // Signal handlers.
+  void configured(const GdkEventConfigure& event);
+  void state_changed(const GdkEventWindowState& event);
+  void focus_changed(bool focused);
+  void button_pressed(const GdkEventButton& event);
+
+private:
+  std::string m_label;
+  GtkWindow* m_window;
+  WebKitWebView* m_view;
+  EventSink m_sink;
+  int m_width = 0;
+  int m_height = 0;
+  int m_x = 0;
+  int m_y = 0;
+  GdkWindowState m_state = GdkWindowState(0);
+  // The last press on the view, which a window drag starts from.
+  guint m_press_button = 1;
+  double m_press_x = 0;
+  double m_press_y = 0;
+  guint32 m_press_time = GDK_CURRENT_TIME;
+};
+
+} // namespace shell::gtk
