@@ -33,7 +33,19 @@ Result<Envelope> parse_envelope(std::string_view message) {
   if (!name.is_string())
     return malformed();
   envelope.name = name.get<std::string>();
-  envelope.args_json = std::string(message.substr(second + 1));
+  auto third = message.find('\n', second + 1);
+  envelope.args_json = std::string(message.substr(
+      second + 1, third == std::string_view::npos ? std::string_view::npos : third - second - 1));
+  if (third == std::string_view::npos)
+    return envelope;
+  auto headers = nlohmann::json::parse(message.substr(third + 1), nullptr, false);
+  if (!headers.is_object())
+    return malformed();
+  for (const auto& [key, value] : headers.items()) {
+    if (!value.is_string())
+      return malformed();
+    envelope.headers.emplace_back(key, value.get<std::string>());
+  }
   return envelope;
 }
 

@@ -19,12 +19,14 @@ namespace shell {
 inline constexpr std::string_view k_app_origin = "tevarion://localhost";
 
 // What the page script sends: the per-launch token, the command name as a
-// JSON string and the argument object, one per line. Only the name is decoded
-// here; the arguments stay text until a task reads them.
+// JSON string, the argument object and, optionally, an object of headers, one
+// per line (JSON text never holds a raw newline). Only the name and headers
+// are decoded here; the arguments stay text until a task reads them.
 struct Envelope {
   std::string token;
   std::string name;
   std::string args_json;
+  Headers headers;
 };
 Result<Envelope> parse_envelope(std::string_view message);
 

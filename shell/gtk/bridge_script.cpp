@@ -16,14 +16,53 @@ constexpr std::string_view k_script = R"js((() => {
   if (!handler || window.__TEVARION__) return;
   const token = "%TOKEN%";
   const stringify = (value) => JSON.stringify(value === undefined ? {} : value);
-  const invoke = (cmd, args) => {
-    let message;
+  // Bytes (an ArrayBuffer or a typed array) in place of the argument object go
+  // as the body of a POST to the scheme, with what else the command needs in
+  // `options.headers`; a Blob must be turned into an ArrayBuffer first (a Blob
+  // body would hang the engine). Byte replies are fetched the same way.
+  const fetchBytes = (id) =>
+    fetch("%REPLY%/" + encodeURIComponent(id), { cache: "no-store" }).then((response) => {
+      if (!response.ok) throw new Error("The command's bytes could not be fetched");
+      return response.arrayBuffer();
+    });
+  const settle = (reply) => {
+    if (reply === undefined || reply === null) return null;
+    const value = JSON.parse(reply);
+    return value && typeof value === "object" && typeof value.__tevarionBytes === "string" &&
+      Object.keys(value).length === 1 ? fetchBytes(value.__tevarionBytes) : value;
+  };
+  const invokeWithBytes = async (cmd, bytes, headers) => {
+    const response = await fetch("%IPC%", {
+      method: "POST",
+      body: bytes,
+      cache: "no-store",
+      headers: {
+        "Tevarion-Token": token,
+        "Tevarion-Command": encodeURIComponent(String(cmd)),
+        "Tevarion-Headers": encodeURIComponent(JSON.stringify(headers || {})),
+      },
+    });
+    if (!response.ok) throw new Error(await response.text());
+    if ((response.headers.get("content-type") || "").startsWith("application/octet-stream"))
+      return response.arrayBuffer();
+    const text = await response.text();
+    return text === "" ? null : settle(text);
+  };
+  const invoke = (cmd, args, options) => {
     try {
-      message = token + "\n" + JSON.stringify(String(cmd)) + "\n" + stringify(args);
+      if (typeof Blob !== "undefined" && args instanceof Blob) throw new TypeError("send a Blob as an ArrayBuffer");
+      const headers = options && options.headers ? options.headers : null;
+      if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+        const bytes = args instanceof ArrayBuffer ? args
+          : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+        return invokeWithBytes(cmd, bytes, headers);
+      }
+      const message = token + "\n" + JSON.stringify(String(cmd)) + "\n" + stringify(args) +
+        (headers ? "\n" + JSON.stringify(headers) : "");
+      return handler.postMessage(message).then(settle);
     } catch (error) {
       return Promise.reject(error);
     }
-    return handler.postMessage(message).then((reply) => (reply === undefined ? null : JSON.parse(reply)));
   };
   // Host-to-page callbacks (events): the page registers a function, passes its
   // id in a command's arguments, and the host later runs __dispatch(id, payload).
@@ -111,6 +150,8 @@ std::string bridge_script(std::string_view token) {
   replace_all(script, "%HANDLER%", k_message_handler);
   replace_all(script, "%TOKEN%", token);
   replace_all(script, "%DROP%", k_drop_list_path);
+  replace_all(script, "%IPC%", k_ipc_path);
+  replace_all(script, "%REPLY%", k_reply_path);
   return script;
 }
 

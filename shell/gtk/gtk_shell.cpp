@@ -43,11 +43,18 @@ void free_posted(gpointer data) {
 
 // A page's pending answer; created and destroyed on the main thread.
 struct PendingReply {
+  GtkShell* shell;
   WebKitScriptMessageReply* reply;
   GObjectPtr<JSCContext> context;
 };
 
-void deliver(PendingReply* pending, const ReplyOutcome& outcome) {
+void deliver(PendingReply* pending, ReplyOutcome outcome) {
+  if (outcome.kind == ReplyOutcome::Kind::Bytes) {
+    // The message channel carries only JSON-like values: the page fetches
+    // the bytes from the scheme.
+    outcome = {ReplyOutcome::Kind::Value,
+               pending->shell->keep_byte_reply(std::move(outcome.payload))};
+  }
   if (outcome.kind == ReplyOutcome::Kind::Value) {
     auto value = GObjectPtr<JSCValue>::adopt(
         jsc_value_new_string(pending->context.get(), outcome.payload.c_str()));
@@ -356,27 +363,52 @@ void GtkShell::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) 
     webkit_script_message_reply_return_error_message(reply, envelope.error().message.c_str());
     return;
   }
-  // Messages carry no origin: only our own top-frame script knows the token,
-  // and it counts only while the view shows the app.
-  const char* view_uri = m_view ? webkit_web_view_get_uri(m_view) : nullptr;
-  std::string origin = "null";
-  if (envelope->token == m_token && view_uri)
-    origin = origin_of(view_uri);
-
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+  auto* pending = new PendingReply{this, webkit_script_message_reply_ref(reply),
                                    GObjectPtr<JSCContext>::borrow(jsc_value_get_context(value))};
-  CommandCall call{.name = std::move(envelope->name),
-                   .args_json = std::move(envelope->args_json),
-                   .headers = {},
-                   .window_label = m_window_handle ? std::string(m_window_handle->label()) : "",
-                   .webview_label = m_window_handle ? std::string(m_window_handle->label()) : "",
-                   .origin = std::move(origin),
+  Reply answer([this, pending](ReplyOutcome outcome) {
+    post_to_main([pending, outcome = std::move(outcome)]() mutable {
+      deliver(pending, std::move(outcome));
+    });
+  });
+  route_call(std::move(envelope.value()), std::nullopt, std::move(answer));
+}
+
+// Messages carry no origin: only our own top-frame script knows the token,
+// and it counts only while the view shows the app.
+std::string GtkShell::origin_for(std::string_view token) const {
+  const char* view_uri = m_view ? webkit_web_view_get_uri(m_view) : nullptr;
+  if (token != m_token || !view_uri)
+    return "null";
+  return origin_of(view_uri);
+}
+
+void GtkShell::route_call(Envelope envelope, std::optional<std::string> body, Reply reply) {
+  std::string label = m_window_handle ? std::string(m_window_handle->label()) : "";
+  CommandCall call{.name = std::move(envelope.name),
+                   .args_json = std::move(envelope.args_json),
+                   .headers = std::move(envelope.headers),
+                   .window_label = label,
+                   .webview_label = label,
+                   .origin = origin_for(envelope.token),
                    .grants = {},
-                   .reply = Reply([this, pending](ReplyOutcome outcome) {
-                     post_to_main(
-                         [pending, outcome = std::move(outcome)] { deliver(pending, outcome); });
-                   })};
+                   .reply = std::move(reply),
+                   .body = std::move(body)};
   m_router.route(*this, std::move(call));
+}
+
+std::string GtkShell::keep_byte_reply(std::string bytes) {
+  std::string id = random_token();
+  m_byte_replies[id] = std::move(bytes);
+  return nlohmann::json{{"__tevarionBytes", id}}.dump();
+}
+
+std::optional<std::string> GtkShell::take_byte_reply(std::string_view id) {
+  auto found = m_byte_replies.find(std::string(id));
+  if (found == m_byte_replies.end())
+    return std::nullopt;
+  std::string bytes = std::move(found->second);
+  m_byte_replies.erase(found);
+  return bytes;
 }
 
 } // namespace shell::gtk

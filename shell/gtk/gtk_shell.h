@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "router.h"
@@ -64,6 +66,11 @@ public:
   void handle_download(WebKitDownload* download);
   void window_destroyed();
 
+  void route_call(Envelope envelope, std::optional<std::string> body, Reply reply);
+  // Byte replies wait here until the page fetches them, once.
+  std::string keep_byte_reply(std::string bytes);
+  std::optional<std::string> take_byte_reply(std::string_view id);
+
   [[nodiscard]] WebKitWebView* view() const { return m_view; }
   [[nodiscard]] GtkWidget* gtk_window() const { return m_window; }
 
@@ -71,6 +78,9 @@ private:
   Result<void> create_window(const WindowConfig& config);
   void install_scheme(WebKitWebContext* web_context);
   void install_bridge(WebKitUserContentManager* manager);
+  [[nodiscard]] std::string origin_for(std::string_view token) const;
+  void handle_ipc_request(WebKitURISchemeRequest* request);
+  void serve_byte_reply(WebKitURISchemeRequest* request, std::string_view id);
   void serve_drop_list(WebKitURISchemeRequest* request);
   void serve_dropped_file(WebKitURISchemeRequest* request, std::string_view rest);
 
@@ -88,6 +98,7 @@ private:
   std::unique_ptr<GtkWindowHandle> m_window_handle;
   std::vector<std::function<void(const WindowEvent&)>> m_window_listeners;
 
+  std::unordered_map<std::string, std::string> m_byte_replies;
   std::vector<DroppedFile> m_hovered_files;
   std::vector<DroppedFile> m_dropped_files;
   std::string m_drop_id;

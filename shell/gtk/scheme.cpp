@@ -49,6 +49,99 @@ void finish_with_bytes(WebKitURISchemeRequest* request, std::string bytes,
   g_object_unref(stream);
 }
 
+void finish_with_status(WebKitURISchemeRequest* request, int status, std::string body,
+                        const std::string& content_type) {
+  auto* owned = new std::string(std::move(body));
+  auto size = static_cast<gint64>(owned->size());
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+      owned);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, status, status == 200 ? "OK" : "Bad Request");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+std::string header_value(WebKitURISchemeRequest* request, const char* name) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+  if (!value)
+    return {};
+  support::GChars decoded = support::GChars::adopt(g_uri_unescape_string(value, nullptr));
+  return decoded.get() ? decoded.get() : "";
+}
+
+// A command with raw bytes, read from the request body before it is routed.
+struct PendingIpc {
+  GtkShell* shell;
+  RequestPtr request;
+  Envelope envelope;
+  support::GObjectPtr<GInputStream> stream;
+  std::string body;
+};
+
+void finish_ipc(PendingIpc* pending, ReplyOutcome outcome) {
+  WebKitURISchemeRequest* request = pending->request.get();
+  switch (outcome.kind) {
+  case ReplyOutcome::Kind::Value:
+    finish_with_status(request, 200, std::move(outcome.payload), "application/json");
+    break;
+  case ReplyOutcome::Kind::Bytes:
+    finish_with_status(request, 200, std::move(outcome.payload), "application/octet-stream");
+    break;
+  case ReplyOutcome::Kind::Failure:
+    finish_with_status(request, 400, std::move(outcome.payload), "text/plain; charset=utf-8");
+    break;
+  }
+  delete pending;
+}
+
+void read_ipc_body(PendingIpc* pending);
+
+void on_ipc_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<PendingIpc*>(data);
+  GError* raw = nullptr;
+  GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw);
+  auto error = support::GErrorPtr::adopt(raw);
+  if (!chunk) {
+    finish_with_status(pending->request.get(), 400,
+                       "Couldn't read the command's bytes: " + support::error_text(error.get()),
+                       "text/plain; charset=utf-8");
+    delete pending;
+    return;
+  }
+  gsize size = 0;
+  const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+  if (size > 0) {
+    pending->body.append(bytes, size);
+    g_bytes_unref(chunk);
+    read_ipc_body(pending);
+    return;
+  }
+  g_bytes_unref(chunk);
+  GtkShell* shell = pending->shell;
+  Envelope envelope = std::move(pending->envelope);
+  std::string body = std::move(pending->body);
+  Reply answer([shell, pending](ReplyOutcome outcome) {
+    shell->post_to_main([pending, outcome = std::move(outcome)]() mutable {
+      finish_ipc(pending, std::move(outcome));
+    });
+  });
+  shell->route_call(std::move(envelope), std::move(body), std::move(answer));
+}
+
+void read_ipc_body(PendingIpc* pending) {
+  g_input_stream_read_bytes_async(pending->stream.get(), 1 << 16, G_PRIORITY_DEFAULT, nullptr,
+                                  on_ipc_body_chunk, pending);
+}
+
 void finish_not_found(WebKitURISchemeRequest* request, std::string_view path) {
   GError* error =
       g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s was not found", std::string(path).c_str());
@@ -100,6 +193,15 @@ void GtkShell::handle_scheme_request(WebKitURISchemeRequest* request) {
   }
   std::string path(uri.substr(origin_prefix.size()));
   auto bare = std::string_view(path).substr(0, path.find_first_of("?#"));
+  if (bare == k_ipc_path) {
+    handle_ipc_request(request);
+    return;
+  }
+  if (bare.starts_with(k_reply_path) && bare.size() > k_reply_path.size() &&
+      bare[k_reply_path.size()] == '/') {
+    serve_byte_reply(request, bare.substr(k_reply_path.size() + 1));
+    return;
+  }
   if (bare == k_drop_list_path) {
     serve_drop_list(request);
     return;
@@ -123,6 +225,48 @@ void GtkShell::handle_scheme_request(WebKitURISchemeRequest* request) {
       finish_with_bytes(request.get(), std::move(resolved->bytes), resolved->content_type);
     });
   });
+}
+
+// Commands whose argument is raw bytes come as POST requests: the token and
+// the command name travel in headers, the bytes in the body.
+void GtkShell::handle_ipc_request(WebKitURISchemeRequest* request) {
+  Envelope envelope;
+  envelope.token = header_value(request, "Tevarion-Token");
+  envelope.name = header_value(request, "Tevarion-Command");
+  envelope.args_json = "{}";
+  std::string headers_json = header_value(request, "Tevarion-Headers");
+  if (!headers_json.empty()) {
+    auto headers = nlohmann::json::parse(headers_json, nullptr, false);
+    if (!headers.is_object()) {
+      finish_with_status(request, 400, "Malformed command message", "text/plain; charset=utf-8");
+      return;
+    }
+    for (const auto& [key, value] : headers.items()) {
+      if (!value.is_string()) {
+        finish_with_status(request, 400, "Malformed command message", "text/plain; charset=utf-8");
+        return;
+      }
+      envelope.headers.emplace_back(key, value.get<std::string>());
+    }
+  }
+  // A request from another view never counts as the app's own.
+  if (webkit_uri_scheme_request_get_web_view(request) != m_view)
+    envelope.token.clear();
+  // The page sends only ArrayBuffers here: a Blob body would block this call.
+  auto body = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!body)
+    body = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new());
+  read_ipc_body(
+      new PendingIpc{this, RequestPtr::borrow(request), std::move(envelope), std::move(body), {}});
+}
+
+void GtkShell::serve_byte_reply(WebKitURISchemeRequest* request, std::string_view id) {
+  auto bytes = take_byte_reply(id);
+  if (!bytes) {
+    finish_not_found(request, id);
+    return;
+  }
+  finish_with_bytes(request, std::move(*bytes), "application/octet-stream");
 }
 
 void GtkShell::handle_drag_data(GtkSelectionData* data) {

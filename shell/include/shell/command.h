@@ -14,9 +14,11 @@ namespace shell {
 
 // What a page receives: a JSON value on success, a failure text otherwise.
 struct ReplyOutcome {
-  enum class Kind : std::uint8_t { Value, Failure };
+  enum class Kind : std::uint8_t { Value, Bytes, Failure };
   Kind kind;
-  std::string payload; // JSON text for a value, the user's text for a failure
+  // JSON text for a value, raw bytes (an ArrayBuffer in the page), the
+  // user's text for a failure.
+  std::string payload;
 };
 
 // The text a page sees when a command let its reply go unanswered.
@@ -46,6 +48,8 @@ public:
   void resolve_json(std::string json_text) && {
     send({ReplyOutcome::Kind::Value, std::move(json_text)});
   }
+  // Raw bytes travel without JSON or base64.
+  void resolve_bytes(std::string bytes) && { send({ReplyOutcome::Kind::Bytes, std::move(bytes)}); }
   void reject(std::string message) && { send({ReplyOutcome::Kind::Failure, std::move(message)}); }
   template <typename T> void settle(Result<T> result) && {
     if (!result.ok()) {
@@ -92,6 +96,8 @@ struct CommandCall {
   std::string origin;
   MatchedGrants grants;
   Reply reply;
+  // Raw bytes the page sent in place of an argument object.
+  std::optional<std::string> body = {};
 
   // Parses the arguments on first use, off the main thread.
   [[nodiscard]] Result<const nlohmann::json*> args() const;

@@ -152,7 +152,13 @@ TEST(Envelope, ParsesTokenNameAndKeepsArgumentsAsText) {
   EXPECT_EQ(ok->name, "ollama_get");
   EXPECT_EQ(ok->args_json, "{\"url\":\"u\\n\"}");
 
-  for (const char* bad : {"", "abc", "abc\n\"x\"", "abc\nx\n{}", "abc\n42\n{}", "abc\n\"x\n{}"}) {
+  auto with_headers = parse_envelope("t\n\"plugin:fs|write_file\"\n{}\n{\"path\":\"/a b\"}");
+  ASSERT_TRUE(with_headers.ok());
+  EXPECT_EQ(with_headers->args_json, "{}");
+  EXPECT_EQ(with_headers->headers, (Headers{{"path", "/a b"}}));
+
+  for (const char* bad : {"", "abc", "abc\n\"x\"", "abc\nx\n{}", "abc\n42\n{}", "abc\n\"x\n{}",
+                          "t\n\"x\"\n{}\n[]", "t\n\"x\"\n{}\n{\"n\":1}"}) {
     auto parsed = parse_envelope(bad);
     ASSERT_FALSE(parsed.ok()) << bad;
     EXPECT_EQ(parsed.error().message, "Malformed command message");
