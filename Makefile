@@ -28,7 +28,7 @@ test: web
 	@cmake -S . -B $(TEST_BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVARION_TEST_HOOKS=ON >/dev/null
 	@cmake --build $(TEST_BUILD_DIR)
 	@scripts/check-format.sh
-	@$(MAKE) --no-print-directory test-host test-web test-e2e
+	@$(MAKE) --no-print-directory --keep-going test-host test-web test-e2e
 
 test-host:
 	@ctest --test-dir $(TEST_BUILD_DIR) --output-on-failure -j $$(nproc)
@@ -37,6 +37,7 @@ test-web:
 	@cd web && npm test --silent && npm run typecheck --silent
 
 test-e2e:
+	@tests/e2e/web/run.sh
 	@tests/e2e/desktop/run.sh $(TEST_BUILD_DIR)/tevarion
 
 bench: build

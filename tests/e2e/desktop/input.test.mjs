@@ -11,7 +11,7 @@ import { APP_ORIGIN, appBinary, launchApp, waitFor, waitForText, windowGeometry 
 function addDropZone(driver) {
   return driver.executeScript(() => {
     const zone = document.createElement("div");
-    zone.style.cssText = "position:fixed;left:0;top:0;width:400px;height:600px;z-index:9";
+    zone.style.cssText = "position:fixed;left:0;top:0;width:400px;height:600px;z-index:2147483647";
     window.__drops = [];
     zone.addEventListener("dragover", (event) => event.preventDefault());
     zone.addEventListener("drop", async (event) => {
@@ -46,7 +46,7 @@ describe("input from outside the page", () => {
   let window;
   before(async () => {
     app = await launchApp();
-    await waitForText(app.driver, "Version 1.5.0");
+    await waitForText(app.driver, "Launch Workspace");
     window = await windowGeometry(app);
   });
   after(async () => {

@@ -10,7 +10,7 @@ describe("the main window", () => {
   let app;
   before(async () => {
     app = await launchApp();
-    await waitForText(app.driver, "Version 1.5.0");
+    await waitForText(app.driver, "Launch Workspace");
   });
   after(() => app?.quit());
 
@@ -33,7 +33,7 @@ describe("the main window", () => {
     const heading = await app.driver.findElement(By.css("h1"));
     assert.equal(await heading.getText(), "Tevarion");
     assert.equal(await heading.isDisplayed(), true);
-    const version = await app.driver.findElement(By.xpath("//p[normalize-space()='Version 1.5.0']"));
+    const version = await app.driver.findElement(By.xpath("//p[normalize-space()='v1.5.0']"));
     assert.equal(await version.isDisplayed(), true);
   });
 

@@ -1,0 +1,67 @@
+// Loopback test double of the web-mode REST API under /api. Records every
+// request and answers from scripted replies; every reply, errors and
+// preflights included, carries CORS headers.
+//
+//   const api = await startApiServer();
+//   api.reply("GET", "/api/settings", { status: 200, json: {...} });
+//   ... api.requests ... await api.close();
+
+import { createServer } from "node:http";
+
+const CORS = {
+  "access-control-allow-origin": "*",
+  "access-control-allow-methods": "GET, POST, PUT, PATCH, DELETE, OPTIONS",
+  "access-control-allow-headers": "*",
+  "access-control-expose-headers": "*",
+  "access-control-max-age": "600",
+};
+
+function send(res, { status = 200, json, body, headers = {} }) {
+  const text = json !== undefined ? JSON.stringify(json) : (body ?? "");
+  const type = json !== undefined ? { "content-type": "application/json" } : {};
+  res.writeHead(status, { ...CORS, ...type, ...headers });
+  res.end(text);
+}
+
+export async function startApiServer() {
+  const requests = [];
+  // key "METHOD path" → a reply object, or a function (request) → reply
+  const scripted = new Map();
+
+  const server = createServer((req, res) => {
+    const chunks = [];
+    req.on("data", (chunk) => chunks.push(chunk));
+    req.on("end", async () => {
+      const url = new URL(req.url ?? "/", "http://127.0.0.1");
+      const body = Buffer.concat(chunks).toString("utf8");
+      const request = { method: req.method, path: url.pathname, query: Object.fromEntries(url.searchParams), headers: req.headers, body };
+      requests.push(request);
+      if (req.method === "OPTIONS") return send(res, { status: 204 });
+      const reply = scripted.get(`${req.method} ${url.pathname}`);
+      if (!reply) return send(res, { status: 404, json: { error: `No scripted reply for ${req.method} ${url.pathname}` } });
+      try {
+        send(res, typeof reply === "function" ? await reply(request) : reply);
+      } catch (error) {
+        send(res, { status: 500, json: { error: String(error?.message ?? error) } });
+      }
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    requests,
+    reply(method, path, reply) {
+      scripted.set(`${method.toUpperCase()} ${path}`, reply);
+    },
+    reset() {
+      requests.length = 0;
+      scripted.clear();
+    },
+    close() {
+      server.closeAllConnections();
+      return new Promise((resolve) => server.close(() => resolve()));
+    },
+  };
+}

@@ -1,0 +1,5 @@
+import { PageHeader } from "@/components/shell/page-header";
+
+export default function GeneratePage() {
+  return <PageHeader title="Generate Test Cases" />;
+}

@@ -1,0 +1,46 @@
+"use client";
+
+import { useCallback, useState, type ReactNode } from "react";
+import { Sidebar } from "./sidebar";
+import { SIDEBAR_COLLAPSED_KEY } from "./navigation";
+import { Topbar } from "./topbar";
+
+// The shell first renders on the client (the gate shows only a logo before
+// mount), so the stored flag is read before the first paint of the sidebar
+// and a collapsed sidebar never flashes open.
+function readCollapsed(): boolean {
+  try {
+    return window.localStorage.getItem(SIDEBAR_COLLAPSED_KEY) === "true";
+  } catch {
+    return false;
+  }
+}
+
+export function AppShell({ children }: { children: ReactNode }) {
+  const [collapsed, setCollapsed] = useState(readCollapsed);
+  const toggle = useCallback(() => {
+    setCollapsed((was) => {
+      const next = !was;
+      try {
+        window.localStorage.setItem(SIDEBAR_COLLAPSED_KEY, String(next));
+      } catch {
+        // Storage refused: the toggle still works for this page load.
+      }
+      return next;
+    });
+  }, []);
+
+  return (
+    <div data-slot="app-shell" className="flex min-h-screen flex-col">
+      {/* Mounted here as they land: the legacy import runner, the auto-backup poller, the alarm overlay. */}
+      <Topbar collapsed={collapsed} onToggleCollapsed={toggle} />
+      <div className="flex flex-1">
+        <Sidebar collapsed={collapsed} />
+        <main className="min-w-0 flex-1 p-4 pt-6 md:p-6 md:pt-8">{children}</main>
+      </div>
+      <div className="pointer-events-none fixed right-4 bottom-4 z-40 flex flex-col gap-2">
+        {/* The background-job banners (generation above video compression) go here. */}
+      </div>
+    </div>
+  );
+}

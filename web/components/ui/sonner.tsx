@@ -1,0 +1,27 @@
+"use client";
+
+import { CircleAlertIcon, CircleCheckIcon, InfoIcon, Loader2Icon, TriangleAlertIcon } from "lucide-react";
+import { Toaster as Sonner } from "sonner";
+import { TOAST_DEFAULT_DURATION } from "@/lib/toast";
+
+// Always dark, whatever the interface theme: the cards are drawn for a dark
+// backdrop (see the toast rules in globals.css).
+export function Toaster() {
+  return (
+    <Sonner
+      theme="dark"
+      position="bottom-right"
+      gap={12}
+      visibleToasts={3}
+      duration={TOAST_DEFAULT_DURATION}
+      closeButton
+      icons={{
+        success: <CircleCheckIcon className="size-4 text-(--toast-success)" />,
+        info: <InfoIcon className="size-4 text-(--toast-info)" />,
+        warning: <TriangleAlertIcon className="size-4 text-(--toast-warning)" />,
+        error: <CircleAlertIcon className="size-4 text-(--toast-error)" />,
+        loading: <Loader2Icon className="size-4 animate-spin text-(--toast-loading)" />,
+      }}
+    />
+  );
+}

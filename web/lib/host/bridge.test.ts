@@ -1,0 +1,96 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, test } from "vitest";
+import { installFakeBridge } from "./fake-bridge";
+import { invoke, isDesktopHost, listen } from "./bridge";
+import { close, isMaximized, minimize, onResized, toggleMaximize } from "./window";
+
+let remove: (() => void) | undefined;
+afterEach(() => remove?.());
+
+function fake(replies: Parameters<typeof installFakeBridge>[0] = {}) {
+  const bridge = installFakeBridge(replies);
+  remove = bridge.remove;
+  return bridge;
+}
+
+describe("bridge", () => {
+  test("isDesktopHost follows the bridge object", () => {
+    expect(isDesktopHost()).toBe(false);
+    fake();
+    expect(isDesktopHost()).toBe(true);
+  });
+
+  test("invoke resolves with the reply", async () => {
+    const bridge = fake({ echo: (args) => ({ got: args }) });
+    await expect(invoke("echo", { a: 1 })).resolves.toEqual({ got: { a: 1 } });
+    expect(bridge.calls).toEqual([{ cmd: "echo", args: { a: 1 } }]);
+  });
+
+  test.each([
+    ["an Error", () => Promise.reject(new Error("Couldn't read file x: No such file or directory"))],
+    ["a bare text", () => Promise.reject("Couldn't read file x: No such file or directory")],
+  ])("a failure given as %s rejects with an Error carrying the host's text", async (_kind, reject) => {
+    fake();
+    window.__TEVARION__!.invoke = reject;
+    const failure = await invoke("read").catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as Error).message).toBe("Couldn't read file x: No such file or directory");
+  });
+
+  test("invoke outside the host rejects", async () => {
+    await expect(invoke("anything")).rejects.toThrow("The desktop host is not available.");
+  });
+});
+
+describe("window", () => {
+  test.each([
+    ["minimize", minimize, "plugin:window|minimize"],
+    ["toggleMaximize", toggleMaximize, "plugin:window|toggle_maximize"],
+    ["close", close, "plugin:window|close"],
+  ])("%s asks the host for the main window", async (_name, run, cmd) => {
+    const bridge = fake({ [cmd]: () => null });
+    await run();
+    expect(bridge.calls).toEqual([{ cmd, args: { label: "main" } }]);
+  });
+
+  test.each([
+    [true, true],
+    [false, false],
+    [null, false],
+  ])("isMaximized with reply %s gives %s", async (reply, expected) => {
+    fake({ "plugin:window|is_maximized": () => reply });
+    await expect(isMaximized()).resolves.toBe(expected);
+  });
+
+  test("resize events reach the handler until unlisten", async () => {
+    const bridge = fake({ "plugin:event|listen": () => 7, "plugin:event|unlisten": () => null });
+    let resizes = 0;
+    const unlisten = await onResized(() => resizes++);
+    const [subscribe] = bridge.calls;
+    expect(subscribe.cmd).toBe("plugin:event|listen");
+    expect(subscribe.args).toMatchObject({ event: "tevarion://resize", target: { kind: "Any" } });
+    const handlerId = subscribe.args.handler as number;
+
+    bridge.emit(handlerId, { event: "tevarion://resize", id: 7, payload: { width: 900, height: 700 } });
+    expect(resizes).toBe(1);
+
+    await unlisten();
+    await unlisten();
+    bridge.emit(handlerId, { event: "tevarion://resize", id: 7, payload: {} });
+    expect(resizes).toBe(1);
+    expect(bridge.callbacks.size).toBe(0);
+    expect(bridge.calls.slice(1)).toEqual([
+      { cmd: "plugin:event|unlisten", args: { event: "tevarion://resize", eventId: 7 } },
+    ]);
+  });
+
+  test("a refused subscription leaves no callback behind", async () => {
+    const bridge = fake({
+      "plugin:event|listen": () => {
+        throw new Error("Command plugin:event|listen not allowed by ACL");
+      },
+    });
+    await expect(listen("tevarion://resize", () => {})).rejects.toThrow("not allowed by ACL");
+    expect(bridge.callbacks.size).toBe(0);
+  });
+});

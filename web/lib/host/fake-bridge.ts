@@ -1,0 +1,44 @@
+// Test double of the host's bridge object: records every call and answers
+// from a per-command script.
+type Reply = (args: Record<string, unknown>) => unknown;
+
+export interface FakeBridge {
+  calls: Array<{ cmd: string; args: Record<string, unknown> }>;
+  replies: Map<string, Reply>;
+  callbacks: Map<number, (message: unknown) => void>;
+  emit(callbackId: number, message: unknown): void;
+  remove(): void;
+}
+
+export function installFakeBridge(replies: Record<string, Reply> = {}): FakeBridge {
+  const fake: FakeBridge = {
+    calls: [],
+    replies: new Map(Object.entries(replies)),
+    callbacks: new Map(),
+    emit(callbackId, message) {
+      fake.callbacks.get(callbackId)?.(message);
+    },
+    remove() {
+      delete (window as { __TEVARION__?: unknown }).__TEVARION__;
+    },
+  };
+  let next = 1;
+  window.__TEVARION__ = {
+    async invoke(cmd, args) {
+      const call = { cmd, args: (args ?? {}) as Record<string, unknown> };
+      fake.calls.push(call);
+      const reply = fake.replies.get(cmd);
+      if (!reply) throw new Error(`Command ${cmd} not found`);
+      return reply(call.args);
+    },
+    transformCallback(callback) {
+      const id = next++;
+      fake.callbacks.set(id, callback);
+      return id;
+    },
+    unregisterCallback(id) {
+      fake.callbacks.delete(id);
+    },
+  };
+  return fake;
+}
