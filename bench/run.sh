@@ -40,3 +40,13 @@ TEVARION_XVFB_ARGS="-screen 0 800x600x24 -wr" \
   TEVARION_BIN="$build/tevarion" FIRST_PAINT="$tools/first_paint" MINIBROWSER="$minibrowser" \
   EXPORT_URL="file://$root/web/out/index.html" \
   "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/desktop.mjs"
+
+# 1,000 inserts and a 1,000-row select through the SQL bridge, next to SQLite
+# natively (aim: the select within 5x).
+sql_bench=$(find "$build" -name sql_bench -type f -perm -u+x -print -quit)
+if [ -n "$sql_bench" ]; then
+  TEVARION_BIN="$build/tevarion" SQL_BENCH="$sql_bench" \
+    "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/sql.mjs"
+else
+  echo "SQL bridge: skipped, no sql_bench in $build (cmake --build $build --target sql_bench)"
+fi

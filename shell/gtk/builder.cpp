@@ -4,6 +4,7 @@
 
 #include "gtk_shell.h"
 #include "shell/builder.h"
+#include "shell/plugins.h"
 
 namespace shell {
 
@@ -36,8 +37,13 @@ Builder& Builder::options(LaunchOptions options) {
 Result<std::unique_ptr<RunningApp>> Builder::build(AppContext context) && {
   if (!gtk_init_check(nullptr, nullptr))
     return make_error("cannot open the display");
+  // The shell's own plug-ins come first, then the application's in order.
+  auto plugins = plugins::core();
+  for (auto& plugin : m_plugins)
+    plugins.push_back(std::move(plugin));
+  m_plugins.clear();
   auto app =
-      std::make_unique<gtk::GtkShell>(std::move(context), std::move(m_plugins),
+      std::make_unique<gtk::GtkShell>(std::move(context), std::move(plugins),
                                       std::move(m_invoke_handler), std::move(m_setup), m_options);
   SHELL_TRY(app->initialize_plugins());
   return std::unique_ptr<RunningApp>(std::move(app));

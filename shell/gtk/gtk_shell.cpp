@@ -134,8 +134,13 @@ Window* GtkShell::window(std::string_view label) {
 }
 
 void GtkShell::post_to_main(std::function<void()> task) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted,
-                             new std::function<void()>(std::move(task)), free_posted);
+  auto* posted = new std::function<void()>(std::move(task));
+  // While no loop owns the context (start-up), invoking would run the task
+  // right on the calling thread, which may be any thread: queue it instead.
+  if (g_main_context_is_owner(g_main_context_default()))
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, posted, free_posted);
+  else
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, posted, free_posted);
 }
 
 std::filesystem::path GtkShell::config_dir() const {

@@ -1,31 +1,90 @@
 #include "window.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+
+#include "shell_support/glib.h"
+
 namespace shell::gtk {
 
 namespace {
 
+bool names_dark_theme(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.ends_with("-dark") || lower.ends_with(":dark") || lower.ends_with("_dark");
+}
+
+// The theme GTK draws with: GTK_THEME wins over the settings, as in GTK.
+Theme system_theme() {
+  if (const char* forced = g_getenv("GTK_THEME"); forced && *forced)
+    return names_dark_theme(forced) ? Theme::Dark : Theme::Light;
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings)
+    return Theme::Light;
+  gboolean prefer_dark = FALSE;
+  char* name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name,
+               nullptr);
+  auto owned_name = support::GChars::adopt(name);
+  if (prefer_dark || (owned_name && names_dark_theme(owned_name.get())))
+    return Theme::Dark;
+  return Theme::Light;
+}
+
+GdkDevice* pointer_of(GdkDisplay* display) {
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  return seat ? gdk_seat_get_pointer(seat) : nullptr;
+}
+
+PhysicalPosition scaled(int x, int y, int factor) {
+  return {std::int64_t{x} * factor, std::int64_t{y} * factor};
+}
+
+PhysicalSize scaled_size(int width, int height, int factor) {
+  return {std::int64_t{width} * factor, std::int64_t{height} * factor};
+}
+
+// Window signals run plug-in listeners; nothing they throw may reach GTK.
+template <typename F> void guarded(F&& handle) noexcept {
+  try {
+    handle();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tevarion: a window event handler failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "tevarion: a window event handler failed\n");
+  }
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  guarded([&] { static_cast<GtkWindowHandle*>(self)->load_changed(event); });
+}
+
 gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
-  static_cast<GtkWindowHandle*>(self)->configured(*event);
+  guarded([&] { static_cast<GtkWindowHandle*>(self)->configured(*event); });
   return FALSE;
 }
 
 gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-  static_cast<GtkWindowHandle*>(self)->state_changed(*event);
+  guarded([&] { static_cast<GtkWindowHandle*>(self)->state_changed(*event); });
   return FALSE;
 }
 
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<GtkWindowHandle*>(self)->focus_changed(true);
+  guarded([&] { static_cast<GtkWindowHandle*>(self)->focus_changed(true); });
   return FALSE;
 }
 
 gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<GtkWindowHandle*>(self)->focus_changed(false);
+  guarded([&] { static_cast<GtkWindowHandle*>(self)->focus_changed(false); });
   return FALSE;
 }
 
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
-  static_cast<GtkWindowHandle*>(self)->button_pressed(*event);
+  guarded([&] { static_cast<GtkWindowHandle*>(self)->button_pressed(*event); });
   return FALSE;
 }
 
@@ -40,10 +99,15 @@ GtkWindowHandle::GtkWindowHandle(std::string label, GtkWidget* window, WebKitWeb
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
-// The window is being destroyed with this handle; its signals go with it.
-GtkWindowHandle::~GtkWindowHandle() = default;
+// Runs from the window's "destroy", before its children go: the view can
+// still report a load while it is torn down, so its handlers leave first.
+GtkWindowHandle::~GtkWindowHandle() {
+  g_signal_handlers_disconnect_by_data(m_view, this);
+  g_signal_handlers_disconnect_by_data(m_window, this);
+}
 
 Result<void> GtkWindowHandle::show() {
   gtk_widget_show(GTK_WIDGET(m_window));
@@ -84,17 +148,148 @@ Result<void> GtkWindowHandle::close() {
   return {};
 }
 
+int GtkWindowHandle::scale() const {
+  return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(m_window)));
+}
+
+Result<WindowState> GtkWindowHandle::state() const {
+  const int factor = scale();
+  WindowState state;
+  const char* title = gtk_window_get_title(m_window);
+  state.title = title ? title : "";
+  state.scale_factor = factor;
+
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(m_window, &width, &height);
+  state.inner_size = scaled_size(width, height, factor);
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(m_window));
+  GdkWindowState flags = m_state;
+  if (surface) {
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(surface, &x, &y);
+    state.inner_position = scaled(x, y, factor);
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(surface, &frame);
+    state.outer_position = scaled(frame.x, frame.y, factor);
+    state.outer_size = scaled_size(frame.width, frame.height, factor);
+    flags = gdk_window_get_state(surface);
+  } else {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(m_window, &x, &y);
+    state.inner_position = state.outer_position = scaled(x, y, factor);
+    state.outer_size = state.inner_size;
+  }
+  GtkAllocation allocation{};
+  gtk_widget_get_allocation(GTK_WIDGET(m_view), &allocation);
+  state.webview_position = scaled(allocation.x, allocation.y, factor);
+  state.webview_size = scaled_size(allocation.width, allocation.height, factor);
+
+  state.maximized = (flags & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  state.minimized = (flags & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  state.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  state.always_on_top = (flags & GDK_WINDOW_STATE_ABOVE) != 0;
+  state.focused = gtk_window_is_active(m_window) != FALSE;
+  state.decorated = gtk_window_get_decorated(m_window) != FALSE;
+  state.resizable = gtk_window_get_resizable(m_window) != FALSE;
+  state.closable = gtk_window_get_deletable(m_window) != FALSE;
+  state.visible = gtk_widget_get_visible(GTK_WIDGET(m_window)) != FALSE;
+  state.enabled = gtk_widget_get_sensitive(GTK_WIDGET(m_window)) != FALSE;
+  state.theme = system_theme();
+  return state;
+}
+
+Result<std::vector<Monitor>> GtkWindowHandle::monitors() const {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_window));
+  if (!display)
+    return make_error("Couldn't list the monitors: the window has no display");
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  std::vector<Monitor> monitors;
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (!monitor)
+      continue;
+    const int factor = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    GdkRectangle geometry{};
+    GdkRectangle work_area{};
+    gdk_monitor_get_geometry(monitor, &geometry);
+    gdk_monitor_get_workarea(monitor, &work_area);
+    Monitor entry;
+    if (const char* model = gdk_monitor_get_model(monitor))
+      entry.name = model;
+    entry.position = scaled(geometry.x, geometry.y, factor);
+    entry.size = scaled_size(geometry.width, geometry.height, factor);
+    entry.work_area_position = scaled(work_area.x, work_area.y, factor);
+    entry.work_area_size = scaled_size(work_area.width, work_area.height, factor);
+    entry.scale_factor = factor;
+    // X servers without RandR outputs name no primary; the first one is.
+    entry.primary = primary ? monitor == primary : i == 0;
+    monitors.push_back(std::move(entry));
+  }
+  return monitors;
+}
+
+Result<PhysicalPosition> GtkWindowHandle::cursor_position() const {
+  GdkDevice* pointer = pointer_of(gtk_widget_get_display(GTK_WIDGET(m_window)));
+  if (!pointer)
+    return make_error("Couldn't read the cursor position: there is no pointer");
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  return scaled(x, y, scale());
+}
+
+// The page asks once the pointer has moved with the button down; by then the
+// button may be up again, and a move started without it would wait for a
+// click that nobody meant.
+Result<void> GtkWindowHandle::start_dragging() {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(m_window));
+  GdkDevice* pointer = pointer_of(gtk_widget_get_display(GTK_WIDGET(m_window)));
+  if (!surface || !pointer)
+    return make_error("Couldn't start dragging the window: it is not shown");
+  if (m_press_button >= 1 && m_press_button <= 5) {
+    GdkModifierType mask{};
+    gdk_window_get_device_position(surface, pointer, nullptr, nullptr, &mask);
+    const auto held = static_cast<guint>(GDK_BUTTON1_MASK) << (m_press_button - 1);
+    if ((static_cast<guint>(mask) & held) == 0)
+      return {};
+  }
+  gtk_window_begin_move_drag(m_window, static_cast<gint>(m_press_button),
+                             static_cast<gint>(m_press_x), static_cast<gint>(m_press_y),
+                             m_press_time);
+  return {};
+}
+
+Result<void> GtkWindowHandle::toggle_devtools() {
+#ifdef TEVARION_TEST_HOOKS
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(m_view);
+  if (webkit_web_inspector_get_web_view(inspector))
+    webkit_web_inspector_close(inspector);
+  else
+    webkit_web_inspector_show(inspector);
+  return {};
+#else
+  return make_error("Developer tools are off in this build");
+#endif
+}
+
 // The size in this event is the new one (gtk_window_get_size lags behind).
 void GtkWindowHandle::configured(const GdkEventConfigure& event) {
+  const int factor = scale();
   if (event.width != m_width || event.height != m_height) {
     m_width = event.width;
     m_height = event.height;
-    m_sink({m_label, WindowEvent::Kind::Resized, {{"width", m_width}, {"height", m_height}}});
+    auto size = scaled_size(m_width, m_height, factor);
+    m_sink({m_label, WindowEvent::Kind::Resized, {{"width", size.width}, {"height", size.height}}});
   }
   if (event.x != m_x || event.y != m_y) {
     m_x = event.x;
     m_y = event.y;
-    m_sink({m_label, WindowEvent::Kind::Moved, {{"x", m_x}, {"y", m_y}}});
+    auto position = scaled(m_x, m_y, factor);
+    m_sink({m_label, WindowEvent::Kind::Moved, {{"x", position.x}, {"y", position.y}}});
   }
 }
 
@@ -116,6 +311,14 @@ void GtkWindowHandle::button_pressed(const GdkEventButton& event) {
   m_press_x = event.x_root;
   m_press_y = event.y_root;
   m_press_time = event.time;
+}
+
+// Committed: the old document and whatever it registered are gone.
+void GtkWindowHandle::load_changed(WebKitLoadEvent event) {
+  if (event != WEBKIT_LOAD_COMMITTED)
+    return;
+  const char* uri = webkit_web_view_get_uri(m_view);
+  m_sink({m_label, WindowEvent::Kind::PageLoaded, {{"uri", uri ? uri : ""}}});
 }
 
 } // namespace shell::gtk

@@ -29,14 +29,22 @@ public:
   Result<void> unmaximize() override;
   [[nodiscard]] bool is_maximized() const override;
   Result<void> close() override;
+  [[nodiscard]] Result<WindowState> state() const override;
+  [[nodiscard]] Result<std::vector<Monitor>> monitors() const override;
+  [[nodiscard]] Result<PhysicalPosition> cursor_position() const override;
+  Result<void> start_dragging() override;
+  Result<void> toggle_devtools() override;
 
   // Signal handlers.
   void configured(const GdkEventConfigure& event);
   void state_changed(const GdkEventWindowState& event);
   void focus_changed(bool focused);
   void button_pressed(const GdkEventButton& event);
+  void load_changed(WebKitLoadEvent event);
 
 private:
+  [[nodiscard]] int scale() const;
+
   std::string m_label;
   GtkWindow* m_window;
   WebKitWebView* m_view;

@@ -1,6 +1,8 @@
 #include <array>
 
+#include "serial_worker.h"
 #include "shell/runtime.h"
+#include "tevarion/credentials.h"
 #include "tevarion/host.h"
 
 namespace tevarion {
@@ -9,7 +11,14 @@ namespace {
 
 // The application's own commands; no two share a length. Each joins as it is
 // built.
-constexpr std::array<CommandEntry, 0> k_commands{};
+constexpr std::array k_commands{
+    CommandEntry{"credential_read", credential_read, CommandEntry::Receives::WholeCall,
+                 CommandEntry::Runs::Serially},
+    CommandEntry{"credential_write", credential_write, CommandEntry::Receives::WholeCall,
+                 CommandEntry::Runs::Serially},
+    CommandEntry{"credential_delete", credential_delete, CommandEntry::Receives::WholeCall,
+                 CommandEntry::Runs::Serially},
+};
 
 } // namespace
 
@@ -32,8 +41,12 @@ bool dispatch_with(std::span<const CommandEntry> table, shell::CommandCall&& cal
     call.headers.clear();
     call.grants = {};
   }
-  shell::runtime::spawn(
-      [task = entry->task, call = std::move(call)]() mutable { task(std::move(call)); });
+  auto run = [task = entry->task, call = std::move(call)]() mutable { task(std::move(call)); };
+  // Queued here, on the caller's thread, so serial tasks keep the calls' order.
+  if (entry->runs == CommandEntry::Runs::Serially)
+    post_serial(std::move(run));
+  else
+    shell::runtime::spawn(std::move(run));
   return true;
 }
 

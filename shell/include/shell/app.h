@@ -4,13 +4,66 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/context.h"
 #include "shell/result.h"
 
 namespace shell {
+
+struct PhysicalPosition {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  friend bool operator==(const PhysicalPosition&, const PhysicalPosition&) = default;
+};
+
+struct PhysicalSize {
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  friend bool operator==(const PhysicalSize&, const PhysicalSize&) = default;
+};
+
+// A display attached to the machine; positions and sizes in physical pixels
+// on the virtual screen.
+struct Monitor {
+  std::optional<std::string> name;
+  PhysicalPosition position;
+  PhysicalSize size;
+  PhysicalPosition work_area_position;
+  PhysicalSize work_area_size;
+  double scale_factor = 1;
+  bool primary = false;
+};
+
+enum class Theme : std::uint8_t { Light, Dark };
+
+// What a window reports about itself, in physical pixels.
+struct WindowState {
+  std::string title;
+  double scale_factor = 1;
+  // The client area and the window with whatever frame the window manager drew.
+  PhysicalPosition inner_position;
+  PhysicalSize inner_size;
+  PhysicalPosition outer_position;
+  PhysicalSize outer_size;
+  // The web view inside the client area.
+  PhysicalPosition webview_position;
+  PhysicalSize webview_size;
+  bool maximized = false;
+  bool minimized = false;
+  bool fullscreen = false;
+  bool focused = false;
+  bool decorated = false;
+  bool resizable = false;
+  bool closable = false;
+  bool visible = false;
+  bool enabled = false;
+  bool always_on_top = false;
+  Theme theme = Theme::Light;
+};
 
 // A window of the running application, used on the main thread only.
 class Window {
@@ -25,11 +78,31 @@ public:
   virtual Result<void> unmaximize() = 0;
   [[nodiscard]] virtual bool is_maximized() const = 0;
   virtual Result<void> close() = 0;
+
+  // A backend that cannot answer one of these says so instead of guessing.
+  [[nodiscard]] virtual Result<WindowState> state() const { return unsupported("window state"); }
+  [[nodiscard]] virtual Result<std::vector<Monitor>> monitors() const {
+    return unsupported("monitors");
+  }
+  [[nodiscard]] virtual Result<PhysicalPosition> cursor_position() const {
+    return unsupported("the cursor position");
+  }
+  // Hands the press the pointer is still holding to the window manager, which
+  // then moves the window until the button is released.
+  virtual Result<void> start_dragging() { return unsupported("window dragging"); }
+  virtual Result<void> toggle_devtools() { return unsupported("developer tools"); }
+
+protected:
+  static Error unsupported(std::string_view what) {
+    return Error{std::string(what) + " is not available for this window"};
+  }
 };
 
-// A change of a window that pages may listen to.
+// A change of a window that pages may listen to. Sizes and positions are in
+// physical pixels. PageLoaded: the view committed a new document, so whatever
+// the previous one registered is gone.
 struct WindowEvent {
-  enum class Kind : std::uint8_t { Resized, Moved, StateChanged, Focused, Blurred };
+  enum class Kind : std::uint8_t { Resized, Moved, StateChanged, Focused, Blurred, PageLoaded };
   std::string window_label;
   Kind kind;
   nlohmann::json payload;

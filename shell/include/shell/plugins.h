@@ -23,4 +23,13 @@ std::unique_ptr<Plugin> dialog();
 std::unique_ptr<Plugin> fs();
 std::unique_ptr<Plugin> opener();
 
+// The shell's own plug-ins, which every application has.
+std::unique_ptr<Plugin> path();
+std::unique_ptr<Plugin> event();
+std::unique_ptr<Plugin> window();
+std::unique_ptr<Plugin> webview();
+std::unique_ptr<Plugin> app();
+// All of them, in the order the shell registers them before the application's.
+std::vector<std::unique_ptr<Plugin>> core();
+
 } // namespace shell::plugins

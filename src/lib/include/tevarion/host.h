@@ -22,9 +22,12 @@ using CommandTask = void (*)(shell::CommandCall call);
 
 struct CommandEntry {
   enum class Receives : std::uint8_t { WholeCall, ReplyOnly };
+  // Serial tasks run one at a time, in the order their calls arrived.
+  enum class Runs : std::uint8_t { Concurrently, Serially };
   std::string_view name;
   CommandTask task;
   Receives receives = Receives::WholeCall;
+  Runs runs = Runs::Concurrently;
 };
 
 // The entry whose name equals `name`: length first, then the bytes.

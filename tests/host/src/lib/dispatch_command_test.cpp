@@ -149,7 +149,7 @@ TEST(DispatchCommand, TwoCallsRunAtTheSameTime) {
   EXPECT_EQ(second_done.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
-TEST(DispatchCommand, NothingIsAcceptedYetByTheApplicationTable) {
+TEST(DispatchCommand, UnknownNamesAreNotAcceptedByTheApplicationTable) {
   auto call = call_named("no_such_command");
   EXPECT_FALSE(tevarion::dispatch_command(std::move(call)));
 }

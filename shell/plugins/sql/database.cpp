@@ -1,0 +1,278 @@
+#include "database.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fmt/format.h>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "json_text.h"
+
+namespace shell::sql {
+
+namespace {
+
+constexpr std::string_view k_scheme = "sqlite:";
+constexpr int k_busy_timeout_ms = 5000;
+constexpr std::size_t k_max_file_name = 255;
+constexpr std::size_t k_min_reply_reserve = 4096;
+
+bool plain_file_name(std::string_view name) {
+  if (name.empty() || name.size() > k_max_file_name || name == "." || name == "..")
+    return false;
+  // A leading ':' names SQLite's special databases (":memory:").
+  if (name.front() == ':')
+    return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// The position (1-based) in the values of the parameter at `index`: "$n",
+// "?n", ":n" and "@n" take value n, a bare "?" its own index.
+Result<std::size_t> value_position(sqlite3_stmt* statement, int index) {
+  const char* name = sqlite3_bind_parameter_name(statement, index);
+  if (name == nullptr)
+    return static_cast<std::size_t>(index);
+  std::string_view digits = std::string_view(name).substr(1);
+  std::size_t position = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), position);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      position == 0)
+    return make_error(fmt::format("Unsupported parameter {}: values are bound by position to $1, "
+                                  "$2 and so on",
+                                  name));
+  return position;
+}
+
+std::string parameter_label(sqlite3_stmt* statement, int index) {
+  const char* name = sqlite3_bind_parameter_name(statement, index);
+  return name ? std::string(name) : fmt::format("?{}", index);
+}
+
+} // namespace
+
+Result<std::string> database_file_name(std::string_view connection) {
+  if (!connection.starts_with(k_scheme) || !plain_file_name(connection.substr(k_scheme.size()))) {
+    // Quoted as JSON: the string may hold anything, a NUL among it.
+    std::string quoted;
+    append_json_string(quoted, connection);
+    return make_error(fmt::format("Invalid database connection string {}: expected \"sqlite:\" "
+                                  "followed by a file name in the app's config folder",
+                                  quoted));
+  }
+  return std::string(connection.substr(k_scheme.size()));
+}
+
+Result<Database> Database::open(const std::filesystem::path& folder, const std::string& file_name) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error)
+    return make_error(
+        fmt::format("Couldn't create folder {}: {}", folder.string(), error.message()));
+  const std::filesystem::path path = folder / file_name;
+  sqlite3* raw = nullptr;
+  // One thread owns the connection, so SQLite's own locking is not needed.
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  const int status = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  auto db = support::SqliteDb::adopt(raw);
+  const auto open_error = [&] {
+    return make_error(fmt::format("Couldn't open database {}: {}", path.string(),
+                                  db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(status)));
+  };
+  if (status != SQLITE_OK)
+    return open_error();
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_busy_timeout(db.get(), k_busy_timeout_ms);
+  // Readers in other programs then never block our writes. This also reads
+  // the file, so a file that is no database fails here, at load.
+  if (sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return open_error();
+  return Database(std::move(db));
+}
+
+Result<ExecuteOutcome> Database::execute(std::string_view query, const nlohmann::json& values) {
+  return run(query, values, nullptr);
+}
+
+Result<std::string> Database::select(std::string_view query, const nlohmann::json& values) {
+  std::string rows;
+  // Growing a reply of a few hundred KiB step by step costs more than
+  // building it: start from the size of the last one.
+  rows.reserve(std::max(m_reply_size_hint, k_min_reply_reserve));
+  rows += '[';
+  SHELL_TRY_ASSIGN(auto outcome, run(query, values, &rows));
+  static_cast<void>(outcome);
+  rows += ']';
+  m_reply_size_hint = rows.size() + rows.size() / 8;
+  return rows;
+}
+
+Error Database::database_error() const {
+  return make_error(fmt::format("error returned from database: (code: {}) {}",
+                                sqlite3_extended_errcode(m_db.get()), sqlite3_errmsg(m_db.get())));
+}
+
+Result<void> Database::bind(sqlite3_stmt* statement, const nlohmann::json& values) {
+  const int count = sqlite3_bind_parameter_count(statement);
+  for (int index = 1; index <= count; ++index) {
+    SHELL_TRY_ASSIGN(std::size_t position, value_position(statement, index));
+    if (position > values.size())
+      return make_error(fmt::format("No value for parameter {}: {} values given",
+                                    parameter_label(statement, index), values.size()));
+    const nlohmann::json& value = values[position - 1];
+    int status = SQLITE_OK;
+    switch (value.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+      status = sqlite3_bind_null(statement, index);
+      break;
+    case nlohmann::json::value_t::boolean:
+      status = sqlite3_bind_int(statement, index, value.get<bool>() ? 1 : 0);
+      break;
+    case nlohmann::json::value_t::number_integer:
+      status = sqlite3_bind_int64(statement, index, value.get<std::int64_t>());
+      break;
+    case nlohmann::json::value_t::number_unsigned: {
+      // Past the range of INTEGER the value is kept as the page's own double.
+      const auto number = value.get<std::uint64_t>();
+      status = number <= static_cast<std::uint64_t>(INT64_MAX)
+                   ? sqlite3_bind_int64(statement, index, static_cast<std::int64_t>(number))
+                   : sqlite3_bind_double(statement, index, static_cast<double>(number));
+      break;
+    }
+    case nlohmann::json::value_t::number_float:
+      status = sqlite3_bind_double(statement, index, value.get<double>());
+      break;
+    case nlohmann::json::value_t::string: {
+      // The values outlive the statement's run, so SQLite need not copy.
+      const auto& text = value.get_ref<const std::string&>();
+      status = sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
+                                   SQLITE_UTF8);
+      break;
+    }
+    case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::object:
+    case nlohmann::json::value_t::binary: {
+      const std::string text = value.dump();
+      status = sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+      break;
+    }
+    }
+    if (status != SQLITE_OK)
+      return make_error(fmt::format("error returned from database: (code: {}) {}", status,
+                                    sqlite3_errstr(status)));
+  }
+  return {};
+}
+
+namespace {
+
+// The column names of a statement as JSON object keys, `"name":` each.
+std::vector<std::string> column_keys(sqlite3_stmt* statement) {
+  const int count = sqlite3_column_count(statement);
+  std::vector<std::string> keys;
+  keys.reserve(static_cast<std::size_t>(count));
+  for (int column = 0; column < count; ++column) {
+    std::string key;
+    const char* name = sqlite3_column_name(statement, column);
+    append_json_string(key, name ? name : "");
+    key += ':';
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+void append_value(std::string& out, sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+  case SQLITE_INTEGER:
+    append_json_integer(out, sqlite3_column_int64(statement, column));
+    return;
+  case SQLITE_FLOAT:
+    append_json_real(out, sqlite3_column_double(statement, column));
+    return;
+  case SQLITE_TEXT: {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+    append_json_string(out, text ? std::string_view(text, size) : std::string_view());
+    return;
+  }
+  case SQLITE_BLOB: {
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+    out += '[';
+    for (std::size_t i = 0; i < size; ++i) {
+      if (i > 0)
+        out += ',';
+      append_json_integer(out, bytes[i]);
+    }
+    out += ']';
+    return;
+  }
+  default:
+    out += "null";
+    return;
+  }
+}
+
+} // namespace
+
+Result<ExecuteOutcome> Database::run(std::string_view query, const nlohmann::json& values,
+                                     std::string* rows) {
+  if (query.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return make_error("error returned from database: the query is too long");
+  ExecuteOutcome outcome;
+  const char* tail = query.data();
+  const char* const end = query.data() + query.size();
+  bool first_row = true;
+  while (tail < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* next = nullptr;
+    const int prepared =
+        sqlite3_prepare_v2(m_db.get(), tail, static_cast<int>(end - tail), &raw, &next);
+    auto statement = support::SqliteStmt::adopt(raw);
+    if (prepared != SQLITE_OK)
+      return database_error();
+    // Guards against a text SQLite stops reading early (a NUL inside).
+    if (next == nullptr || next <= tail)
+      break;
+    tail = next;
+    if (!statement)
+      continue; // only white space or a comment
+    SHELL_TRY(bind(statement.get(), values));
+
+    const sqlite3_int64 changes_before = sqlite3_total_changes64(m_db.get());
+    std::vector<std::string> keys;
+    for (;;) {
+      const int stepped = sqlite3_step(statement.get());
+      if (stepped == SQLITE_DONE)
+        break;
+      if (stepped != SQLITE_ROW)
+        return database_error();
+      if (rows == nullptr)
+        continue;
+      if (keys.empty())
+        keys = column_keys(statement.get());
+      if (!first_row)
+        *rows += ',';
+      first_row = false;
+      *rows += '{';
+      for (std::size_t column = 0; column < keys.size(); ++column) {
+        if (column > 0)
+          *rows += ',';
+        *rows += keys[column];
+        append_value(*rows, statement.get(), static_cast<int>(column));
+      }
+      *rows += '}';
+    }
+    // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE,
+    // so it counts only when this statement changed something.
+    if (sqlite3_total_changes64(m_db.get()) != changes_before)
+      outcome.rows_affected += sqlite3_changes64(m_db.get());
+  }
+  outcome.last_insert_id = sqlite3_last_insert_rowid(m_db.get());
+  return outcome;
+}
+
+} // namespace shell::sql

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "shell/result.h"
+#include "shell_support/sqlite.h"
+
+namespace shell::sql {
+
+// The file name of a connection string "sqlite:<file>". Only a plain file
+// name is taken, so a page cannot open a database outside the config folder.
+Result<std::string> database_file_name(std::string_view connection);
+
+struct ExecuteOutcome {
+  std::int64_t rows_affected = 0;
+  std::int64_t last_insert_id = 0;
+};
+
+// One open SQLite database, used from one thread at a time.
+class Database {
+public:
+  // Creates `folder` when missing; the database is in WAL mode and waits up
+  // to 5 s for a lock another program holds.
+  static Result<Database> open(const std::filesystem::path& folder, const std::string& file_name);
+
+  // Runs every statement of `query` in order. `values` is an array: the
+  // placeholder $n of any statement takes element n-1.
+  Result<ExecuteOutcome> execute(std::string_view query, const nlohmann::json& values);
+  // As execute, giving the rows of every statement as JSON text: an array of
+  // objects keyed by column name, in column order.
+  Result<std::string> select(std::string_view query, const nlohmann::json& values);
+
+private:
+  explicit Database(support::SqliteDb db) : m_db(std::move(db)) {}
+  // Appends the rows to `rows` when given.
+  Result<ExecuteOutcome> run(std::string_view query, const nlohmann::json& values,
+                             std::string* rows);
+  Result<void> bind(sqlite3_stmt* statement, const nlohmann::json& values);
+  [[nodiscard]] Error database_error() const;
+
+  support::SqliteDb m_db;
+  std::size_t m_reply_size_hint = 0;
+};
+
+} // namespace shell::sql
