@@ -1,10 +1,9 @@
 #include <fmt/format.h>
-#include <fstream>
-#include <iterator>
 
 #include "gtk_shell.h"
 #include "shell/builder.h"
 #include "shell/plugins.h"
+#include "shell/process.h"
 
 namespace shell {
 
@@ -59,16 +58,7 @@ LaunchOptions launch_options_from_arguments(const std::vector<std::string>& argu
 }
 
 LaunchOptions launch_options_of_this_process() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<std::string> arguments;
-  for (std::size_t start = 0; start < all.size();) {
-    auto end = all.find('\0', start);
-    if (end == std::string::npos)
-      end = all.size();
-    arguments.emplace_back(all.substr(start, end - start));
-    start = end + 1;
-  }
+  auto arguments = this_process_arguments();
   if (!arguments.empty())
     arguments.erase(arguments.begin());
   return launch_options_from_arguments(arguments);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "shell/app.h"
@@ -21,6 +22,44 @@ public:
   virtual void invoke(App& app, std::string_view command, CommandCall call) = 0;
   // Script run in the app's top frame at document start, if any.
   [[nodiscard]] virtual std::string_view page_script() const { return {}; }
+};
+
+// A command answered on the main thread by a plain function.
+struct FunctionCommand {
+  std::string_view name;
+  Result<nlohmann::json> (*run)(App&, const CommandCall&);
+};
+
+// A plug-in whose commands are quick functions, answered on the main thread.
+class FunctionTablePlugin : public Plugin {
+public:
+  FunctionTablePlugin(std::string_view name, std::span<const FunctionCommand> commands)
+      : m_name(name), m_commands(commands) {}
+  [[nodiscard]] std::string_view name() const override { return m_name; }
+  [[nodiscard]] bool has_command(std::string_view command) const override {
+    return find(command) != nullptr;
+  }
+  void invoke(App& app, std::string_view command, CommandCall call) override {
+    const FunctionCommand* found = find(command);
+    if (!found) {
+      std::string text = "Command " + call.name + " not found";
+      std::move(call.reply).reject(std::move(text));
+      return;
+    }
+    std::move(call.reply).settle(found->run(app, call));
+  }
+
+private:
+  [[nodiscard]] const FunctionCommand* find(std::string_view command) const {
+    for (const auto& entry : m_commands) {
+      if (entry.name == command)
+        return &entry;
+    }
+    return nullptr;
+  }
+
+  std::string_view m_name;
+  std::span<const FunctionCommand> m_commands;
 };
 
 // A plug-in that only takes part in start-up and offers no commands yet.

@@ -118,12 +118,8 @@ Result<Json> is_absolute(App&, const CommandCall& call) {
   return Json(path_ops::is_absolute(path));
 }
 
-struct Command {
-  std::string_view name;
-  Result<Json> (*run)(App&, const CommandCall&);
-};
-
-constexpr std::array<Command, 8> k_commands = {{
+// Text work only, quick enough for the main thread.
+constexpr std::array<FunctionCommand, 8> k_commands = {{
     {"basename", basename},
     {"dirname", dirname},
     {"extname", extname},
@@ -134,37 +130,10 @@ constexpr std::array<Command, 8> k_commands = {{
     {"resolve_directory", resolve_directory},
 }};
 
-class PathPlugin final : public Plugin {
-public:
-  [[nodiscard]] std::string_view name() const override { return "path"; }
-  [[nodiscard]] bool has_command(std::string_view command) const override {
-    return find(command) != nullptr;
-  }
-  // Text work only, quick enough for the main thread.
-  void invoke(App& app, std::string_view command, CommandCall call) override {
-    const Command* found = find(command);
-    if (!found) {
-      std::string text = "Command " + call.name + " not found";
-      std::move(call.reply).reject(std::move(text));
-      return;
-    }
-    std::move(call.reply).settle(found->run(app, call));
-  }
-
-private:
-  static const Command* find(std::string_view command) {
-    for (const auto& entry : k_commands) {
-      if (entry.name == command)
-        return &entry;
-    }
-    return nullptr;
-  }
-};
-
 } // namespace
 
 std::unique_ptr<Plugin> path() {
-  return std::make_unique<PathPlugin>();
+  return std::make_unique<FunctionTablePlugin>("path", k_commands);
 }
 
 } // namespace shell::plugins

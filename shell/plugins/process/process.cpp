@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "shell/plugins.h"
+#include "shell/process.h"
 
 namespace shell::plugins {
 
@@ -30,20 +29,6 @@ std::string own_program() {
   if (error || access(program.c_str(), X_OK) != 0)
     return "/proc/self/exe";
   return program.string();
-}
-
-std::vector<std::string> own_arguments() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<std::string> arguments;
-  for (std::size_t start = 0; start < all.size();) {
-    auto end = all.find('\0', start);
-    if (end == std::string::npos)
-      end = all.size();
-    arguments.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  return arguments;
 }
 
 // Runs when the process ends after the event loop; replaces it with a fresh
@@ -85,7 +70,7 @@ public:
       return;
     }
     g_program = own_program();
-    g_arguments = own_arguments();
+    g_arguments = this_process_arguments();
     if (g_arguments.empty()) {
       std::move(call.reply).reject("Couldn't restart: this process's arguments are unreadable");
       return;

@@ -1,12 +1,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "guard.h"
 #include "shell/plugins.h"
+#include "shell/process.h"
 
 namespace shell::plugins {
 
@@ -22,15 +21,7 @@ HandOver this_launch() {
   auto cwd = std::filesystem::current_path(error);
   if (!error)
     launch.cwd = cwd.string();
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  for (std::size_t start = 0; start < all.size();) {
-    auto end = all.find('\0', start);
-    if (end == std::string::npos)
-      end = all.size();
-    launch.arguments.emplace_back(all.substr(start, end - start));
-    start = end + 1;
-  }
+  launch.arguments = this_process_arguments();
   return launch;
 }
 

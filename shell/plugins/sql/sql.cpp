@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "database.h"
-#include "serial_worker.h"
 #include "shell/plugins.h"
+#include "shell/serial_worker.h"
 
 namespace shell::sql {
 

@@ -254,12 +254,8 @@ Result<Json> scene_identifier(App&, const CommandCall&) {
   return make_error("Scene identifiers are not supported on this platform");
 }
 
-struct Command {
-  std::string_view name;
-  Result<Json> (*run)(App&, const CommandCall&);
-};
-
-constexpr std::array<Command, 34> k_commands = {{
+// Window calls are quick and must run on the main thread anyway.
+constexpr std::array<FunctionCommand, 34> k_commands = {{
     {"activity_name", activity_name},
     {"available_monitors", available_monitors},
     {"close", act<&Window::close>},
@@ -296,30 +292,9 @@ constexpr std::array<Command, 34> k_commands = {{
     {"unmaximize", act<&Window::unmaximize>},
 }};
 
-const Command* find(std::string_view name) {
-  for (const auto& command : k_commands) {
-    if (command.name == name)
-      return &command;
-  }
-  return nullptr;
-}
-
-class WindowPlugin final : public Plugin {
+class WindowPlugin final : public FunctionTablePlugin {
 public:
-  [[nodiscard]] std::string_view name() const override { return "window"; }
-  [[nodiscard]] bool has_command(std::string_view command) const override {
-    return find(command) != nullptr;
-  }
-  // Window calls are quick and must run on the main thread anyway.
-  void invoke(App& app, std::string_view command, CommandCall call) override {
-    const Command* found = find(command);
-    if (!found) {
-      std::string text = "Command " + call.name + " not found";
-      std::move(call.reply).reject(std::move(text));
-      return;
-    }
-    std::move(call.reply).settle(found->run(app, call));
-  }
+  WindowPlugin() : FunctionTablePlugin("window", k_commands) {}
   [[nodiscard]] std::string_view page_script() const override { return k_drag_script; }
 };
 

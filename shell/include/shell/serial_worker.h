@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-namespace shell::sql {
+namespace shell {
 
 // A thread of its own that handles the jobs pushed to it one at a time, in
 // the order they were pushed. Destroying it waits for the queued jobs.
@@ -69,9 +69,9 @@ private:
     try {
       m_handler(job);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "tevarion: an SQL job failed: %s\n", e.what());
+      std::fprintf(stderr, "tevarion: a queued job failed: %s\n", e.what());
     } catch (...) {
-      std::fprintf(stderr, "tevarion: an SQL job failed\n");
+      std::fprintf(stderr, "tevarion: a queued job failed\n");
     }
   }
 
@@ -84,4 +84,4 @@ private:
   std::thread m_thread; // last: starts once the rest is built
 };
 
-} // namespace shell::sql
+} // namespace shell
