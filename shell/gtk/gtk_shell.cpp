@@ -318,6 +318,9 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
   m_view = view;
   m_window_handle = std::make_unique<GtkWindowHandle>(
       config.label, window, view, [this](const WindowEvent& event) {
+        // Byte replies the previous page never fetched are of no use now.
+        if (event.kind == WindowEvent::Kind::PageLoaded)
+          m_byte_replies.clear();
         for (const auto& listener : m_window_listeners)
           listener(event);
       });
