@@ -6,7 +6,8 @@
 //
 // The screen must be white before the program starts (Xvfb -wr) and the
 // program's window must cover it. The page counts as painted once the screen
-// is mostly white with some dark text on it. Prints one JSON line:
+// shows text on a background: mostly light with some dark pixels, or the
+// other way round. Prints one JSON line:
 // {"first_paint_ms":..,"rss_kib":..,"pss_kib":..,"private_kib":..,"others_rss_kib":..},
 // the memory figures read --hold-ms after the paint: the program's own
 // resident set (also proportional and private) and that of its child
@@ -84,7 +85,7 @@ public:
     shmdt(m_segment.shmaddr);
   }
 
-  // True when the screen shows a white page with dark text on it.
+  // True when the screen shows text on a page, dark on light or light on dark.
   bool page_painted() {
     XImage* image = m_image;
     XImage* fallback = nullptr;
@@ -117,7 +118,9 @@ public:
       }
     }
     const long total = static_cast<long>(m_width) * m_height;
-    const bool painted = dark >= k_dark_pixels_min && light * 2 >= total;
+    // Dark text on a light page, or light text on a dark one (the launch screen).
+    const bool painted = (dark >= k_dark_pixels_min && light * 2 >= total) ||
+                         (light >= k_dark_pixels_min && dark * 2 >= total);
     if (painted && !m_save_path.empty())
       save(image);
     if (fallback)
