@@ -7,7 +7,7 @@ add_executable(core_plugin_tests
   ${core_plugin_dir}/window_test.cpp
   ${core_plugin_dir}/app_test.cpp)
 target_include_directories(core_plugin_tests PRIVATE ${core_plugin_dir})
-target_link_libraries(core_plugin_tests PRIVATE
+target_link_libraries(core_plugin_tests PRIVATE host_test_support
   shell_plugins_core shell_plugin_path shell_plugin_event shell_plugin_window
   shell_plugin_webview shell_plugin_app shell_plugin_updater manifest shell_core
   GTest::gtest_main)

@@ -4,7 +4,7 @@
 # of its own with an unlocked gnome-keyring (the wrapper also serves test
 # discovery, which it runs directly).
 add_executable(credential_tests ${CMAKE_CURRENT_LIST_DIR}/src/lib/credentials_test.cpp)
-target_link_libraries(credential_tests PRIVATE tevarion_lib PkgConfig::SECRET GTest::gtest_main)
+target_link_libraries(credential_tests PRIVATE host_test_support tevarion_lib PkgConfig::SECRET GTest::gtest_main)
 set_target_properties(credential_tests PROPERTIES
   CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/src/lib/keyring-session.sh)
 gtest_discover_tests(credential_tests)
@@ -13,5 +13,5 @@ gtest_discover_tests(credential_tests)
 add_executable(credential_offline_tests
   ${CMAKE_CURRENT_LIST_DIR}/src/lib/credentials_offline_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/lib/serial_dispatch_test.cpp)
-target_link_libraries(credential_offline_tests PRIVATE tevarion_lib GTest::gtest)
+target_link_libraries(credential_offline_tests PRIVATE host_test_support tevarion_lib GTest::gtest)
 gtest_discover_tests(credential_offline_tests)

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app_call.h"
 #include "shell/app.h"
 #include "shell/command.h"
 #include "shell/plugin.h"
@@ -85,15 +86,8 @@ public:
 inline shell::ReplyOutcome call(shell::Plugin& plugin, shell::App& app, std::string_view command,
                                 const nlohmann::json& args = nlohmann::json::object()) {
   std::optional<shell::ReplyOutcome> outcome;
-  shell::CommandCall call{
-      .name = "plugin:" + std::string(plugin.name()) + "|" + std::string(command),
-      .args_json = args.dump(),
-      .headers = {},
-      .window_label = "main",
-      .webview_label = "main",
-      .origin = "tevarion://localhost",
-      .grants = {},
-      .reply = shell::Reply([&outcome](shell::ReplyOutcome o) { outcome = std::move(o); })};
+  auto call = app_call("plugin:" + std::string(plugin.name()) + "|" + std::string(command),
+                       args.dump(), [&outcome](shell::ReplyOutcome o) { outcome = std::move(o); });
   plugin.invoke(app, command, std::move(call));
   if (!outcome)
     return {shell::ReplyOutcome::Kind::Failure, "no answer"};

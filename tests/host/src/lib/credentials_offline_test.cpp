@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app_call.h"
 #include "tevarion/credentials.h"
 #include "tevarion/host.h"
 
@@ -23,16 +24,7 @@ constexpr const char* k_no_bus = "unix:path=/nonexistent/tevarion-test-bus";
 
 // The failure text the page would see, or "" for a value.
 std::string failure_of(std::string name, std::string args_json) {
-  auto promise = std::make_shared<std::promise<ReplyOutcome>>();
-  auto future = promise->get_future();
-  CommandCall call{.name = std::move(name),
-                   .args_json = std::move(args_json),
-                   .headers = {},
-                   .window_label = "main",
-                   .webview_label = "main",
-                   .origin = "tevarion://localhost",
-                   .grants = {},
-                   .reply = Reply([promise](ReplyOutcome o) { promise->set_value(std::move(o)); })};
+  auto [call, future] = test_support::awaited_app_call(std::move(name), std::move(args_json));
   EXPECT_TRUE(tevarion::dispatch_command(std::move(call)));
   if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
     return "no answer within 30 s";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app_call.h"
 #include "tevarion/credentials.h"
 #include "tevarion/host.h"
 
@@ -41,20 +42,14 @@ std::future<Answer> issue(
     std::string name, const json& args, const std::function<void()>& on_answer = [] {}) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
-  CommandCall call{.name = std::move(name),
-                   .args_json = args.dump(),
-                   .headers = {},
-                   .window_label = "main",
-                   .webview_label = "main",
-                   .origin = "tevarion://localhost",
-                   .grants = {},
-                   .reply = Reply([promise, on_answer](const ReplyOutcome& outcome) {
-                     on_answer();
-                     if (outcome.kind == ReplyOutcome::Kind::Failure)
-                       promise->set_value({false, nullptr, outcome.payload});
-                     else
-                       promise->set_value({true, json::parse(outcome.payload), {}});
-                   })};
+  auto call = test_support::app_call(
+      std::move(name), args.dump(), [promise, on_answer](const ReplyOutcome& outcome) {
+        on_answer();
+        if (outcome.kind == ReplyOutcome::Kind::Failure)
+          promise->set_value({false, nullptr, outcome.payload});
+        else
+          promise->set_value({true, json::parse(outcome.payload), {}});
+      });
   EXPECT_TRUE(tevarion::dispatch_command(std::move(call)));
   return future;
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app_call.h"
 #include "shell/plugins.h"
 
 namespace {
@@ -59,19 +60,10 @@ protected:
 
   // Hands one call to the plug-in and returns at once, as the router does.
   std::future<ReplyOutcome> send(std::string_view command, std::string args_json) {
-    auto promise = std::make_shared<std::promise<ReplyOutcome>>();
-    auto future = promise->get_future();
-    CommandCall call{.name = "plugin:sql|" + std::string(command),
-                     .args_json = std::move(args_json),
-                     .headers = {},
-                     .window_label = "main",
-                     .webview_label = "main",
-                     .origin = "tevarion://localhost",
-                     .grants = {},
-                     .reply =
-                         Reply([promise](ReplyOutcome o) { promise->set_value(std::move(o)); })};
+    auto [call, answer] =
+        test_support::awaited_app_call("plugin:sql|" + std::string(command), std::move(args_json));
     m_plugin->invoke(m_app, command, std::move(call));
-    return future;
+    return std::move(answer);
   }
 
   static ReplyOutcome wait(std::future<ReplyOutcome>& future) {
