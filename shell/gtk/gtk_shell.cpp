@@ -336,6 +336,26 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
   return {};
 }
 
+#ifdef TEVARION_TEST_HOOKS
+namespace {
+// Test builds point the vendor addresses at loopback fakes: a JSON object of
+// name → address in TEVARION_TEST_VENDOR_URLS, frozen before any page script.
+std::string test_vendor_urls_script() {
+  const char* raw = g_getenv("TEVARION_TEST_VENDOR_URLS");
+  if (!raw || !*raw)
+    return {};
+  auto parsed = nlohmann::json::parse(raw, nullptr, false);
+  if (!parsed.is_object()) {
+    std::fprintf(stderr, "TEVARION_TEST_VENDOR_URLS is not a JSON object; ignored\n");
+    return {};
+  }
+  return fmt::format("\nObject.defineProperty(window, \"__TEVARION_TEST_VENDOR_URLS__\", "
+                     "{{ value: Object.freeze({}) }});\n",
+                     parsed.dump());
+}
+} // namespace
+#endif
+
 void GtkShell::install_bridge(WebKitUserContentManager* manager) {
   g_signal_connect(manager,
                    fmt::format("script-message-with-reply-received::{}", k_message_handler).c_str(),
@@ -350,6 +370,9 @@ void GtkShell::install_bridge(WebKitUserContentManager* manager) {
       source += extra;
     }
   }
+#ifdef TEVARION_TEST_HOOKS
+  source += test_vendor_urls_script();
+#endif
   // Only the app's own top frame gets the bridge and its token.
   const std::string allowed = fmt::format("{}/*", k_app_origin);
   const char* allow_list[] = {allowed.c_str(), nullptr};

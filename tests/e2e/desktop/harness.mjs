@@ -162,8 +162,11 @@ function isRunning(pid) {
 
 // Starts the app with `--automation` under a WebKitWebDriver of its own and
 // opens a session on it. Returns { driver, pid, home, quit }.
-export async function launchApp({ home = freshHome(), args = [] } = {}) {
-  const { child, url } = await startDriver(home.env);
+// `vendorUrls` ({ anthropic: fake.origin, ... }) points the pages' vendor
+// addresses at loopback fakes (a hook of test builds only).
+export async function launchApp({ home = freshHome(), args = [], vendorUrls } = {}) {
+  const env = vendorUrls ? { ...home.env, TEVARION_TEST_VENDOR_URLS: JSON.stringify(vendorUrls) } : home.env;
+  const { child, url } = await startDriver(env);
   const capabilities = new Capabilities();
   capabilities.set("browserName", "tevarion");
   capabilities.set("webkitgtk:browserOptions", { binary: appBinary(), args: ["--automation", ...args] });

@@ -2,11 +2,12 @@
 # Desktop end-to-end tests: the real executable in a throwaway desktop, driven
 # through WebKitWebDriver by node's test runner. Exits with the runner's status.
 #
-#   tests/e2e/desktop/run.sh <path-to-tevarion>
+#   tests/e2e/desktop/run.sh <path-to-tevarion> [test-file...]
+# Without test files every *.test.mjs here runs.
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 <path-to-tevarion>" >&2
+if [ $# -lt 1 ]; then
+  echo "usage: $0 <path-to-tevarion> [test-file...]" >&2
   exit 2
 fi
 if [ ! -x "$1" ] || [ -d "$1" ]; then
@@ -27,4 +28,11 @@ TEVARION_BIN=$(realpath "$1")
 
 # The tests start one WebKitWebDriver per app home (see harness.mjs), and files
 # run one at a time: they share one screen and one keyboard focus.
-exec "$here/desktop-session.sh" node --test --test-reporter=spec --test-concurrency=1 --test-timeout=180000 "$here"/*.test.mjs
+shift
+if [ $# -gt 0 ]; then
+  files=()
+  for file in "$@"; do files+=("$(realpath "$file")"); done
+else
+  files=("$here"/*.test.mjs)
+fi
+exec "$here/desktop-session.sh" node --test --test-reporter=spec --test-concurrency=1 --test-timeout=180000 "${files[@]}"

@@ -84,3 +84,24 @@ describe("the application shell in the desktop window", () => {
     await app.quit();
   });
 });
+
+describe("vendor addresses in a test build", () => {
+  test("the addresses handed to the app reach the page frozen", async () => {
+    const app = await launchApp({ vendorUrls: { openai: "http://127.0.0.1:9/" } });
+    try {
+      await waitForText(app.driver, "Launch Workspace");
+      const seen = await app.driver.executeScript(() => {
+        const urls = window.__TEVARION_TEST_VENDOR_URLS__;
+        try {
+          urls.openai = "https://elsewhere.example";
+        } catch {
+          // frozen objects throw in strict code only
+        }
+        return { openai: urls.openai, frozen: Object.isFrozen(urls) };
+      });
+      assert.deepEqual(seen, { openai: "http://127.0.0.1:9/", frozen: true });
+    } finally {
+      await app.quit();
+    }
+  });
+});

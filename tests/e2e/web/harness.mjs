@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
-import { startApiServer } from "../../fakes/api-server.mjs";
+import { startApiServer } from "../../fakes/scripted-server.mjs";
 import { startStaticServer } from "./static-server.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -26,8 +26,9 @@ const CHROMIUM_FLAGS = [
 ];
 
 // Starts the fake API, the static server in front of it and a browser.
-// `close()` stops all three and removes the profile.
-export async function startWebApp({ viewport = { width: 1280, height: 800 } } = {}) {
+// `vendorUrls` ({ anthropic: fake.origin, ... }) points the pages' vendor
+// addresses at loopback fakes. `close()` stops all three and removes the profile.
+export async function startWebApp({ viewport = { width: 1280, height: 800 }, vendorUrls } = {}) {
   if (!existsSync(join(EXPORT_DIR, "index.html"))) {
     throw new Error(`no static export in ${EXPORT_DIR}: run npm run build in web/ first`);
   }
@@ -46,6 +47,11 @@ export async function startWebApp({ viewport = { width: 1280, height: 800 } } = 
     await Promise.all([site.close(), api.close()]);
     rmSync(profile, { recursive: true, force: true });
     throw error;
+  }
+  if (vendorUrls) {
+    await context.addInitScript((urls) => {
+      Object.defineProperty(window, "__TEVARION_TEST_VENDOR_URLS__", { value: Object.freeze(urls) });
+    }, vendorUrls);
   }
   const page = context.pages()[0] ?? (await context.newPage());
   const pageErrors = [];

@@ -1,6 +1,6 @@
 import { invoke, isDesktopHost } from "@/lib/host/bridge";
 import type { SessionProfile } from "@/lib/stores/session-store";
-import { GOOGLE_ACCOUNTS_URL, GOOGLE_API_URL } from "@/lib/vendor-urls";
+import { vendorUrl } from "@/lib/vendor-urls";
 
 export function googleClientId(): string {
   return process.env.NEXT_PUBLIC_GOOGLE_CLIENT_ID ?? "";
@@ -55,7 +55,7 @@ export async function signInWithGoogleProfile(now: () => Date = () => new Date()
   if (clientId === "") throw new Error("Google Sign-In isn't configured (missing NEXT_PUBLIC_GOOGLE_CLIENT_ID).");
   const oauth2 = await loadIdentityServices();
   const token = await requestAccessToken(oauth2, clientId);
-  const response = await fetch(`${GOOGLE_API_URL}/oauth2/v3/userinfo`, {
+  const response = await fetch(`${vendorUrl("googleApi")}/oauth2/v3/userinfo`, {
     headers: { Authorization: `Bearer ${token}` },
   });
   if (!response.ok) throw new Error("Couldn't fetch your Google profile.");
@@ -79,7 +79,7 @@ function loadIdentityServices(): Promise<GoogleOAuth2> {
   if (present) return Promise.resolve(present);
   loading ??= new Promise<GoogleOAuth2>((resolve, reject) => {
     const script = document.createElement("script");
-    script.src = `${GOOGLE_ACCOUNTS_URL}/gsi/client`;
+    script.src = `${vendorUrl("googleAccounts")}/gsi/client`;
     script.async = true;
     script.onload = () => {
       const oauth2 = window.google?.accounts?.oauth2;

@@ -1,8 +1,9 @@
-// Loopback test double of the web-mode REST API under /api. Records every
-// request and answers from scripted replies; every reply, errors and
-// preflights included, carries CORS headers.
+// Loopback test double of an outside HTTP service (the web-mode REST API, a
+// model vendor, a tracker). Records every request and answers from scripted
+// replies; every reply, errors and preflights included, carries CORS headers.
+// The vendor fakes are route tables over this server.
 //
-//   const api = await startApiServer();
+//   const api = await startScriptedServer();
 //   api.reply("GET", "/api/settings", { status: 200, json: {...} });
 //   ... api.requests ... await api.close();
 
@@ -23,7 +24,7 @@ function send(res, { status = 200, json, body, headers = {} }) {
   res.end(text);
 }
 
-export async function startApiServer() {
+export async function startScriptedServer() {
   const requests = [];
   // key "METHOD path" → a reply object, or a function (request) → reply
   const scripted = new Map();
@@ -65,3 +66,6 @@ export async function startApiServer() {
     },
   };
 }
+
+// The web-mode REST API under /api.
+export const startApiServer = startScriptedServer;
