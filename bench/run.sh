@@ -50,3 +50,13 @@ if [ -n "$sql_bench" ]; then
 else
   echo "SQL bridge: skipped, no sql_bench in $build (cmake --build $build --target sql_bench)"
 fi
+
+# Our own overhead of one generation with the model answering at once: prompt
+# building, validation, step cleaning and traceability for a 60-case answer
+# (budget ≤ 300 ms per generation; the mean column is per generation).
+echo "generation overhead, 60-case answer   [budget: ≤ 300 ms]"
+(cd "$root/web" && NEXT_TELEMETRY_DISABLED=1 npx vitest bench --run --dir ../bench generation.bench)
+
+# listTestSuites and the suites store's first load with 1,000 suites of 20
+# cases, in the page through the real SQL bridge (budget ≤ 150 ms).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/storage.mjs"

@@ -1,5 +1,5 @@
-import { PageHeader } from "@/components/shell/page-header";
+import { GeneratePage } from "@/components/generate/generate-page";
 
-export default function GeneratePage() {
-  return <PageHeader title="Generate Test Cases" />;
+export default function GenerateRoute() {
+  return <GeneratePage />;
 }

@@ -1,5 +1,11 @@
-import { PageHeader } from "@/components/shell/page-header";
+import { Suspense } from "react";
+import { SettingsView } from "@/components/settings/settings-view";
 
+// The tab comes from the query, which a static export only knows in the browser.
 export default function SettingsPage() {
-  return <PageHeader title="Settings" />;
+  return (
+    <Suspense fallback={null}>
+      <SettingsView />
+    </Suspense>
+  );
 }

@@ -1,6 +1,8 @@
 "use client";
 
 import { useCallback, useState, type ReactNode } from "react";
+import { GenerationBanner } from "./generation-banner";
+import { LegacyImportRunner } from "./legacy-import-runner";
 import { Sidebar } from "./sidebar";
 import { SIDEBAR_COLLAPSED_KEY } from "./navigation";
 import { Topbar } from "./topbar";
@@ -32,7 +34,8 @@ export function AppShell({ children }: { children: ReactNode }) {
 
   return (
     <div data-slot="app-shell" className="flex min-h-screen flex-col">
-      {/* Mounted here as they land: the legacy import runner, the auto-backup poller, the alarm overlay. */}
+      {/* Mounted here as they land: the auto-backup poller, the alarm overlay. */}
+      <LegacyImportRunner />
       <Topbar collapsed={collapsed} onToggleCollapsed={toggle} />
       <div className="flex flex-1">
         <Sidebar collapsed={collapsed} />
@@ -40,6 +43,7 @@ export function AppShell({ children }: { children: ReactNode }) {
       </div>
       <div className="pointer-events-none fixed right-4 bottom-4 z-40 flex flex-col gap-2">
         {/* The background-job banners (generation above video compression) go here. */}
+        <GenerationBanner />
       </div>
     </div>
   );

@@ -6,6 +6,7 @@ import type { ReactElement } from "react";
 import { LogoMark } from "@/components/common/logo-mark";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { APP_NAME } from "@/lib/app-info";
+import { ConnectionIndicator } from "./connection-indicator";
 import { WindowControls } from "./window-controls";
 
 const iconButtonClass =
@@ -42,7 +43,7 @@ export function Topbar({ collapsed, onToggleCollapsed }: { collapsed: boolean; o
       <div className="flex items-center gap-2">
         <LogoMark className="size-6" />
         <span className="text-sm font-semibold tracking-tight">{APP_NAME}</span>
-        {/* The connection indicator (full form) goes here. */}
+        <ConnectionIndicator />
       </div>
       <div data-tevarion-drag-region className="h-full flex-1" />
       <WindowControls />

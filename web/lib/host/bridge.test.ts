@@ -37,6 +37,22 @@ describe("bridge", () => {
     expect((failure as Error).message).toBe("Couldn't read file x: No such file or directory");
   });
 
+  test.each([
+    ["an ArrayBuffer", () => new Uint8Array([1, 2, 3]).buffer],
+    ["a typed array", () => new Uint8Array([1, 2, 3])],
+  ])("bytes as %s go as they are, with their headers", async (_kind, make) => {
+    const bridge = fake({ "plugin:fs|write_file": () => null });
+    const bytes = make();
+    await invoke("plugin:fs|write_file", bytes, { headers: { path: "evidence/x", options: "{}" } });
+    expect(bridge.calls).toEqual([{ cmd: "plugin:fs|write_file", args: bytes, options: { headers: { path: "evidence/x", options: "{}" } } }]);
+  });
+
+  test("a Blob never reaches the host", async () => {
+    const bridge = fake({ "plugin:fs|write_file": () => null });
+    await expect(invoke("plugin:fs|write_file", new Blob(["x"]) as unknown as ArrayBuffer)).rejects.toThrow(TypeError);
+    expect(bridge.calls).toEqual([]);
+  });
+
   test("invoke outside the host rejects", async () => {
     await expect(invoke("anything")).rejects.toThrow("The desktop host is not available.");
   });

@@ -6,8 +6,16 @@ export interface HostEvent<T = unknown> {
   payload: T;
 }
 
+export interface InvokeOptions {
+  // Values the command reads beside its bytes (a bytes call has no argument object).
+  headers?: Record<string, string>;
+}
+
+// Raw bytes go to the host as they are, not as a JSON array of numbers.
+export type InvokeBytes = ArrayBuffer | ArrayBufferView;
+
 interface TevarionBridge {
-  invoke(cmd: string, args?: unknown): Promise<unknown>;
+  invoke(cmd: string, args?: unknown, options?: InvokeOptions): Promise<unknown>;
   transformCallback(callback: (message: unknown) => void, once?: boolean): number;
   unregisterCallback(id: number): void;
 }
@@ -35,9 +43,21 @@ function asError(reason: unknown): Error {
   return new Error(typeof reason === "string" ? reason : String(reason));
 }
 
-export async function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+function isBytes(value: unknown): value is InvokeBytes {
+  return value instanceof ArrayBuffer || ArrayBuffer.isView(value);
+}
+
+export async function invoke<T = unknown>(
+  cmd: string,
+  args?: Record<string, unknown> | InvokeBytes,
+  options?: InvokeOptions,
+): Promise<T> {
+  // A Blob body hangs the engine's scheme handler, so it never reaches the bridge.
+  if (typeof Blob !== "undefined" && args instanceof Blob) throw new TypeError("Send a Blob's bytes as an ArrayBuffer.");
+  const payload = isBytes(args) ? args : (args ?? {});
   try {
-    return (await bridge().invoke(cmd, args ?? {})) as T;
+    const host = bridge();
+    return (await (options ? host.invoke(cmd, payload, options) : host.invoke(cmd, payload))) as T;
   } catch (reason) {
     throw asError(reason);
   }

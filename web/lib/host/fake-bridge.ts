@@ -1,9 +1,19 @@
 // Test double of the host's bridge object: records every call and answers
 // from a per-command script.
-type Reply = (args: Record<string, unknown>) => unknown;
+import type { InvokeOptions } from "./bridge";
+
+// Bytes calls pass an ArrayBuffer or typed array as `args`; their other values
+// come in `options.headers`.
+type Reply = (args: Record<string, unknown>, options?: InvokeOptions) => unknown;
+
+export interface FakeCall {
+  cmd: string;
+  args: Record<string, unknown>;
+  options?: InvokeOptions;
+}
 
 export interface FakeBridge {
-  calls: Array<{ cmd: string; args: Record<string, unknown> }>;
+  calls: FakeCall[];
   replies: Map<string, Reply>;
   callbacks: Map<number, (message: unknown) => void>;
   emit(callbackId: number, message: unknown): void;
@@ -24,12 +34,13 @@ export function installFakeBridge(replies: Record<string, Reply> = {}): FakeBrid
   };
   let next = 1;
   window.__TEVARION__ = {
-    async invoke(cmd, args) {
-      const call = { cmd, args: (args ?? {}) as Record<string, unknown> };
+    async invoke(cmd, args, options) {
+      const call: FakeCall = { cmd, args: (args ?? {}) as Record<string, unknown> };
+      if (options) call.options = options;
       fake.calls.push(call);
       const reply = fake.replies.get(cmd);
       if (!reply) throw new Error(`Command ${cmd} not found`);
-      return reply(call.args);
+      return reply(call.args, options);
     },
     transformCallback(callback) {
       const id = next++;

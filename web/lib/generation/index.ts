@@ -1,0 +1,5 @@
+export * from "./types";
+export * from "./ids";
+export * from "./normalize";
+export * from "./merge";
+export * from "./workflow";

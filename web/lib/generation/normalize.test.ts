@@ -1,0 +1,87 @@
+import { describe, expect, test } from "vitest";
+import { foldKey, normalizeSteps, reconcileTraceability } from "./normalize";
+import type { TraceabilityEntry } from "./types";
+
+describe("normalizeSteps", () => {
+  test.each([
+    ["Step N: prefix", "Step 3: Click Save", ["Click Save"]],
+    ["N) prefix", "3) Click Save", ["Click Save"]],
+    ["N - prefix", "10 - Click Save", ["Click Save"]],
+    ["any case, blanks around", "  STEP  12 .  Click Save  ", ["Click Save"]],
+    ["a number without punctuation stays", "3 Click Save", ["3 Click Save"]],
+    ["only one prefix goes", "1. 2. Click Save", ["2. Click Save"]],
+    ["a member name is dropped", "Expected Results:", []],
+    ["a member name in other spelling is dropped", "test_data", []],
+    ["a member name after numbering is dropped", "4. Notes", []],
+    ["an empty step is dropped", "  2.  ", []],
+    ["text that only contains a member name stays", "Check the notes field", ["Check the notes field"]],
+  ])("%s", (_label, step, expected) => {
+    expect(normalizeSteps([step])).toEqual(expected);
+  });
+});
+
+test.each([
+  ["Valid Login!", "valid login"],
+  ["  --User--can  log_in-- ", "user can log in"],
+  ["—", ""],
+])("foldKey(%j) is %j", (text, expected) => {
+  expect(foldKey(text)).toBe(expected);
+});
+
+const entry = (acceptanceCriterion: string, ...testCaseIds: string[]): TraceabilityEntry => ({ acceptanceCriterion, testCaseIds });
+
+describe("reconcileTraceability", () => {
+  test.each<[string, string, TraceabilityEntry[], TraceabilityEntry[]]>([
+    [
+      "exact labels follow the criteria's order, each label its own ids",
+      "- Valid login works\n- Wrong password is rejected",
+      [entry("wrong password is rejected.", "TC-2"), entry("Valid login works", "TC-1"), entry("Unrelated", "TC-9")],
+      [entry("Valid login works", "TC-1"), entry("Wrong password is rejected", "TC-2")],
+    ],
+    [
+      "exact labels take the first entry with the key",
+      "A rule",
+      [entry("a rule", "TC-1"), entry("A RULE", "TC-2")],
+      [entry("A rule", "TC-1")],
+    ],
+    [
+      "a Gherkin scenario of three lines unites three differently worded entries",
+      "Scenario: Login\nGiven a user\nWhen they sign in\nThen the dashboard shows",
+      [entry("user exists", "TC-1"), entry("signs in", "TC-2", "TC-1"), entry("sees dashboard", "TC-3")],
+      [entry("Login", "TC-1", "TC-2", "TC-3")],
+    ],
+    [
+      "line count hands out consecutive slices, none to an item without lines",
+      "Scenario: Empty\nScenario: One\nGiven a\nScenario: Two\nGiven b\nGiven c",
+      [entry("x", "TC-1"), entry("y", "TC-2"), entry("z", "TC-3", "TC-2")],
+      [entry("Empty"), entry("One", "TC-1"), entry("Two", "TC-2", "TC-3")],
+    ],
+    [
+      "fuzzy matching by equal, contained or containing keys",
+      "- Users can log in with email\n- Password reset sends a mail",
+      [entry("log in with email", "TC-1"), entry("Password reset sends a mail to the user", "TC-2"), entry("other", "TC-3")],
+      [entry("Users can log in with email", "TC-1"), entry("Password reset sends a mail", "TC-2")],
+    ],
+    [
+      "an entry folding to an empty key joins every item in the fuzzy step",
+      "- First\n- Second",
+      [entry("!!!", "TC-7"), entry("first", "TC-1"), entry("x", "TC-2"), entry("y", "TC-3")],
+      [entry("First", "TC-7", "TC-1"), entry("Second", "TC-7")],
+    ],
+  ])("%s", (_label, acceptanceCriteria, traceability, expected) => {
+    const analysis = { gaps: ["kept"], traceability };
+    expect(reconcileTraceability(analysis, { acceptanceCriteria })).toEqual({ gaps: ["kept"], traceability: expected });
+  });
+
+  test("criteria without items leave the analysis as it is", () => {
+    const analysis = { traceability: [entry("Model wording", "TC-1")] };
+    expect(reconcileTraceability(analysis, { acceptanceCriteria: " \n- \n" })).toBe(analysis);
+  });
+
+  test("copied id lists are not shared with the model's answer", () => {
+    const traceability = [entry("A", "TC-1")];
+    const result = reconcileTraceability({ traceability }, { acceptanceCriteria: "A" });
+    result.traceability[0].testCaseIds.push("TC-2");
+    expect(traceability[0].testCaseIds).toEqual(["TC-1"]);
+  });
+});

@@ -1,0 +1,78 @@
+import { invoke } from "./bridge";
+import type { EvidenceFileStore } from "./evidence-file-store";
+import { getCurrentUserKey } from "@/lib/stores/session-store";
+
+const IN_DATA_FOLDER = { baseDir: "AppData" } as const;
+
+// Ids and user keys come from records (a restored backup among them), and both
+// become parts of a path: anything that could leave the evidence folder is refused.
+const ID_PATTERN = /^[A-Za-z0-9_-]{1,128}$/;
+
+export function checkedFileId(id: string): string {
+  if (!ID_PATTERN.test(id)) throw new Error(`Invalid evidence file id: ${JSON.stringify(id)}`);
+  return id;
+}
+
+export function checkedUserKey(key: string): string {
+  if (key === "" || key.includes("/") || key.includes("\\") || key.includes("..") || key.includes("\0")) {
+    throw new Error(`Invalid user key for evidence files: ${JSON.stringify(key)}`);
+  }
+  return key;
+}
+
+function folder(): string {
+  return `evidence/${checkedUserKey(getCurrentUserKey())}`;
+}
+
+function fileOf(id: string): string {
+  const name = checkedFileId(id);
+  return `${folder()}/${name}`;
+}
+
+function asArrayBuffer(bytes: unknown): ArrayBuffer {
+  if (bytes instanceof ArrayBuffer) return bytes;
+  if (ArrayBuffer.isView(bytes)) {
+    return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength).slice().buffer;
+  }
+  if (Array.isArray(bytes)) return Uint8Array.from(bytes as number[]).buffer;
+  throw new Error("The host answered no file bytes.");
+}
+
+async function exists(path: string): Promise<boolean> {
+  return (await invoke<boolean>("plugin:fs|exists", { path, options: IN_DATA_FOLDER })) === true;
+}
+
+// Bytes travel as the body of the call; the path and options ride along as headers.
+export async function writeFileBytes(path: string, bytes: ArrayBuffer, options: object = {}): Promise<void> {
+  await invoke("plugin:fs|write_file", bytes, { headers: { path, options: JSON.stringify(options) } });
+}
+
+export const desktopFileStore: EvidenceFileStore = {
+  async write(id, blob) {
+    const path = fileOf(id);
+    const dir = folder();
+    if (!(await exists(dir))) {
+      await invoke("plugin:fs|mkdir", { path: dir, options: { ...IN_DATA_FOLDER, recursive: true } });
+    }
+    await writeFileBytes(path, await blob.arrayBuffer(), IN_DATA_FOLDER);
+  },
+
+  async read(id) {
+    const bytes = await invoke<unknown>("plugin:fs|read_file", { path: fileOf(id), options: IN_DATA_FOLDER });
+    return new Blob([asArrayBuffer(bytes)]);
+  },
+
+  // A file that is already gone counts as removed, so its record can always be deleted.
+  async remove(id) {
+    const path = fileOf(id);
+    try {
+      await invoke("plugin:fs|remove", { path, options: IN_DATA_FOLDER });
+    } catch (error) {
+      if (await exists(path).catch(() => true)) throw error;
+    }
+  },
+
+  async getObjectUrl(id) {
+    return URL.createObjectURL(await this.read(id));
+  },
+};

@@ -1,0 +1,71 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, test, vi } from "vitest";
+import { installFakeBridge, type FakeBridge } from "./fake-bridge";
+import { downloadBlob, slugify } from "./download";
+
+let bridge: FakeBridge | undefined;
+afterEach(() => {
+  bridge?.remove();
+  bridge = undefined;
+  vi.restoreAllMocks();
+});
+
+describe("slugify", () => {
+  test.each([
+    ["Login & Sign-up (v2)", "login-sign-up-v2"],
+    ["  Login & Sign-up (v2)  ", "login-sign-up-v2"],
+    ["***", "test-suite"],
+    ["", "test-suite"],
+    ["Café", "caf"],
+    ["--Already--Dashed--", "already-dashed"],
+    ["UPPER lower 123", "upper-lower-123"],
+  ])("%j gives %j", (text, expected) => {
+    expect(slugify(text)).toBe(expected);
+  });
+});
+
+describe("downloadBlob on the desktop", () => {
+  test.each([
+    ["report.final.pdf", [{ name: "PDF", extensions: ["pdf"] }]],
+    ["suite.xlsx", [{ name: "XLSX", extensions: ["xlsx"] }]],
+    ["README", []],
+  ])("%s offers the filters %j and writes the bytes at the chosen path", async (fileName, filters) => {
+    bridge = installFakeBridge({ "plugin:dialog|save": () => "/home/u/picked.out", "plugin:fs|write_file": () => null });
+    await expect(downloadBlob(new Blob(["data"]), fileName)).resolves.toBe(true);
+    expect(bridge.calls[0]).toEqual({ cmd: "plugin:dialog|save", args: { options: { defaultPath: fileName, filters } } });
+    const write = bridge.calls[1]!;
+    expect(write.cmd).toBe("plugin:fs|write_file");
+    expect(new TextDecoder().decode(write.args as unknown as ArrayBuffer)).toBe("data");
+    expect(write.options).toEqual({ headers: { path: "/home/u/picked.out", options: "{}" } });
+  });
+
+  test("a cancelled dialog returns false and writes nothing", async () => {
+    bridge = installFakeBridge({ "plugin:dialog|save": () => null });
+    await expect(downloadBlob(new Blob(["data"]), "x.csv")).resolves.toBe(false);
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(["plugin:dialog|save"]);
+  });
+
+  test("a failed write rejects", async () => {
+    bridge = installFakeBridge({
+      "plugin:dialog|save": () => "/ro/x.csv",
+      "plugin:fs|write_file": () => Promise.reject(new Error("Couldn't write /ro/x.csv: Permission denied")),
+    });
+    await expect(downloadBlob(new Blob(["data"]), "x.csv")).rejects.toThrow("Permission denied");
+  });
+});
+
+describe("downloadBlob in web mode", () => {
+  test("clicks a temporary download link and revokes its address", async () => {
+    const create = vi.spyOn(URL, "createObjectURL").mockReturnValue("blob:fake");
+    const revoke = vi.spyOn(URL, "revokeObjectURL").mockImplementation(() => {});
+    const clicked: Array<{ href: string; download: string }> = [];
+    vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
+      clicked.push({ href: this.href, download: this.download });
+    });
+    await expect(downloadBlob(new Blob(["x"]), "plan.pdf")).resolves.toBe(true);
+    expect(create).toHaveBeenCalledOnce();
+    expect(clicked).toEqual([{ href: "blob:fake", download: "plan.pdf" }]);
+    expect(revoke).toHaveBeenCalledWith("blob:fake");
+    expect(document.querySelectorAll("a")).toHaveLength(0);
+  });
+});

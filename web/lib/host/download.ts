@@ -1,0 +1,46 @@
+import { invoke, isDesktopHost } from "./bridge";
+import { writeFileBytes } from "./desktop-file-store";
+
+interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+
+function filtersFor(fileName: string): DialogFilter[] {
+  const dot = fileName.lastIndexOf(".");
+  if (dot < 0) return [];
+  const extension = fileName.slice(dot + 1);
+  if (extension === "") return [];
+  return [{ name: extension.toUpperCase(), extensions: [extension] }];
+}
+
+// True once the file is saved (or handed to the browser); false when the user cancelled.
+export async function downloadBlob(blob: Blob, fileName: string): Promise<boolean> {
+  if (!isDesktopHost()) {
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = fileName;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    URL.revokeObjectURL(url);
+    return true;
+  }
+  const path = await invoke<string | null>("plugin:dialog|save", {
+    options: { defaultPath: fileName, filters: filtersFor(fileName) },
+  });
+  if (typeof path !== "string" || path === "") return false;
+  await writeFileBytes(path, await blob.arrayBuffer());
+  return true;
+}
+
+export function slugify(text: string): string {
+  const slug = text
+    .trim()
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, "-")
+    .replace(/^-/, "")
+    .replace(/-$/, "");
+  return slug === "" ? "test-suite" : slug;
+}

@@ -1,0 +1,63 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, test } from "vitest";
+import { installFakeBridge } from "./fake-bridge";
+import { ollamaGet, ollamaPost } from "./ollama";
+
+let remove: (() => void) | undefined;
+afterEach(() => {
+  remove?.();
+  remove = undefined;
+});
+
+function fake(replies: Parameters<typeof installFakeBridge>[0]) {
+  const bridge = installFakeBridge(replies);
+  remove = bridge.remove;
+  return bridge;
+}
+
+describe("on the desktop", () => {
+  test.each([
+    ["a reply text becomes 200 with that body", () => "{\"models\":[]}", 200, "{\"models\":[]}"],
+    ["an empty reply stays an empty 200", () => "", 200, ""],
+    [
+      "a failure becomes 502 with the failure text",
+      () => Promise.reject(new Error("Couldn't reach Ollama: Connection refused")),
+      502,
+      "Couldn't reach Ollama: Connection refused",
+    ],
+    ["a bare rejected text is the body too", () => Promise.reject("Ollama responded with 404 Not Found"), 502, "Ollama responded with 404 Not Found"],
+  ])("ollamaGet: %s", async (_what, reply, status, body) => {
+    const bridge = fake({ ollama_get: reply });
+    const response = await ollamaGet("http://127.0.0.1:11434/api/tags");
+    expect(response.status).toBe(status);
+    expect(await response.text()).toBe(body);
+    expect(bridge.calls).toEqual([{ cmd: "ollama_get", args: { url: "http://127.0.0.1:11434/api/tags" } }]);
+  });
+
+  test("ollamaPost sends url and body and maps a failure to 502", async () => {
+    const bridge = fake({ ollama_post: () => Promise.reject(new Error("Ollama request failed (500 Internal Server Error): {}")) });
+    const response = await ollamaPost("http://h/api/chat", "{\"a\":1}");
+    expect(response.status).toBe(502);
+    expect(await response.text()).toBe("Ollama request failed (500 Internal Server Error): {}");
+    expect(bridge.calls).toEqual([{ cmd: "ollama_post", args: { url: "http://h/api/chat", body: "{\"a\":1}" } }]);
+  });
+
+  test("ollamaPost with an aborted signal fails at once and sends nothing", async () => {
+    const bridge = fake({ ollama_post: () => "late" });
+    const controller = new AbortController();
+    controller.abort(new Error("some other reason"));
+    await expect(ollamaPost("http://h/api/chat", "{}", controller.signal)).rejects.toMatchObject({ name: "AbortError" });
+    expect(bridge.calls).toEqual([]);
+  });
+
+  test("ollamaPost aborted while the host works fails at once; the late answer is dropped", async () => {
+    let answer: (text: string) => void = () => {};
+    fake({ ollama_post: () => new Promise((resolve) => (answer = resolve)) });
+    const controller = new AbortController();
+    const call = ollamaPost("http://h/api/chat", "{}", controller.signal);
+    controller.abort();
+    await expect(call).rejects.toMatchObject({ name: "AbortError" });
+    answer("too late");
+  });
+});
+

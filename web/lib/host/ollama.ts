@@ -1,0 +1,40 @@
+import { raceAbort, abortError } from "./abort";
+import { invoke, isDesktopHost } from "./bridge";
+
+function failureText(reason: unknown): string {
+  if (reason instanceof Error) return reason.message;
+  return String(reason);
+}
+
+// The host answers the body text or fails with one text; both become an
+// ordinary response so callers only look at `ok`.
+async function viaHost(command: string, args: Record<string, unknown>): Promise<Response> {
+  try {
+    const text = await invoke<string>(command, args);
+    return new Response(typeof text === "string" ? text : String(text), { status: 200 });
+  } catch (reason) {
+    return new Response(failureText(reason), { status: 502 });
+  }
+}
+
+// On the desktop the host's own 10 s time-out applies and this never rejects.
+export async function ollamaGet(url: string, timeoutMs = 4000): Promise<Response> {
+  if (isDesktopHost()) return viaHost("ollama_get", { url });
+  return fetch(url, { signal: AbortSignal.timeout(timeoutMs) });
+}
+
+export async function ollamaPost(url: string, bodyText: string, signal?: AbortSignal): Promise<Response> {
+  if (signal?.aborted) throw abortError(signal);
+  if (isDesktopHost()) return raceAbort(viaHost("ollama_post", { url, body: bodyText }), signal);
+  try {
+    return await fetch(url, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: bodyText,
+      signal,
+    });
+  } catch (error) {
+    if (signal?.aborted) throw abortError(signal);
+    throw error;
+  }
+}

@@ -1,0 +1,38 @@
+import Anthropic from "@anthropic-ai/sdk";
+import { DEFAULT_SETTINGS } from "@/lib/settings/settings";
+import { vendorUrl } from "@/lib/vendor-urls";
+import type { AnswerText } from "./answer";
+import { ChatProvider, type ChatRequest } from "./chat-provider";
+
+export class AnthropicProvider extends ChatProvider {
+  protected readonly missingAnswerText = "Anthropic response did not contain text content.";
+  readonly model: string;
+  readonly client: Anthropic;
+
+  constructor(apiKey: string, model: string) {
+    super();
+    this.model = model.trim() || DEFAULT_SETTINGS.anthropic.model;
+    // The key is the user's own and the call runs from the page like the other
+    // vendors'; the library's retries and time-out stay at their defaults.
+    this.client = new Anthropic({ apiKey, baseURL: vendorUrl("anthropic"), dangerouslyAllowBrowser: true });
+  }
+
+  protected async complete({ system, user, task, signal }: ChatRequest): Promise<AnswerText> {
+    const message = await this.client.messages.create(
+      {
+        model: this.model,
+        max_tokens: task.maxTokens,
+        system,
+        messages: [{ role: "user", content: user }],
+        output_config: { format: { type: "json_schema", schema: { ...task.jsonSchema } } },
+      },
+      { signal },
+    );
+    const content = Array.isArray(message.content) ? message.content : [];
+    const block = content.find((item) => item.type === "text");
+    return {
+      text: block && block.type === "text" ? block.text : "",
+      truncated: message.stop_reason === "max_tokens",
+    };
+  }
+}

@@ -1,0 +1,10 @@
+export * from "./prompts";
+export * from "./schemas";
+export * from "./types";
+export * from "./tasks";
+export { AnthropicProvider } from "./anthropic-provider";
+export { OpenAiProvider } from "./openai-provider";
+export { GeminiProvider, toGeminiSchema } from "./gemini-provider";
+export { OllamaProvider, ollamaErrorMessage } from "./ollama-provider";
+export { createOllamaProvider, createServerProvider, runModelTask } from "./routing";
+export type { ChatProvider } from "./chat-provider";

@@ -1,0 +1,3 @@
+export * from "./settings";
+export { reloadSettings, updateSettings } from "./settings-store";
+export { useSettings } from "./use-settings";

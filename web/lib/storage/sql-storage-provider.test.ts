@@ -1,0 +1,411 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { DEFAULT_SETTINGS, EMPTY_JIRA_SETTINGS, type AppSettings } from "@/lib/settings/settings";
+import { TABLES } from "./schema";
+import { makeArticle, makeCategory, makeEvidenceCase, makeEvidenceItem, makeRun, makeSuite, tickingClock } from "./testing/fixtures";
+import { startSqliteHost, type SqliteHost } from "./testing/sqlite-host";
+import type { StorageProvider } from "./types";
+
+let host: SqliteHost;
+beforeEach(async () => {
+  host = await startSqliteHost();
+});
+afterEach(() => host.remove());
+
+const ALICE = "alice@example.com";
+const BOB = "bob@example.com";
+
+function tables(): string[] {
+  return host.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid").map((row) => String(row.name));
+}
+
+function columns(table: string): string[] {
+  return host.rows(`PRAGMA table_info(${table})`).map((row) => String(row.name));
+}
+
+function dump(): unknown {
+  return {
+    schema: host.rows("SELECT type, name, sql FROM sqlite_master ORDER BY name"),
+    rows: TABLES.map((table) => host.rows(`SELECT * FROM ${table}`)),
+  };
+}
+
+const settingsWith = (keys: Partial<Record<"anthropic" | "openai" | "gemini", string>>): AppSettings => ({
+  ...DEFAULT_SETTINGS,
+  anthropic: { ...DEFAULT_SETTINGS.anthropic, apiKey: keys.anthropic ?? "" },
+  openai: { ...DEFAULT_SETTINGS.openai, apiKey: keys.openai ?? "" },
+  gemini: { ...DEFAULT_SETTINGS.gemini, apiKey: keys.gemini ?? "" },
+});
+
+describe("opening the database", () => {
+  test("a first start creates the ten tables in order; a second start runs the same statements and changes nothing", async () => {
+    await host.provider().isMigrated();
+    expect(tables()).toEqual([...TABLES]);
+    expect(columns("test_suites")).toEqual(["id", "user_email", "feature_name", "module", "created_at", "data"]);
+    expect(columns("integration_settings")).toEqual(["user_email", "provider", "data"]);
+    const firstStatements = host.statements.map((s) => s.query);
+
+    const provider = host.provider();
+    await provider.saveTestSuite(makeSuite());
+    await provider.logActivity("Generated \"Checkout\"", "suite-1");
+    const before = dump();
+    host.statements.length = 0;
+
+    await host.provider().isMigrated();
+    expect(host.statements.map((s) => s.query)).toEqual(firstStatements);
+    expect(dump()).toEqual(before);
+  });
+
+  test("opens once per page load, and a failed open fails every later operation with the same error", async () => {
+    const provider = host.provider();
+    await Promise.all([provider.listTestSuites(), provider.listEvidenceCases(), provider.getSettings()]);
+    expect(host.bridge.calls.filter((c) => c.cmd === "plugin:sql|load")).toHaveLength(1);
+
+    host.bridge.replies.set("plugin:sql|load", () => {
+      throw new Error("database is locked");
+    });
+    const broken = host.provider();
+    await expect(broken.listTestSuites()).rejects.toThrow("database is locked");
+    host.bridge.replies.set("plugin:sql|load", (args) => args.db);
+    await expect(broken.saveTestSuite(makeSuite())).rejects.toThrow("database is locked");
+    expect(host.bridge.calls.filter((c) => c.cmd === "plugin:sql|load")).toHaveLength(2);
+  });
+
+  test("an earlier settings table keyed by id becomes the local guest's row and has only the new columns", async () => {
+    host.db.run("CREATE TABLE settings (id INTEGER PRIMARY KEY, data TEXT NOT NULL)");
+    host.db.run("INSERT INTO settings (id, data) VALUES (1, $a), (2, $b)", {
+      $a: JSON.stringify({ ...DEFAULT_SETTINGS, activeProvider: "ollama" }),
+      $b: JSON.stringify({ ...DEFAULT_SETTINGS, activeProvider: "gemini" }),
+    });
+    const settings = await host.provider().getSettings();
+    expect(settings.activeProvider).toBe("ollama");
+    expect(columns("settings")).toEqual(["user_email", "data"]);
+    expect(host.rows("SELECT user_email FROM settings")).toEqual([{ user_email: "local-guest" }]);
+  });
+
+  test.each([
+    ["test_suites", "CREATE TABLE test_suites (id TEXT PRIMARY KEY, feature_name TEXT NOT NULL, module TEXT, created_at TEXT NOT NULL, data TEXT NOT NULL)",
+      "INSERT INTO test_suites VALUES ('old', 'Old', NULL, '2025-01-01T00:00:00.000Z', $data)",
+      JSON.stringify(makeSuite({ id: "old" })),
+      (p: StorageProvider) => p.listTestSuites().then((list) => list.map((s) => s.id))],
+    ["activity_log", "CREATE TABLE activity_log (id TEXT PRIMARY KEY, timestamp TEXT NOT NULL, data TEXT NOT NULL)",
+      "INSERT INTO activity_log VALUES ('old', '2025-01-01T00:00:00.000Z', $data)",
+      JSON.stringify({ id: "old", message: "Generated \"Old\"", timestamp: "2025-01-01T00:00:00.000Z" }),
+      (p: StorageProvider) => p.listActivity().then((log) => log.entries.map((e) => e.id))],
+  ])("an earlier %s table gains user_email and its rows belong to the local guest", async (table, create, insert, data, ids) => {
+    host.db.run(create);
+    host.db.run(insert, { $data: data });
+    expect(await ids(host.provider())).toEqual(["old"]);
+    expect(columns(table)).toContain("user_email");
+    expect(await ids(host.provider({ userKey: () => ALICE }))).toEqual([]);
+  });
+});
+
+describe("records", () => {
+  test.each([
+    {
+      what: "test suites, newest createdAt first",
+      save: (p: StorageProvider) => [
+        p.saveTestSuite(makeSuite({ id: "b", createdAt: "2026-01-02T00:00:00.000Z" })),
+        p.saveTestSuite(makeSuite({ id: "a", createdAt: "2026-01-01T00:00:00.000Z" })),
+        p.saveTestSuite(makeSuite({ id: "c", createdAt: "2026-01-03T00:00:00.000Z" })),
+      ],
+      list: (p: StorageProvider) => p.listTestSuites(),
+      order: ["c", "b", "a"],
+    },
+    {
+      what: "evidence cases, newest updatedAt first",
+      save: (p: StorageProvider) => [
+        p.saveEvidenceCase(makeEvidenceCase({ id: "b", updatedAt: "2026-01-02T00:00:00.000Z" })),
+        p.saveEvidenceCase(makeEvidenceCase({ id: "a", updatedAt: "2026-01-01T00:00:00.000Z" })),
+        p.saveEvidenceCase(makeEvidenceCase({ id: "c", updatedAt: "2026-01-03T00:00:00.000Z" })),
+      ],
+      list: (p: StorageProvider) => p.listEvidenceCases(),
+      order: ["c", "b", "a"],
+    },
+    {
+      what: "evidence items, newest createdAt first",
+      save: (p: StorageProvider) => [
+        p.saveEvidenceItem(makeEvidenceItem({ id: "b", createdAt: "2026-01-02T00:00:00.000Z" })),
+        p.saveEvidenceItem(makeEvidenceItem({ id: "a", createdAt: "2026-01-01T00:00:00.000Z" })),
+        p.saveEvidenceItem(makeEvidenceItem({ id: "c", createdAt: "2026-01-03T00:00:00.000Z" })),
+      ],
+      list: (p: StorageProvider) => p.listEvidenceItems(),
+      order: ["c", "b", "a"],
+    },
+    {
+      what: "knowledge articles, newest updatedAt first",
+      save: (p: StorageProvider) => [
+        p.saveKnowledgeArticle(makeArticle({ id: "b", updatedAt: "2026-01-02T00:00:00.000Z" })),
+        p.saveKnowledgeArticle(makeArticle({ id: "a", updatedAt: "2026-01-01T00:00:00.000Z" })),
+        p.saveKnowledgeArticle(makeArticle({ id: "c", updatedAt: "2026-01-03T00:00:00.000Z" })),
+      ],
+      list: (p: StorageProvider) => p.listKnowledgeArticles(),
+      order: ["c", "b", "a"],
+    },
+    {
+      what: "knowledge categories, oldest createdAt first",
+      save: (p: StorageProvider) => [
+        p.saveKnowledgeCategory(makeCategory({ id: "b", createdAt: "2026-01-02T00:00:00.000Z" })),
+        p.saveKnowledgeCategory(makeCategory({ id: "a", createdAt: "2026-01-01T00:00:00.000Z" })),
+        p.saveKnowledgeCategory(makeCategory({ id: "c", createdAt: "2026-01-03T00:00:00.000Z" })),
+      ],
+      list: (p: StorageProvider) => p.listKnowledgeCategories(),
+      order: ["a", "b", "c"],
+    },
+  ])("$what, and only the user's own", async ({ save, list, order }) => {
+    const alice = host.provider({ userKey: () => ALICE });
+    await Promise.all(save(alice));
+    expect((await list(alice)).map((r) => r.id)).toEqual(order);
+    expect(await list(host.provider({ userKey: () => BOB }))).toEqual([]);
+  });
+
+  test("records come back exactly as saved; a suite without a module has a NULL module column", async () => {
+    const provider = host.provider();
+    const suite = makeSuite({ id: "s", module: undefined, deletedAt: null });
+    await provider.saveTestSuite(suite);
+    expect(await provider.listTestSuites()).toEqual([suite]);
+    expect(host.rows("SELECT user_email, feature_name, module, created_at, data FROM test_suites")).toEqual([
+      { user_email: "local-guest", feature_name: "Checkout", module: null, created_at: suite.createdAt, data: JSON.stringify(suite) },
+    ]);
+  });
+
+  test("a save of an existing id keeps its owner and creation column and replaces the rest", async () => {
+    const provider = host.provider({ userKey: () => ALICE });
+    await provider.saveTestSuite(makeSuite({ id: "s", featureName: "Old" }));
+    await host.provider({ userKey: () => BOB }).saveTestSuite(makeSuite({ id: "s", featureName: "New", createdAt: "2030-01-01T00:00:00.000Z" }));
+    expect(host.rows("SELECT user_email, feature_name, created_at FROM test_suites")).toEqual([
+      { user_email: ALICE, feature_name: "New", created_at: "2026-01-01T10:00:00.000Z" },
+    ]);
+  });
+
+  test("updateTestSuite applies the change to the stored suite and gives it back", async () => {
+    const provider = host.provider();
+    await provider.saveTestSuite(makeSuite({ id: "s" }));
+    const updated = await provider.updateTestSuite("s", (s) => ({ ...s, featureName: "Renamed", module: "Cart" }));
+    expect(updated?.featureName).toBe("Renamed");
+    expect(host.rows("SELECT feature_name, module FROM test_suites")).toEqual([{ feature_name: "Renamed", module: "Cart" }]);
+    expect((await provider.listTestSuites())[0]).toEqual(updated);
+  });
+
+  test("updateTestSuite of an id the user does not have changes nothing and gives nothing", async () => {
+    await host.provider({ userKey: () => ALICE }).saveTestSuite(makeSuite({ id: "s" }));
+    const before = dump();
+    let called = false;
+    const result = await host.provider({ userKey: () => BOB }).updateTestSuite("s", (s) => {
+      called = true;
+      return { ...s, featureName: "Stolen" };
+    });
+    expect(result).toBeUndefined();
+    expect(called).toBe(false);
+    expect(dump()).toEqual(before);
+  });
+
+  test("removals touch only the user's own rows", async () => {
+    const alice = host.provider({ userKey: () => ALICE });
+    await alice.saveTestSuite(makeSuite({ id: "s" }));
+    await alice.saveExecutionRun(makeRun({ id: "r" }));
+    const bob = host.provider({ userKey: () => BOB });
+    await bob.removeTestSuite("s");
+    await bob.removeExecutionRun("r");
+    expect(await alice.listTestSuites()).toHaveLength(1);
+    expect(await alice.listExecutionRuns()).toHaveLength(1);
+    await alice.removeTestSuite("s");
+    await alice.removeExecutionRun("r");
+    expect(await alice.listTestSuites()).toEqual([]);
+    expect(await alice.listExecutionRuns()).toEqual([]);
+  });
+
+  test("saving an unchanged run moves it to the top; a suite id narrows the list", async () => {
+    const provider = host.provider({ now: tickingClock() });
+    const first = makeRun({ id: "r1", suiteId: "s1" });
+    await provider.saveExecutionRun(first);
+    await provider.saveExecutionRun(makeRun({ id: "r2", suiteId: "s2" }));
+    await provider.saveExecutionRun(makeRun({ id: "r3", suiteId: "s1" }));
+    expect((await provider.listExecutionRuns()).map((r) => r.id)).toEqual(["r3", "r2", "r1"]);
+    await provider.saveExecutionRun(first);
+    expect((await provider.listExecutionRuns()).map((r) => r.id)).toEqual(["r1", "r3", "r2"]);
+    expect((await provider.listExecutionRuns("s1")).map((r) => r.id)).toEqual(["r1", "r3"]);
+  });
+
+  test.each([
+    ["listTestSuites", "test_suites", (p: StorageProvider) => p.listTestSuites()],
+    ["listActivity", "activity_log", (p: StorageProvider) => p.listActivity()],
+    ["updateTestSuite", "test_suites", (p: StorageProvider) => p.updateTestSuite("bad", (s) => s)],
+    ["getSettings", "settings", (p: StorageProvider) => p.getSettings()],
+  ])("%s fails with a clear error when a row's data is not JSON", async (_, table, operation) => {
+    const provider = host.provider();
+    await provider.isMigrated();
+    const values = { $data: "{not json" };
+    if (table === "test_suites") host.db.run("INSERT INTO test_suites (id, feature_name, created_at, data) VALUES ('bad', 'x', 'y', $data)", values);
+    if (table === "activity_log") host.db.run("INSERT INTO activity_log (id, timestamp, data) VALUES ('bad', 'y', $data)", values);
+    if (table === "settings") host.db.run("INSERT INTO settings (user_email, data) VALUES ('local-guest', $data)", values);
+    const before = dump();
+    await expect(operation(provider)).rejects.toThrow(`A row of ${table} holds data that is not valid JSON`);
+    expect(dump()).toEqual(before);
+  });
+});
+
+describe("activity", () => {
+  test("31 entries leave the user the 30 newest; another user's entries stay", async () => {
+    const clock = tickingClock();
+    const bob = host.provider({ userKey: () => BOB, now: clock });
+    await bob.logActivity("Created Evidence case \"x\"", undefined, "bob-1");
+    const alice = host.provider({ userKey: () => ALICE, now: clock });
+    for (let i = 1; i <= 31; i++) await alice.logActivity(`Generated "${i}"`, undefined, `a-${i}`);
+    const { entries } = await alice.listActivity();
+    expect(entries).toHaveLength(30);
+    expect(entries[0].id).toBe("a-31");
+    expect(entries.map((e) => e.id)).not.toContain("a-1");
+    expect((await bob.listActivity()).entries.map((e) => e.id)).toEqual(["bob-1"]);
+  });
+
+  test("an entry is stored whole; the suite id is left out when absent; a new id is a UUID", async () => {
+    const provider = host.provider({ now: () => "2026-03-01T12:00:00.000Z" });
+    await provider.logActivity("Generated \"Checkout\"", "suite-1", "e1");
+    await provider.logActivity("Created Evidence case \"Login\"");
+    const rows = host.rows("SELECT id, user_email, timestamp, data FROM activity_log ORDER BY id = 'e1' DESC");
+    expect(rows[0]).toEqual({
+      id: "e1",
+      user_email: "local-guest",
+      timestamp: "2026-03-01T12:00:00.000Z",
+      data: '{"id":"e1","message":"Generated \\"Checkout\\"","timestamp":"2026-03-01T12:00:00.000Z","suiteId":"suite-1"}',
+    });
+    const second = JSON.parse(String(rows[1].data));
+    expect(Object.keys(second)).toEqual(["id", "message", "timestamp"]);
+    expect(second.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  });
+
+  test("logging an existing id again replaces the entry and gives it the current time", async () => {
+    const provider = host.provider({ now: tickingClock() });
+    await provider.logActivity("Generated \"A\"", "s", "same");
+    await provider.logActivity("Other", undefined, "other");
+    await provider.logActivity("Generated \"B\"", "s", "same");
+    const { entries } = await provider.listActivity();
+    expect(entries.map((e) => [e.id, e.message])).toEqual([
+      ["same", "Generated \"B\""],
+      ["other", "Other"],
+    ]);
+    expect(entries[0].timestamp > entries[1].timestamp).toBe(true);
+  });
+
+  test("clearing removes the user's entries and stores the clear time for that user only", async () => {
+    const alice = host.provider({ userKey: () => ALICE, now: () => "2026-04-01T00:00:00.000Z" });
+    const bob = host.provider({ userKey: () => BOB });
+    await alice.logActivity("A");
+    await bob.logActivity("B");
+    expect((await alice.listActivity()).clearedAt).toBeNull();
+    await alice.clearActivity();
+    expect(await alice.listActivity()).toEqual({ entries: [], clearedAt: "2026-04-01T00:00:00.000Z" });
+    expect((await bob.listActivity()).entries).toHaveLength(1);
+    expect((await bob.listActivity()).clearedAt).toBeNull();
+  });
+});
+
+describe("settings and credentials", () => {
+  test("without a row the defaults come back, filled from the credential store", async () => {
+    host.credentials.set("local-guest/settings/gemini.apiKey", "g-key");
+    const settings = await host.provider().getSettings();
+    expect(settings).toEqual(settingsWith({ gemini: "g-key" }));
+    expect(await host.provider().getJiraSettings()).toEqual(EMPTY_JIRA_SETTINGS);
+  });
+
+  test("saved settings keep their keys in the credential store, never in the row, and read back whole", async () => {
+    const provider = host.provider({ userKey: () => ALICE });
+    const settings = settingsWith({ anthropic: "sk-ant", openai: "sk-oai" });
+    await provider.setSettings(settings);
+    expect(host.rows("SELECT data FROM settings")[0].data).toBe(JSON.stringify(settingsWith({})));
+    expect(Object.fromEntries(host.credentials)).toEqual({
+      [`${ALICE}/settings/anthropic.apiKey`]: "sk-ant",
+      [`${ALICE}/settings/openai.apiKey`]: "sk-oai",
+    });
+    expect(await host.provider({ userKey: () => ALICE }).getSettings()).toEqual(settings);
+    expect((await host.provider({ userKey: () => BOB }).getSettings()).anthropic.apiKey).toBe("");
+  });
+
+  test("saving an empty key removes its entry", async () => {
+    const provider = host.provider();
+    await provider.setSettings(settingsWith({ openai: "sk-1", gemini: "g-1" }));
+    await provider.setSettings(settingsWith({ gemini: "g-1" }));
+    expect([...host.credentials.keys()]).toEqual(["local-guest/settings/gemini.apiKey"]);
+    expect(host.bridge.calls.filter((c) => c.cmd === "credential_delete").map((c) => c.args.entry)).toContain(
+      "local-guest/settings/openai.apiKey",
+    );
+  });
+
+  test.each([
+    {
+      what: "settings",
+      insert: "INSERT INTO settings (user_email, data) VALUES ('local-guest', $data)",
+      record: settingsWith({ openai: "sk-old" }),
+      read: (p: StorageProvider) => p.getSettings().then((s) => s.openai.apiKey),
+      entry: "local-guest/settings/openai.apiKey",
+      secret: "sk-old",
+    },
+    {
+      what: "trello settings",
+      insert: "INSERT INTO integration_settings (user_email, provider, data) VALUES ('local-guest', 'trello', $data)",
+      record: { apiKey: "", token: "tr-old", boardId: "b1" },
+      read: (p: StorageProvider) => p.getTrelloSettings().then((s) => s.token),
+      entry: "local-guest/trello/token",
+      secret: "tr-old",
+    },
+  ])("a $what row of an earlier version with a secret in it gives the secret, and the secret moves to the store", async ({ insert, record, read, entry, secret }) => {
+    const provider = host.provider();
+    await provider.isMigrated();
+    host.db.run(insert, { $data: JSON.stringify(record) });
+    expect(await read(provider)).toBe(secret);
+    expect(host.credentials.get(entry)).toBe(secret);
+    expect(host.rows("SELECT data FROM settings UNION ALL SELECT data FROM integration_settings").map((r) => r.data)).not.toEqual(
+      expect.arrayContaining([expect.stringContaining(secret)]),
+    );
+    expect(await read(host.provider())).toBe(secret);
+  });
+
+  test.each([
+    ["jira", (p: StorageProvider) => p.setJiraSettings({ baseUrl: "https://x", email: "a@b", apiToken: "j-tok", defaultProjectKey: "QA" }), (p: StorageProvider) => p.getJiraSettings(), ["local-guest/jira/apiToken"]],
+    ["azure", (p: StorageProvider) => p.setAzureSettings({ organization: "o", project: "p", personalAccessToken: "pat" }), (p: StorageProvider) => p.getAzureSettings(), ["local-guest/azure/personalAccessToken"]],
+    ["github", (p: StorageProvider) => p.setGithubSettings({ owner: "o", repo: "r", token: "ghp" }), (p: StorageProvider) => p.getGithubSettings(), ["local-guest/github/token"]],
+    ["trello", (p: StorageProvider) => p.setTrelloSettings({ apiKey: "k", token: "t", boardId: "b" }), (p: StorageProvider) => p.getTrelloSettings(), ["local-guest/trello/apiKey", "local-guest/trello/token"]],
+  ])("%s settings keep their secrets out of the row and read back whole", async (tracker, write, read, entries) => {
+    const provider = host.provider();
+    await write(provider);
+    const [row] = host.rows("SELECT provider, data FROM integration_settings");
+    expect(row.provider).toBe(tracker);
+    for (const entry of entries) {
+      const field = entry.split("/").at(-1)!;
+      expect(JSON.parse(String(row.data))[field]).toBe("");
+      expect(host.credentials.get(entry)).toBeTruthy();
+    }
+    const back = await read(host.provider());
+    expect(host.rows("SELECT data FROM integration_settings")[0].data).toBe(row.data);
+    expect(Object.values(back)).not.toContain("");
+  });
+
+  test("a credential-store failure fails the save and leaves the row unwritten", async () => {
+    host.bridge.replies.set("credential_write", () => {
+      throw new Error("Couldn't write the credential: the keyring is locked");
+    });
+    await expect(host.provider().setSettings(settingsWith({ openai: "sk" }))).rejects.toThrow("the keyring is locked");
+    expect(host.rows("SELECT * FROM settings")).toEqual([]);
+  });
+
+  test("a record read as stored is not completed with defaults", async () => {
+    const provider = host.provider();
+    await provider.isMigrated();
+    host.db.run("INSERT INTO settings (user_email, data) VALUES ('local-guest', $data)", {
+      $data: JSON.stringify({ activeProvider: "openai", openai: { apiKey: "", model: "m" } }),
+    });
+    expect(await provider.getSettings()).toEqual({ activeProvider: "openai", openai: { apiKey: "", model: "m" } });
+  });
+});
+
+describe("the legacy-import flag", () => {
+  test("is global and stays set", async () => {
+    expect(await host.provider({ userKey: () => ALICE }).isMigrated()).toBe(false);
+    await host.provider({ userKey: () => ALICE }).markMigrated();
+    await host.provider({ userKey: () => ALICE }).markMigrated();
+    expect(await host.provider({ userKey: () => BOB }).isMigrated()).toBe(true);
+    expect(host.rows("SELECT * FROM app_meta")).toEqual([{ key: "local_storage_migrated", value: "true" }]);
+  });
+});

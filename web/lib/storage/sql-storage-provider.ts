@@ -1,0 +1,388 @@
+import type { TestSuite } from "@/lib/generation/types";
+import {
+  DEFAULT_SETTINGS,
+  EMPTY_AZURE_SETTINGS,
+  EMPTY_GITHUB_SETTINGS,
+  EMPTY_JIRA_SETTINGS,
+  EMPTY_TRELLO_SETTINGS,
+  type AppSettings,
+} from "@/lib/settings/settings";
+import { getCurrentUserKey } from "@/lib/stores/session-store";
+import type { ExecutionRun } from "@/lib/types/execution";
+import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
+import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
+import type { CredentialStore } from "./credential-store";
+import { SETTINGS_CONVERSION, TABLES_GAINING_USER_COLUMN, schemaStatements } from "./schema";
+import { fillSecrets, secretFields, secretsInRow, storeSecrets, type SecretRecord } from "./secrets";
+import type { SqlDatabase } from "./sql-bridge";
+import { buildActivityEntry, nowIso, type ActivityLog, type StorageProvider, type TrackerId } from "./types";
+
+export const ACTIVITY_RETENTION = 30;
+
+const CLEARED_AT_PREFIX = "activity_cleared_at:";
+
+export interface SqlStorageDependencies {
+  load(): Promise<SqlDatabase>;
+  credentials: CredentialStore;
+  userKey?: () => string;
+  now?: () => string;
+}
+
+type DataRow = { data: string };
+
+// A row whose text is not JSON fails the operation that reads it, naming the
+// table, rather than handing the page half a list.
+function parseData<T>(table: string, text: string): T {
+  try {
+    return JSON.parse(text) as T;
+  } catch (error) {
+    throw new Error(`A row of ${table} holds data that is not valid JSON: ${(error as Error).message}`);
+  }
+}
+
+function parseRows<T>(table: string, rows: DataRow[]): T[] {
+  return rows.map((row) => parseData<T>(table, row.data));
+}
+
+async function createAndMigrate(db: SqlDatabase): Promise<void> {
+  for (const statement of schemaStatements()) await db.execute(statement);
+
+  const settingsColumns = await db.select<{ name: string }>("PRAGMA table_info(settings)");
+  if (settingsColumns.some((column) => column.name === "id")) {
+    for (const statement of SETTINGS_CONVERSION) await db.execute(statement);
+  }
+  for (const table of TABLES_GAINING_USER_COLUMN) {
+    const columns = await db.select<{ name: string }>(`PRAGMA table_info(${table})`);
+    if (columns.length > 0 && !columns.some((column) => column.name === "user_email")) {
+      await db.execute(`ALTER TABLE ${table} ADD COLUMN user_email TEXT NOT NULL DEFAULT 'local-guest'`);
+    }
+  }
+}
+
+const EMPTY_TRACKER_SETTINGS = {
+  jira: EMPTY_JIRA_SETTINGS,
+  azure: EMPTY_AZURE_SETTINGS,
+  github: EMPTY_GITHUB_SETTINGS,
+  trello: EMPTY_TRELLO_SETTINGS,
+} as const;
+
+export class SqlStorageProvider implements StorageProvider {
+  private opened: Promise<SqlDatabase> | undefined;
+  private readonly userKey: () => string;
+  private readonly now: () => string;
+
+  constructor(private readonly deps: SqlStorageDependencies) {
+    this.userKey = deps.userKey ?? getCurrentUserKey;
+    this.now = deps.now ?? nowIso;
+  }
+
+  // Opened once; a failed open stays failed for the page load.
+  private db(): Promise<SqlDatabase> {
+    this.opened ??= this.deps.load().then(async (db) => {
+      await createAndMigrate(db);
+      return db;
+    });
+    return this.opened;
+  }
+
+  // The user is read when the operation is called, not when the open is done.
+  private async session(): Promise<[SqlDatabase, string]> {
+    const user = this.userKey();
+    return [await this.db(), user];
+  }
+
+  // Settings rows: secrets go to the credential store, the row keeps "".
+
+  private async readSecretRecord<T>(
+    record: SecretRecord,
+    select: (db: SqlDatabase, user: string) => Promise<DataRow[]>,
+    write: (db: SqlDatabase, user: string, json: string) => Promise<unknown>,
+    fallback: T,
+  ): Promise<T> {
+    const [db, user] = await this.session();
+    const fields = secretFields(record, user);
+    const rows = await select(db, user);
+    let value: T = fallback;
+    if (rows.length > 0) {
+      value = parseData<T>(record === "settings" ? "settings" : "integration_settings", rows[0].data);
+      // A row of an earlier version: move its secrets out before anything else.
+      const legacy = secretsInRow(value, fields);
+      if (legacy) {
+        await Promise.all(legacy.found.map(([field, secret]) => this.deps.credentials.write(field.entry, secret)));
+        await write(db, user, JSON.stringify(legacy.row));
+      }
+    }
+    return fillSecrets(value, fields, this.deps.credentials);
+  }
+
+  private async writeSecretRecord<T>(
+    record: SecretRecord,
+    value: T,
+    write: (db: SqlDatabase, user: string, json: string) => Promise<unknown>,
+  ): Promise<void> {
+    const [db, user] = await this.session();
+    const row = await storeSecrets(value, secretFields(record, user), this.deps.credentials);
+    await write(db, user, JSON.stringify(row));
+  }
+
+  private static selectSettings(db: SqlDatabase, user: string) {
+    return db.select<DataRow>("SELECT data FROM settings WHERE user_email = $1", [user]);
+  }
+
+  private static writeSettings(db: SqlDatabase, user: string, json: string) {
+    return db.execute(
+      "INSERT INTO settings (user_email, data) VALUES ($1, $2) ON CONFLICT(user_email) DO UPDATE SET data = excluded.data",
+      [user, json],
+    );
+  }
+
+  private static selectTracker(tracker: TrackerId) {
+    return (db: SqlDatabase, user: string) =>
+      db.select<DataRow>(`SELECT data FROM integration_settings WHERE user_email = $1 AND provider = '${tracker}'`, [user]);
+  }
+
+  private static writeTracker(tracker: TrackerId) {
+    return (db: SqlDatabase, user: string, json: string) =>
+      db.execute(
+        `INSERT INTO integration_settings (user_email, provider, data) VALUES ($1, '${tracker}', $2) ON CONFLICT(user_email, provider) DO UPDATE SET data = excluded.data`,
+        [user, json],
+      );
+  }
+
+  private getTracker<T>(tracker: TrackerId): Promise<T> {
+    return this.readSecretRecord<T>(
+      tracker,
+      SqlStorageProvider.selectTracker(tracker),
+      SqlStorageProvider.writeTracker(tracker),
+      EMPTY_TRACKER_SETTINGS[tracker] as T,
+    );
+  }
+
+  private setTracker<T>(tracker: TrackerId, value: T): Promise<void> {
+    return this.writeSecretRecord(tracker, value, SqlStorageProvider.writeTracker(tracker));
+  }
+
+  getSettings() {
+    return this.readSecretRecord<AppSettings>(
+      "settings",
+      SqlStorageProvider.selectSettings,
+      SqlStorageProvider.writeSettings,
+      DEFAULT_SETTINGS,
+    );
+  }
+
+  setSettings(settings: AppSettings) {
+    return this.writeSecretRecord("settings", settings, SqlStorageProvider.writeSettings);
+  }
+
+  getJiraSettings = () => this.getTracker<typeof EMPTY_JIRA_SETTINGS>("jira");
+  setJiraSettings = (value: typeof EMPTY_JIRA_SETTINGS) => this.setTracker("jira", value);
+  getAzureSettings = () => this.getTracker<typeof EMPTY_AZURE_SETTINGS>("azure");
+  setAzureSettings = (value: typeof EMPTY_AZURE_SETTINGS) => this.setTracker("azure", value);
+  getGithubSettings = () => this.getTracker<typeof EMPTY_GITHUB_SETTINGS>("github");
+  setGithubSettings = (value: typeof EMPTY_GITHUB_SETTINGS) => this.setTracker("github", value);
+  getTrelloSettings = () => this.getTracker<typeof EMPTY_TRELLO_SETTINGS>("trello");
+  setTrelloSettings = (value: typeof EMPTY_TRELLO_SETTINGS) => this.setTracker("trello", value);
+
+  // Test suites.
+
+  async listTestSuites(): Promise<TestSuite[]> {
+    const [db, user] = await this.session();
+    const rows = await db.select<DataRow>("SELECT data FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC", [
+      user,
+    ]);
+    return parseRows<TestSuite>("test_suites", rows);
+  }
+
+  async saveTestSuite(suite: TestSuite): Promise<void> {
+    const [db, user] = await this.session();
+    await db.execute(
+      "INSERT INTO test_suites (id, user_email, feature_name, module, created_at, data) VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT(id) DO UPDATE SET feature_name = excluded.feature_name, module = excluded.module, data = excluded.data",
+      [suite.id, user, suite.featureName, suite.module ?? null, suite.createdAt, JSON.stringify(suite)],
+    );
+  }
+
+  async updateTestSuite(id: string, change: (suite: TestSuite) => TestSuite): Promise<TestSuite | undefined> {
+    const [db, user] = await this.session();
+    const rows = await db.select<DataRow>("SELECT data FROM test_suites WHERE id = $1 AND user_email = $2", [id, user]);
+    if (rows.length === 0) return undefined;
+    const next = change(parseData<TestSuite>("test_suites", rows[0].data));
+    await db.execute("UPDATE test_suites SET feature_name = $1, module = $2, data = $3 WHERE id = $4 AND user_email = $5", [
+      next.featureName,
+      next.module ?? null,
+      JSON.stringify(next),
+      id,
+      user,
+    ]);
+    return next;
+  }
+
+  async removeTestSuite(id: string): Promise<void> {
+    const [db, user] = await this.session();
+    await db.execute("DELETE FROM test_suites WHERE id = $1 AND user_email = $2", [id, user]);
+  }
+
+  // Activity.
+
+  async listActivity(): Promise<ActivityLog> {
+    const [db, user] = await this.session();
+    const rows = await db.select<DataRow>("SELECT data FROM activity_log WHERE user_email = $1 ORDER BY timestamp DESC", [user]);
+    const entries = parseRows<ActivityLog["entries"][number]>("activity_log", rows);
+    const cleared = await db.select<{ value: string | null }>("SELECT value FROM app_meta WHERE key = $1", [
+      CLEARED_AT_PREFIX + user,
+    ]);
+    return { entries, clearedAt: cleared.length > 0 ? cleared[0].value : null };
+  }
+
+  // Keeps the user's newest entries only; the one just logged counts.
+  async logActivity(message: string, suiteId?: string, id?: string): Promise<void> {
+    const [db, user] = await this.session();
+    const entry = buildActivityEntry(message, this.now(), suiteId, id);
+    await db.execute("INSERT OR REPLACE INTO activity_log (id, user_email, timestamp, data) VALUES ($1, $2, $3, $4)", [
+      entry.id,
+      user,
+      entry.timestamp,
+      JSON.stringify(entry),
+    ]);
+    const beyond = await db.select<{ id: string }>(
+      "SELECT id FROM activity_log WHERE user_email = $1 ORDER BY timestamp DESC LIMIT -1 OFFSET $2",
+      [user, ACTIVITY_RETENTION],
+    );
+    for (const row of beyond) await db.execute("DELETE FROM activity_log WHERE id = $1", [row.id]);
+  }
+
+  async clearActivity(): Promise<void> {
+    const [db, user] = await this.session();
+    await db.execute("DELETE FROM activity_log WHERE user_email = $1", [user]);
+    await db.execute("INSERT INTO app_meta (key, value) VALUES ($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", [
+      CLEARED_AT_PREFIX + user,
+      this.now(),
+    ]);
+  }
+
+  // Execution runs: updated_at is the time of the save, not a field of the run.
+
+  async listExecutionRuns(suiteId?: string): Promise<ExecutionRun[]> {
+    const [db, user] = await this.session();
+    const rows =
+      suiteId === undefined
+        ? await db.select<DataRow>("SELECT data FROM execution_runs WHERE user_email = $1 ORDER BY updated_at DESC", [user])
+        : await db.select<DataRow>(
+            "SELECT data FROM execution_runs WHERE user_email = $1 AND suite_id = $2 ORDER BY updated_at DESC",
+            [user, suiteId],
+          );
+    return parseRows<ExecutionRun>("execution_runs", rows);
+  }
+
+  async saveExecutionRun(run: ExecutionRun): Promise<void> {
+    const [db, user] = await this.session();
+    await db.execute(
+      "INSERT INTO execution_runs (id, user_email, suite_id, updated_at, data) VALUES ($1, $2, $3, $4, $5) ON CONFLICT(id) DO UPDATE SET suite_id = excluded.suite_id, updated_at = excluded.updated_at, data = excluded.data",
+      [run.id, user, run.suiteId, this.now(), JSON.stringify(run)],
+    );
+  }
+
+  async removeExecutionRun(id: string): Promise<void> {
+    await this.remove("execution_runs", id);
+  }
+
+  // Evidence.
+
+  async listEvidenceCases(): Promise<EvidenceCase[]> {
+    return this.list<EvidenceCase>("evidence_cases", "SELECT data FROM evidence_cases WHERE user_email = $1 ORDER BY updated_at DESC");
+  }
+
+  async saveEvidenceCase(evidenceCase: EvidenceCase): Promise<void> {
+    const [db, user] = await this.session();
+    await db.execute(
+      "INSERT INTO evidence_cases (id, user_email, updated_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET updated_at = excluded.updated_at, data = excluded.data",
+      [evidenceCase.id, user, evidenceCase.updatedAt, JSON.stringify(evidenceCase)],
+    );
+  }
+
+  async removeEvidenceCase(id: string): Promise<void> {
+    await this.remove("evidence_cases", id);
+  }
+
+  async listEvidenceItems(): Promise<EvidenceItem[]> {
+    return this.list<EvidenceItem>("evidence_items", "SELECT data FROM evidence_items WHERE user_email = $1 ORDER BY created_at DESC");
+  }
+
+  async saveEvidenceItem(item: EvidenceItem): Promise<void> {
+    const [db, user] = await this.session();
+    await db.execute(
+      "INSERT INTO evidence_items (id, user_email, created_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET data = excluded.data",
+      [item.id, user, item.createdAt, JSON.stringify(item)],
+    );
+  }
+
+  async removeEvidenceItem(id: string): Promise<void> {
+    await this.remove("evidence_items", id);
+  }
+
+  // Knowledge.
+
+  async listKnowledgeArticles(): Promise<KnowledgeArticle[]> {
+    return this.list<KnowledgeArticle>(
+      "knowledge_articles",
+      "SELECT data FROM knowledge_articles WHERE user_email = $1 ORDER BY updated_at DESC",
+    );
+  }
+
+  async saveKnowledgeArticle(article: KnowledgeArticle): Promise<void> {
+    const [db, user] = await this.session();
+    await db.execute(
+      "INSERT INTO knowledge_articles (id, user_email, updated_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET updated_at = excluded.updated_at, data = excluded.data",
+      [article.id, user, article.updatedAt, JSON.stringify(article)],
+    );
+  }
+
+  async removeKnowledgeArticle(id: string): Promise<void> {
+    await this.remove("knowledge_articles", id);
+  }
+
+  async listKnowledgeCategories(): Promise<KnowledgeCategory[]> {
+    return this.list<KnowledgeCategory>(
+      "knowledge_categories",
+      "SELECT data FROM knowledge_categories WHERE user_email = $1 ORDER BY created_at ASC",
+    );
+  }
+
+  async saveKnowledgeCategory(category: KnowledgeCategory): Promise<void> {
+    const [db, user] = await this.session();
+    await db.execute(
+      "INSERT INTO knowledge_categories (id, user_email, created_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET data = excluded.data",
+      [category.id, user, category.createdAt, JSON.stringify(category)],
+    );
+  }
+
+  async removeKnowledgeCategory(id: string): Promise<void> {
+    await this.remove("knowledge_categories", id);
+  }
+
+  // The legacy-import flag, global for the whole database.
+
+  async isMigrated(): Promise<boolean> {
+    const db = await this.db();
+    const rows = await db.select<{ value: string | null }>("SELECT value FROM app_meta WHERE key = 'local_storage_migrated'");
+    return rows.length > 0 && rows[0].value === "true";
+  }
+
+  async markMigrated(): Promise<void> {
+    const db = await this.db();
+    await db.execute(
+      "INSERT INTO app_meta (key, value) VALUES ('local_storage_migrated', 'true') ON CONFLICT(key) DO UPDATE SET value = 'true'",
+    );
+  }
+
+  private async list<T>(table: string, query: string): Promise<T[]> {
+    const [db, user] = await this.session();
+    return parseRows<T>(table, await db.select<DataRow>(query, [user]));
+  }
+
+  // Table names here are the fixed ones of this file, never record contents.
+  private async remove(table: string, id: string): Promise<void> {
+    const [db, user] = await this.session();
+    await db.execute(`DELETE FROM ${table} WHERE id = $1 AND user_email = $2`, [id, user]);
+  }
+}

@@ -1,0 +1,273 @@
+// @vitest-environment happy-dom
+import { act, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import type { StorageProvider } from "@/lib/storage";
+import { makeArticle, makeEvidenceCase, makeEvidenceItem, makeRun, makeSuite, tickingClock } from "@/lib/storage/testing/fixtures";
+import { startSqliteHost, type SqliteHost } from "@/lib/storage/testing/sqlite-host";
+
+const current = vi.hoisted(() => ({ provider: undefined as unknown as StorageProvider }));
+vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => current.provider }));
+const toastError = vi.hoisted(() => vi.fn());
+vi.mock("@/lib/toast", () => ({ toast: { error: toastError } }));
+
+const DAY = 86_400_000;
+const ago = (ms: number) => new Date(Date.now() - ms).toISOString();
+
+let host: SqliteHost;
+let user = "alice@example.com";
+beforeEach(async () => {
+  vi.resetModules();
+  toastError.mockClear();
+  host = await startSqliteHost();
+  user = "alice@example.com";
+  current.provider = host.provider({ userKey: () => user, now: tickingClock() });
+});
+afterEach(() => host.remove());
+
+// Lets the background writes and loads finish.
+async function settle() {
+  for (let i = 0; i < 20; i++) await new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+function writes(table: string) {
+  return host.statements.filter((s) => s.query.startsWith(`INSERT INTO ${table}`) || s.query.startsWith(`DELETE FROM ${table}`));
+}
+
+describe("purging what was deleted more than 30 days ago", () => {
+  test.each([
+    {
+      store: "test suites",
+      save: (p: StorageProvider, id: string, deletedAt: string | null) => p.saveTestSuite(makeSuite({ id, deletedAt })),
+      load: async () => {
+        const store = await import("./test-suites-store");
+        await store.testSuitesStore.ensureLoaded();
+        const view = store.getTestSuitesSnapshot();
+        return { live: view.testSuites, deleted: view.deletedSuites };
+      },
+      stored: (p: StorageProvider) => p.listTestSuites(),
+    },
+    {
+      store: "execution runs",
+      save: (p: StorageProvider, id: string, deletedAt: string | null) => p.saveExecutionRun(makeRun({ id, deletedAt })),
+      load: async () => {
+        const store = await import("./execution-runs-store");
+        await store.executionRunsStore.ensureLoaded();
+        const runs = store.getExecutionRunsSnapshot().executionRuns;
+        return { live: runs.filter((r) => !r.deletedAt), deleted: runs.filter((r) => r.deletedAt) };
+      },
+      stored: (p: StorageProvider) => p.listExecutionRuns(),
+    },
+    {
+      store: "knowledge articles",
+      save: (p: StorageProvider, id: string, deletedAt: string | null) => p.saveKnowledgeArticle(makeArticle({ id, deletedAt })),
+      load: async () => {
+        const store = await import("./knowledge-store");
+        await store.knowledgeStore.ensureLoaded();
+        const articles = store.getKnowledgeSnapshot().articles;
+        return { live: articles.filter((a) => !a.deletedAt), deleted: articles.filter((a) => a.deletedAt) };
+      },
+      stored: (p: StorageProvider) => p.listKnowledgeArticles(),
+    },
+  ])("$store: 31 days ago is removed from storage and the lists, 29 days ago stays deleted", async ({ save, load, stored }) => {
+    const p = current.provider;
+    await save(p, "old", ago(31 * DAY));
+    await save(p, "recent", ago(29 * DAY));
+    await save(p, "live", null);
+    const { live, deleted } = await load();
+    expect(live.map((r) => r.id)).toEqual(["live"]);
+    expect(deleted.map((r) => r.id)).toEqual(["recent"]);
+    expect((await stored(p)).map((r) => r.id).sort()).toEqual(["live", "recent"]);
+  });
+
+  test("evidence is never purged", async () => {
+    await current.provider.saveEvidenceCase(makeEvidenceCase({ id: "old", deletedAt: ago(400 * DAY) }));
+    const store = await import("./evidence-store");
+    await store.evidenceStore.ensureLoaded();
+    expect(store.getEvidenceSnapshot().evidenceCases.map((c) => c.id)).toEqual(["old"]);
+  });
+
+  test("a failed read leaves the store unloaded and shows nothing", async () => {
+    host.bridge.replies.set("plugin:sql|select", () => {
+      throw new Error("disk I/O error");
+    });
+    const store = await import("./test-suites-store");
+    await expect(store.testSuitesStore.ensureLoaded()).rejects.toThrow("disk I/O error");
+    expect(store.getTestSuitesSnapshot().loaded).toBe(false);
+    expect(toastError).not.toHaveBeenCalled();
+  });
+});
+
+describe("test suites", () => {
+  test("soft delete moves a suite to the recycle bin at once and restore brings it back, in storage too", async () => {
+    await current.provider.saveTestSuite(makeSuite({ id: "s" }));
+    const store = await import("./test-suites-store");
+    await store.testSuitesStore.ensureLoaded();
+
+    store.softDeleteTestSuite("s");
+    expect(store.getTestSuitesSnapshot().testSuites).toEqual([]);
+    expect(store.getTestSuitesSnapshot().deletedSuites.map((s) => s.id)).toEqual(["s"]);
+    await settle();
+    expect((await current.provider.listTestSuites())[0].deletedAt).toBe(store.getTestSuitesSnapshot().deletedSuites[0].deletedAt);
+
+    store.restoreTestSuite("s");
+    expect(store.getTestSuitesSnapshot().testSuites.map((s) => s.id)).toEqual(["s"]);
+    await settle();
+    expect((await current.provider.listTestSuites())[0].deletedAt).toBeNull();
+  });
+
+  test("an update of an id that is not cached changes no cache but still reaches storage", async () => {
+    const store = await import("./test-suites-store");
+    await store.testSuitesStore.ensureLoaded();
+    await current.provider.saveTestSuite(makeSuite({ id: "elsewhere" }));
+    const before = store.getTestSuitesSnapshot();
+    store.updateTestSuite("elsewhere", (s) => ({ ...s, featureName: "Renamed" }));
+    expect(store.getTestSuitesSnapshot()).toBe(before);
+    await settle();
+    expect((await current.provider.listTestSuites())[0].featureName).toBe("Renamed");
+  });
+
+  test("a failed write keeps the change on screen and is reported with an error toast", async () => {
+    const store = await import("./test-suites-store");
+    await store.testSuitesStore.ensureLoaded();
+    host.bridge.replies.set("plugin:sql|execute", () => {
+      throw new Error("error returned from database: (code: 13) database or disk is full");
+    });
+    store.saveTestSuite(makeSuite({ id: "new" }));
+    expect(store.getTestSuitesSnapshot().testSuites.map((s) => s.id)).toEqual(["new"]);
+    await settle();
+    expect(toastError).toHaveBeenCalledWith("Couldn't save your change: error returned from database: (code: 13) database or disk is full");
+  });
+
+  test("two components share one load and both re-render when one saves", async () => {
+    const { useTestSuites } = await import("./use-test-suites");
+    function Names({ label }: { label: string }) {
+      const { testSuites, loaded, saveTestSuite } = useTestSuites();
+      return (
+        <button type="button" onClick={() => saveTestSuite(makeSuite({ id: "added", featureName: "Added" }))}>
+          {label}: {loaded ? testSuites.map((s) => s.featureName).join(",") || "none" : "loading"}
+        </button>
+      );
+    }
+    render(
+      <>
+        <Names label="one" />
+        <Names label="two" />
+      </>,
+    );
+    await act(settle);
+    expect(screen.getByText("one: none")).toBeTruthy();
+    expect(host.statements.filter((s) => s.query.startsWith("SELECT data FROM test_suites"))).toHaveLength(1);
+    await act(async () => screen.getByText("one: none").click());
+    expect(screen.getByText("two: Added")).toBeTruthy();
+  });
+
+  test("reloads when the page is hidden or shown again, while it is in use", async () => {
+    const { useTestSuites } = await import("./use-test-suites");
+    function Count() {
+      const { testSuites } = useTestSuites();
+      return <p>{testSuites.length} suites</p>;
+    }
+    const view = render(<Count />);
+    await act(settle);
+    await current.provider.saveTestSuite(makeSuite({ id: "from-another-window" }));
+    await act(async () => {
+      document.dispatchEvent(new Event("visibilitychange"));
+      await settle();
+    });
+    expect(screen.getByText("1 suites")).toBeTruthy();
+    view.unmount();
+    const selects = host.statements.length;
+    document.dispatchEvent(new Event("visibilitychange"));
+    await settle();
+    expect(host.statements.length).toBe(selects);
+  });
+});
+
+describe("execution runs", () => {
+  test("saving puts the run first; soft delete, restore and archive copy the cached run and save it", async () => {
+    const provider = current.provider;
+    await provider.saveExecutionRun(makeRun({ id: "a" }));
+    await provider.saveExecutionRun(makeRun({ id: "b", suiteId: "other" }));
+    const store = await import("./execution-runs-store");
+    await store.executionRunsStore.ensureLoaded();
+    expect(store.getExecutionRunsSnapshot().executionRuns.map((r) => r.id)).toEqual(["b", "a"]);
+
+    store.softDeleteExecutionRun("a");
+    store.setExecutionRunArchived("b", true);
+    const [first, second] = store.getExecutionRunsSnapshot().executionRuns;
+    expect([first.id, second.id]).toEqual(["b", "a"]);
+    expect(first.archivedAt).not.toBeNull();
+    expect(second.deletedAt).not.toBeNull();
+    expect(store.runsForSuite("suite-1").map((r) => r.id)).toEqual(["a"]);
+
+    store.restoreExecutionRun("a");
+    store.setExecutionRunArchived("b", false);
+    await settle();
+    expect((await provider.listExecutionRuns()).map((r) => [r.id, r.deletedAt, r.archivedAt])).toEqual([
+      ["b", null, null],
+      ["a", null, null],
+    ]);
+  });
+
+  test("soft delete of a run that is not cached does nothing at all", async () => {
+    const store = await import("./execution-runs-store");
+    await store.executionRunsStore.ensureLoaded();
+    const before = store.getExecutionRunsSnapshot();
+    store.softDeleteExecutionRun("missing");
+    await settle();
+    expect(store.getExecutionRunsSnapshot()).toBe(before);
+    expect(writes("execution_runs")).toEqual([]);
+  });
+});
+
+describe("evidence", () => {
+  test("items and cases are saved first in their lists, replacing the same id, and removed", async () => {
+    const store = await import("./evidence-store");
+    await store.evidenceStore.ensureLoaded();
+    store.saveEvidenceCase(makeEvidenceCase({ id: "c1" }));
+    store.saveEvidenceCase(makeEvidenceCase({ id: "c2" }));
+    store.saveEvidenceCase(makeEvidenceCase({ id: "c1", name: "Renamed" }));
+    store.saveEvidenceItem(makeEvidenceItem({ id: "i1" }));
+    store.removeEvidenceCase("c2");
+    const view = store.getEvidenceSnapshot();
+    expect(view.evidenceCases.map((c) => [c.id, c.name])).toEqual([["c1", "Renamed"]]);
+    expect(view.evidenceItems.map((i) => i.id)).toEqual(["i1"]);
+    await settle();
+    expect((await current.provider.listEvidenceCases()).map((c) => c.name)).toEqual(["Renamed"]);
+  });
+});
+
+describe("a change of user", () => {
+  test("reloads every store with the new user's records", async () => {
+    const stores = await Promise.all([
+      import("./test-suites-store"),
+      import("./execution-runs-store"),
+      import("./evidence-store"),
+      import("./knowledge-store"),
+    ]);
+    const { reloadUserStores } = await import("./reload-user-stores");
+    await import("./activity-store");
+    const activity = await import("@/lib/storage/activity");
+    await stores[0].testSuitesStore.ensureLoaded();
+    await stores[1].executionRunsStore.ensureLoaded();
+    await stores[2].evidenceStore.ensureLoaded();
+    await stores[3].knowledgeStore.ensureLoaded();
+    await activity.ensureActivityLoaded();
+
+    user = "bob@example.com";
+    const p = current.provider;
+    await p.saveTestSuite(makeSuite({ id: "bob-suite" }));
+    await p.saveExecutionRun(makeRun({ id: "bob-run" }));
+    await p.saveEvidenceItem(makeEvidenceItem({ id: "bob-item" }));
+    await p.saveKnowledgeArticle(makeArticle({ id: "bob-article" }));
+    await p.logActivity("Generated \"Bob\"", undefined, "bob-entry");
+    reloadUserStores();
+    await settle();
+
+    expect(stores[0].getTestSuitesSnapshot().testSuites.map((s) => s.id)).toEqual(["bob-suite"]);
+    expect(stores[1].getExecutionRunsSnapshot().executionRuns.map((r) => r.id)).toEqual(["bob-run"]);
+    expect(stores[2].getEvidenceSnapshot().evidenceItems.map((i) => i.id)).toEqual(["bob-item"]);
+    expect(stores[3].getKnowledgeSnapshot().articles.map((a) => a.id)).toEqual(["bob-article"]);
+    expect(activity.getActivityCache()?.entries.map((e) => e.id)).toEqual(["bob-entry"]);
+  });
+});

@@ -1,0 +1,19 @@
+"use client";
+
+import { useSyncExternalStore } from "react";
+import {
+  evidenceStore,
+  getEvidenceSnapshot,
+  getServerEvidenceSnapshot,
+  removeEvidenceCase,
+  removeEvidenceItem,
+  saveEvidenceCase,
+  saveEvidenceItem,
+} from "./evidence-store";
+
+const actions = { saveEvidenceItem, removeEvidenceItem, saveEvidenceCase, removeEvidenceCase };
+
+export function useEvidence() {
+  const view = useSyncExternalStore(evidenceStore.subscribe, getEvidenceSnapshot, getServerEvidenceSnapshot);
+  return { ...view, ...actions };
+}

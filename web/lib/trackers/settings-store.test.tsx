@@ -1,0 +1,133 @@
+// @vitest-environment happy-dom
+import { act, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import type { JiraSettings, TrelloSettings } from "@/lib/settings/settings";
+import { reloadUserStores } from "@/lib/stores/reload-user-stores";
+
+const provider = vi.hoisted(() => ({
+  getJiraSettings: vi.fn(),
+  setJiraSettings: vi.fn(),
+  getTrelloSettings: vi.fn(),
+  setTrelloSettings: vi.fn(),
+}));
+vi.mock("@/lib/storage", () => ({ getStorageProvider: () => provider }));
+
+const { jiraSettingsStore, trelloSettingsStore } = await import("./settings-store");
+const { useJiraSettings } = await import("./settings-hooks");
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+const JIRA: JiraSettings = { baseUrl: "https://acme.example", email: "qa@example.com", apiToken: "tok", defaultProjectKey: "AUTH" };
+
+beforeEach(() => {
+  jiraSettingsStore.resetForTests();
+  trelloSettingsStore.resetForTests();
+  for (const fn of Object.values(provider)) fn.mockReset();
+  provider.setJiraSettings.mockResolvedValue(undefined);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+function JiraProbe({ label }: { label: string }) {
+  const { jiraSettings, loaded } = useJiraSettings();
+  return <p>{`${label}: ${loaded ? "loaded" : "waiting"} ${jiraSettings.baseUrl || "(empty)"}`}</p>;
+}
+
+describe("hooks", () => {
+  test("show the empty record until the one shared load resolves", async () => {
+    const load = deferred<JiraSettings>();
+    provider.getJiraSettings.mockReturnValue(load.promise);
+    render(
+      <>
+        <JiraProbe label="a" />
+        <JiraProbe label="b" />
+      </>,
+    );
+    expect(screen.getByText("a: waiting (empty)")).toBeTruthy();
+    await act(async () => load.resolve(JIRA));
+    expect(screen.getByText("a: loaded https://acme.example")).toBeTruthy();
+    expect(screen.getByText("b: loaded https://acme.example")).toBeTruthy();
+    expect(provider.getJiraSettings).toHaveBeenCalledTimes(1);
+  });
+
+  test("an update reaches every mounted component at once and is written without waiting", async () => {
+    provider.getJiraSettings.mockResolvedValue(JIRA);
+    const write = deferred<void>();
+    provider.setJiraSettings.mockReturnValue(write.promise);
+    render(
+      <>
+        <JiraProbe label="a" />
+        <JiraProbe label="b" />
+      </>,
+    );
+    await act(async () => {});
+    act(() => jiraSettingsStore.update({ ...JIRA, baseUrl: "https://new.example" }));
+    expect(screen.getByText("a: loaded https://new.example")).toBeTruthy();
+    expect(screen.getByText("b: loaded https://new.example")).toBeTruthy();
+    await act(async () => {});
+    expect(provider.setJiraSettings).toHaveBeenCalledWith({ ...JIRA, baseUrl: "https://new.example" });
+  });
+});
+
+describe("store", () => {
+  test("a failed load stays unloaded and is not retried by later mounts", async () => {
+    provider.getJiraSettings.mockRejectedValue(new Error("disk gone"));
+    await jiraSettingsStore.load();
+    await jiraSettingsStore.load();
+    expect(jiraSettingsStore.getSnapshot()).toBeNull();
+    expect(provider.getJiraSettings).toHaveBeenCalledTimes(1);
+  });
+
+  test("an edit made while the load is under way is not overwritten by its late answer", async () => {
+    const load = deferred<JiraSettings>();
+    provider.getJiraSettings.mockReturnValue(load.promise);
+    const loading = jiraSettingsStore.load();
+    jiraSettingsStore.update({ ...JIRA, apiToken: "typed" });
+    load.resolve({ ...JIRA, apiToken: "stale" });
+    await loading;
+    expect(jiraSettingsStore.getSnapshot()?.apiToken).toBe("typed");
+  });
+
+  test("a failed write keeps the edit in the cache", async () => {
+    provider.getJiraSettings.mockResolvedValue(JIRA);
+    provider.setJiraSettings.mockRejectedValue(new Error("locked"));
+    await jiraSettingsStore.load();
+    jiraSettingsStore.update({ ...JIRA, email: "new@example.com" });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(jiraSettingsStore.getSnapshot()?.email).toBe("new@example.com");
+  });
+
+  test("a stored record missing a field is completed with an empty text", async () => {
+    provider.getJiraSettings.mockResolvedValue({ baseUrl: "https://old.example", email: "e", apiToken: "t" });
+    await jiraSettingsStore.load();
+    expect(jiraSettingsStore.getSnapshot()).toEqual({ baseUrl: "https://old.example", email: "e", apiToken: "t", defaultProjectKey: "" });
+  });
+
+  test("a change of user drops the old user's record and loads the new one's", async () => {
+    const trello: TrelloSettings = { apiKey: "k", token: "t", boardId: "b" };
+    provider.getTrelloSettings.mockResolvedValueOnce(trello);
+    await trelloSettingsStore.load();
+    const next = deferred<TrelloSettings>();
+    provider.getTrelloSettings.mockReturnValueOnce(next.promise);
+    reloadUserStores();
+    expect(trelloSettingsStore.getSnapshot()).toBeNull();
+    next.resolve({ apiKey: "", token: "", boardId: "other" });
+    await trelloSettingsStore.load();
+    expect(trelloSettingsStore.getSnapshot()).toEqual({ apiKey: "", token: "", boardId: "other" });
+  });
+
+  test("a store never loaded is left alone by a change of user", () => {
+    reloadUserStores();
+    expect(provider.getTrelloSettings).not.toHaveBeenCalled();
+  });
+});

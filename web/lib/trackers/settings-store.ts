@@ -1,0 +1,139 @@
+// One module-level cache per tracker for its settings record: a memoized
+// first load through the storage provider, shared by every mounted component.
+import {
+  EMPTY_AZURE_SETTINGS,
+  EMPTY_GITHUB_SETTINGS,
+  EMPTY_JIRA_SETTINGS,
+  EMPTY_TRELLO_SETTINGS,
+  type AzureSettings,
+  type GithubSettings,
+  type JiraSettings,
+  type TrelloSettings,
+} from "@/lib/settings/settings";
+import { getStorageProvider } from "@/lib/storage";
+import type { StorageProvider } from "@/lib/storage";
+import { registerUserStoreReload } from "@/lib/stores/reload-user-stores";
+
+type Listener = () => void;
+
+export interface TrackerSettingsStore<T> {
+  readonly empty: T;
+  getSnapshot(): T | null;
+  getServerSnapshot(): T | null;
+  subscribe(listener: Listener): () => void;
+  load(): Promise<void>;
+  reload(): Promise<void>;
+  update(next: T): void;
+  resetForTests(): void;
+}
+
+// A record stored by an older version may lack a field; every field the pages
+// read is a text.
+function complete<T extends Record<string, string>>(empty: T, stored: unknown): T {
+  const source = typeof stored === "object" && stored !== null ? (stored as Record<string, unknown>) : {};
+  const out = { ...empty };
+  for (const name of Object.keys(empty) as Array<keyof T>) {
+    const value = source[name as string];
+    if (typeof value === "string") out[name] = value as T[keyof T];
+  }
+  return out;
+}
+
+function createStore<T extends Record<string, string>>(
+  empty: T,
+  read: (provider: StorageProvider) => Promise<T>,
+  write: (provider: StorageProvider, record: T) => Promise<void>,
+): TrackerSettingsStore<T> {
+  let cached: T | null = null;
+  let pending: Promise<void> | null = null;
+  // Bumped by every reload and edit, so an answer that arrives after either is
+  // dropped instead of overwriting what the user typed.
+  let generation = 0;
+  const listeners = new Set<Listener>();
+
+  const notify = () => {
+    for (const listener of [...listeners]) listener();
+  };
+
+  const start = (): Promise<void> => {
+    const mine = ++generation;
+    return (async () => {
+      try {
+        const stored = await read(getStorageProvider());
+        if (mine !== generation) return;
+        cached = complete(empty, stored);
+        notify();
+      } catch {
+        // Stays unloaded; a change of user tries again.
+      }
+    })();
+  };
+
+  const store: TrackerSettingsStore<T> = {
+    empty,
+    getSnapshot: () => cached,
+    getServerSnapshot: () => null,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+    // Memoized: a failed load is not retried by later mounts.
+    load() {
+      pending ??= start();
+      return pending;
+    },
+    reload() {
+      pending = start();
+      return pending;
+    },
+    update(next) {
+      generation++;
+      cached = next;
+      notify();
+      void Promise.resolve()
+        .then(() => write(getStorageProvider(), next))
+        .catch(() => {});
+    },
+    resetForTests() {
+      cached = null;
+      pending = null;
+      generation++;
+      listeners.clear();
+    },
+  };
+  // A different user's records must replace this user's; the cache is
+  // cleared so no one sees the old user's credentials meanwhile.
+  registerUserStoreReload(() => {
+    if (pending === null && cached === null) return;
+    cached = null;
+    notify();
+    return store.reload();
+  });
+  return store;
+}
+
+export const jiraSettingsStore = createStore<JiraSettings>(
+  EMPTY_JIRA_SETTINGS,
+  (provider) => provider.getJiraSettings(),
+  (provider, record) => provider.setJiraSettings(record),
+);
+
+export const azureSettingsStore = createStore<AzureSettings>(
+  EMPTY_AZURE_SETTINGS,
+  (provider) => provider.getAzureSettings(),
+  (provider, record) => provider.setAzureSettings(record),
+);
+
+export const githubSettingsStore = createStore<GithubSettings>(
+  EMPTY_GITHUB_SETTINGS,
+  (provider) => provider.getGithubSettings(),
+  (provider, record) => provider.setGithubSettings(record),
+);
+
+export const trelloSettingsStore = createStore<TrelloSettings>(
+  EMPTY_TRELLO_SETTINGS,
+  (provider) => provider.getTrelloSettings(),
+  (provider, record) => provider.setTrelloSettings(record),
+);
