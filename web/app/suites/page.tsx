@@ -1,9 +1,10 @@
-import { PageColumn, PageHeader } from "@/components/shell/page-header";
+import { PageColumn } from "@/components/shell/page-header";
+import { SuitesWorkspace } from "@/components/suites/suites-workspace";
 
 export default function SuitesPage() {
   return (
     <PageColumn>
-      <PageHeader title="Test Suites" />
+      <SuitesWorkspace />
     </PageColumn>
   );
 }

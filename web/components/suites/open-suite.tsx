@@ -1,0 +1,79 @@
+"use client";
+
+import { ExternalLinkIcon, FileTextIcon, PlayIcon } from "lucide-react";
+import Link from "next/link";
+import type { MouseEvent } from "react";
+import { buttonVariants } from "@/components/ui/button";
+import { joinMeta } from "@/lib/format";
+import type { TestCase, TestSuite } from "@/lib/generation/types";
+import { plural } from "@/lib/suites/constants";
+import type { SuiteInsight } from "@/lib/suites/insights";
+import { InsightsPanel } from "./insights-panel";
+import { TestCaseTable, type TestCaseTableState } from "./test-case-table";
+
+export function NoOpenSuite() {
+  return (
+    <div className="flex h-full min-h-64 flex-col items-center justify-center gap-3 text-sm text-muted-foreground">
+      <FileTextIcon aria-hidden className="size-8" />
+      Select a suite to view its test cases.
+    </div>
+  );
+}
+
+export function OpenSuite({
+  suite,
+  insights,
+  reviewing,
+  optimizing,
+  onReview,
+  onOptimize,
+  table,
+}: {
+  suite: TestSuite;
+  insights: SuiteInsight[];
+  reviewing: boolean;
+  optimizing: boolean;
+  onReview: () => void;
+  onOptimize: () => void;
+  table: {
+    state: TestCaseTableState;
+    onStateChange: (change: (state: TestCaseTableState) => TestCaseTableState) => void;
+    openCaseId: string | null;
+    onRowClick: (event: MouseEvent, shownIds: string[], testCase: TestCase) => void;
+    onAdd: (testCase: TestCase) => void;
+    onDuplicateOne: (testCase: TestCase) => void;
+    onDuplicateSelected: (ids: string[]) => void;
+    onDeleteSelected: (ids: string[]) => void;
+    onReorder: (draggedIndex: number, targetIndex: number) => void;
+  };
+}) {
+  const showOptimize = insights.some((insight) => insight.id === "duplicates" || insight.id === "coverage-gap");
+  return (
+    <div data-slot="open-suite" className="flex flex-col gap-4">
+      <div className="flex flex-wrap items-start gap-3">
+        <div className="min-w-0 flex-1">
+          <h2 className="truncate text-lg font-semibold">{suite.featureName}</h2>
+          <p className="text-sm text-muted-foreground">{joinMeta([suite.module ?? "", plural(suite.testCases.length, "test case")])}</p>
+        </div>
+        <Link href={`/executor?suite=${encodeURIComponent(suite.id)}`} className={buttonVariants({ variant: "outline", size: "sm" })}>
+          <PlayIcon /> Execute
+        </Link>
+        <Link href={`/results?id=${encodeURIComponent(suite.id)}`} className={buttonVariants({ variant: "outline", size: "sm" })}>
+          <ExternalLinkIcon /> Open full page
+        </Link>
+      </div>
+      {insights.length > 0 && (
+        <InsightsPanel
+          insights={insights}
+          showReview={suite.testCases.length > 0}
+          showOptimize={showOptimize}
+          reviewing={reviewing}
+          optimizing={optimizing}
+          onReview={onReview}
+          onOptimize={onOptimize}
+        />
+      )}
+      <TestCaseTable suite={suite} {...table} />
+    </div>
+  );
+}

@@ -1,0 +1,187 @@
+"use client";
+
+import { Loader2Icon, MoreHorizontalIcon, Trash2Icon, XIcon } from "lucide-react";
+import type { KeyboardEvent, MouseEvent } from "react";
+import { Button } from "@/components/ui/button";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
+import { formatRelativeTime, joinMeta } from "@/lib/format";
+import type { TestSuite } from "@/lib/generation/types";
+import { plural } from "@/lib/suites/constants";
+import type { Selection } from "@/lib/suites/selection";
+import { cn } from "@/lib/utils";
+
+export interface SuiteRowActions {
+  onOpenFullPage: (suite: TestSuite) => void;
+  onRename: (suite: TestSuite) => void;
+  onDuplicate: (suite: TestSuite) => void;
+  onRecycle: (suite: TestSuite) => void;
+}
+
+export function GeneratingRow({ featureName, module, seconds }: { featureName: string; module: string; seconds: number }) {
+  return (
+    <li data-slot="generating-suite-row" className="flex items-center gap-3 rounded-md border border-dashed border-primary/40 bg-primary/5 p-3">
+      <Loader2Icon aria-hidden className="size-4 shrink-0 animate-spin text-primary" />
+      <div className="min-w-0 flex-1">
+        <p className="truncate text-sm font-medium">{featureName.trim() || "Untitled feature"}</p>
+        <p className="truncate text-xs text-muted-foreground">{joinMeta([module.trim(), "Generating..."])}</p>
+      </div>
+      <span className="text-xs text-muted-foreground tabular-nums">{`${seconds}s`}</span>
+    </li>
+  );
+}
+
+export function SuiteList({
+  suites,
+  selection,
+  openSuiteId,
+  optimizing,
+  reviewing,
+  onRowClick,
+  onOpen,
+  onClearSelection,
+  onDeleteSelected,
+  actions,
+  selectedCount,
+  generatingRow,
+}: {
+  suites: TestSuite[];
+  selection: Selection;
+  openSuiteId: string | null;
+  optimizing: ReadonlySet<string>;
+  reviewing: ReadonlySet<string>;
+  onRowClick: (event: MouseEvent, suite: TestSuite) => void;
+  onOpen: (suite: TestSuite) => void;
+  onClearSelection: () => void;
+  onDeleteSelected: () => void;
+  actions: SuiteRowActions;
+  selectedCount: number;
+  generatingRow: React.ReactNode;
+}) {
+  return (
+    <div className="flex flex-col gap-2">
+      {selectedCount > 0 && (
+        <div role="toolbar" aria-label="Selected test suites" className="flex items-center gap-2 rounded-md border border-border bg-muted/50 p-2">
+          <Button variant="ghost" size="sm" onClick={onClearSelection}>
+            <XIcon /> Clear
+          </Button>
+          <span className="text-sm font-medium">{`${selectedCount} selected`}</span>
+          <Button variant="destructive" size="sm" className="ml-auto" onClick={onDeleteSelected}>
+            <Trash2Icon /> Delete
+          </Button>
+        </div>
+      )}
+      <ul aria-label="Test suites" className="flex flex-col gap-2">
+        {generatingRow}
+        {suites.length === 0 && <li className="py-6 text-center text-sm text-muted-foreground">No suites match your search.</li>}
+        {suites.map((suite) => (
+          <SuiteRow
+            key={suite.id}
+            suite={suite}
+            selected={selection.selected.has(suite.id)}
+            open={suite.id === openSuiteId}
+            optimizing={optimizing.has(suite.id)}
+            reviewing={reviewing.has(suite.id)}
+            onClick={(event) => onRowClick(event, suite)}
+            onOpen={() => onOpen(suite)}
+            actions={actions}
+          />
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+function Label({ className, children }: { className?: string; children: React.ReactNode }) {
+  return <span className={cn("inline-flex items-center gap-1 rounded-md border border-border px-1.5 py-0.5 text-[11px]", className)}>{children}</span>;
+}
+
+function SuiteRow({
+  suite,
+  selected,
+  open,
+  optimizing,
+  reviewing,
+  onClick,
+  onOpen,
+  actions,
+}: {
+  suite: TestSuite;
+  selected: boolean;
+  open: boolean;
+  optimizing: boolean;
+  reviewing: boolean;
+  onClick: (event: MouseEvent) => void;
+  onOpen: () => void;
+  actions: SuiteRowActions;
+}) {
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === "Enter" && event.target === event.currentTarget) onOpen();
+  };
+  return (
+    <li
+      data-suite-id={suite.id}
+      tabIndex={0}
+      data-selected={selected || undefined}
+      aria-current={open ? "true" : undefined}
+      onMouseDown={(event) => {
+        // A shift-click selects rows, not text.
+        if (event.shiftKey) event.preventDefault();
+      }}
+      onClick={onClick}
+      onKeyDown={onKeyDown}
+      className={cn(
+        "group relative cursor-pointer rounded-md border border-border p-3 outline-none hover:bg-muted/40 focus-visible:ring-2 focus-visible:ring-ring",
+        open && "border-blue-500/50 bg-blue-500/10",
+        selected && "border-red-500/40 bg-red-500/10",
+      )}
+    >
+      <div className="flex items-start gap-2">
+        <div className="min-w-0 flex-1">
+          <p className="truncate text-sm font-medium">{suite.featureName}</p>
+          <div className="mt-1.5 flex flex-wrap gap-1">
+            {(suite.module ?? "") !== "" && <Label>{suite.module}</Label>}
+            <Label>{plural(suite.testCases.length, "case")}</Label>
+            {suite.analysis ? (
+              <Label className="border-emerald-500/30 text-emerald-600 dark:text-emerald-400">Analyzed</Label>
+            ) : (
+              <Label className="text-muted-foreground">Not analyzed</Label>
+            )}
+            {optimizing && (
+              <Label>
+                <Loader2Icon className="size-3 animate-spin" /> Optimizing...
+              </Label>
+            )}
+            {reviewing && (
+              <Label>
+                <Loader2Icon className="size-3 animate-spin" /> Reviewing...
+              </Label>
+            )}
+          </div>
+          <p className="mt-1.5 text-xs text-muted-foreground">{`Updated ${formatRelativeTime(suite.createdAt)}`}</p>
+        </div>
+        <div
+          className="opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100 has-[[data-popup-open]]:opacity-100"
+          onClick={(event) => event.stopPropagation()}
+        >
+          <DropdownMenu>
+            <DropdownMenuTrigger
+              aria-label={`More actions for ${suite.featureName}`}
+              render={<Button variant="ghost" size="icon-sm" />}
+            >
+              <MoreHorizontalIcon />
+            </DropdownMenuTrigger>
+            <DropdownMenuContent align="end">
+              <DropdownMenuItem onClick={() => actions.onOpenFullPage(suite)}>Open full page</DropdownMenuItem>
+              <DropdownMenuItem onClick={() => actions.onRename(suite)}>Rename</DropdownMenuItem>
+              <DropdownMenuItem onClick={() => actions.onDuplicate(suite)}>Duplicate</DropdownMenuItem>
+              <DropdownMenuSeparator />
+              <DropdownMenuItem variant="destructive" onClick={() => actions.onRecycle(suite)}>
+                Move to Recycle Bin
+              </DropdownMenuItem>
+            </DropdownMenuContent>
+          </DropdownMenu>
+        </div>
+      </div>
+    </li>
+  );
+}

@@ -1,0 +1,474 @@
+"use client";
+
+import { FileTextIcon, PlusIcon, SparklesIcon, Trash2Icon, UploadIcon } from "lucide-react";
+import { useRouter } from "next/navigation";
+import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { SearchInput } from "@/components/common/search-input";
+import { Button } from "@/components/ui/button";
+import { generateAdditionalCategoryCoverage, reviewTestCaseAccuracy } from "@/lib/generation";
+import { generateNextTestCaseId, rewriteTraceability } from "@/lib/generation/ids";
+import type { TestCase, TestSuite } from "@/lib/generation/types";
+import { useSettings } from "@/lib/settings";
+import { logActivity } from "@/lib/storage";
+import { useElapsedSeconds, useGenerateSession } from "@/lib/stores/generate-session-store";
+import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import { useTestSuites } from "@/lib/stores/use-test-suites";
+import { copyTitle, duplicateTestCases, moveTestCase } from "@/lib/suites/case-edits";
+import { DEFAULT_SUITE_SORT, DEFAULT_TEST_CASE_SORT, plural, SUITE_SORT_LABELS, type SuiteSort } from "@/lib/suites/constants";
+import { IMPORT_ERROR_MESSAGE, parseSuiteImport } from "@/lib/suites/import-suite";
+import { optimizingSuiteIds, reviewingSuiteIds } from "@/lib/suites/in-progress-marks";
+import { computeSuiteInsights } from "@/lib/suites/insights";
+import { applyOptimization, casesChangedSince, describeChanges, proposeOptimization, type OptimizationProposal } from "@/lib/suites/optimize";
+import { renumberSuite } from "@/lib/suites/renumber-suite";
+import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
+import { buildBlankSuite, duplicateSuite, filterAndSortSuites } from "@/lib/suites/suite-list";
+import { DEFAULT_TEST_CASE_FILTERS } from "@/lib/suites/test-case-filters";
+import { toast } from "@/lib/toast";
+import { ConfirmDialog } from "./confirm-dialog";
+import { FilterSelect } from "./filter-select";
+import { NoOpenSuite, OpenSuite } from "./open-suite";
+import { OptimizeDialog } from "./optimize-dialog";
+import { ReviewDialog, type AccuracyReviewResult } from "./review-dialog";
+import { NewSuiteDialog, RecycleBinDialog, RenameSuiteDialog } from "./suite-dialogs";
+import { GeneratingRow, SuiteList } from "./suite-list";
+import { TestCasePanel } from "./test-case-panel";
+import type { TestCaseTableState } from "./test-case-table";
+import { useMarks } from "./use-marks";
+
+export const OPTIMIZE_STALE_MESSAGE =
+  "The test cases changed while the suite was being optimized, so nothing was applied. Run Optimize Suite again.";
+
+const errorText = (error: unknown) => (error instanceof Error ? error.message : typeof error === "string" ? error : "");
+
+const INITIAL_TABLE: TestCaseTableState = { filters: DEFAULT_TEST_CASE_FILTERS, sort: DEFAULT_TEST_CASE_SORT, selection: EMPTY_SELECTION };
+
+function mapSelection(selection: Selection, idMap: Map<string, string>): Selection {
+  const follow = (id: string) => idMap.get(id) ?? id;
+  return { anchor: selection.anchor === null ? null : follow(selection.anchor), selected: new Set([...selection.selected].map(follow)) };
+}
+
+export function SuitesWorkspace() {
+  const router = useRouter();
+  const { testSuites, deletedSuites, loaded, saveTestSuite, updateTestSuite, softDeleteTestSuite, restoreTestSuite, removeTestSuite } =
+    useTestSuites();
+  // Loaded with the page so that renumbering finds the suite's runs at hand.
+  useExecutionRuns();
+  const { settings } = useSettings();
+  const generation = useGenerateSession();
+  const seconds = useElapsedSeconds(generation.isGenerating ? generation.startedAt : null);
+  const optimizing = useMarks(optimizingSuiteIds);
+  const reviewing = useMarks(reviewingSuiteIds);
+
+  const [search, setSearch] = useState("");
+  const [sort, setSort] = useState<SuiteSort>(DEFAULT_SUITE_SORT);
+  const [openSuiteId, setOpenSuiteId] = useState<string | null>(null);
+  const [suiteSelection, setSuiteSelection] = useState<Selection>(EMPTY_SELECTION);
+  const [openCaseId, setOpenCaseId] = useState<string | null>(null);
+  const [table, setTable] = useState<TestCaseTableState>(INITIAL_TABLE);
+
+  const [newOpen, setNewOpen] = useState(false);
+  const [renaming, setRenaming] = useState<TestSuite | null>(null);
+  const [recycling, setRecycling] = useState<TestSuite | null>(null);
+  const [deletingSuiteIds, setDeletingSuiteIds] = useState<string[] | null>(null);
+  const [binOpen, setBinOpen] = useState(false);
+  const [deletingCaseIds, setDeletingCaseIds] = useState<string[] | null>(null);
+  const [proposal, setProposal] = useState<OptimizationProposal | null>(null);
+  const [reviewResult, setReviewResult] = useState<AccuracyReviewResult | null>(null);
+  const fileInput = useRef<HTMLInputElement>(null);
+
+  // Results of work that ends after the user left show nowhere.
+  const mounted = useRef(false);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  const shownSuites = useMemo(() => filterAndSortSuites(testSuites, search, sort), [testSuites, search, sort]);
+  const shownSuiteIds = useMemo(() => shownSuites.map((suite) => suite.id), [shownSuites]);
+  const selectedSuiteIds = shownSelection(suiteSelection, shownSuiteIds);
+  const openSuite = testSuites.find((suite) => suite.id === openSuiteId) ?? null;
+  const openCase = openSuite?.testCases.find((testCase) => testCase.id === openCaseId) ?? null;
+  const insights = useMemo(() => (openSuite ? computeSuiteInsights(openSuite) : []), [openSuite]);
+
+  if (!loaded) {
+    return <div data-slot="suites-loading" className="h-96 animate-pulse rounded-lg bg-muted" />;
+  }
+
+  const openSuiteById = (id: string | null) => {
+    setOpenSuiteId(id);
+    setOpenCaseId(null);
+  };
+
+  // Suites.
+  function createSuite(name: string, module: string) {
+    const suite = buildBlankSuite(name, module, crypto.randomUUID(), new Date().toISOString());
+    saveTestSuite(suite);
+    logActivity(`Created Test Suite "${suite.featureName}"`);
+    openSuiteById(suite.id);
+  }
+
+  async function importFile(file: File) {
+    try {
+      const suite = parseSuiteImport(await file.text(), { id: crypto.randomUUID(), createdAt: new Date().toISOString() });
+      saveTestSuite(suite);
+      logActivity(`Imported Test Suite "${suite.featureName}"`);
+      toast.success(`Imported "${suite.featureName}".`);
+    } catch {
+      toast.error(IMPORT_ERROR_MESSAGE);
+    }
+  }
+
+  function renameSuite(suite: TestSuite, name: string) {
+    const next = name.trim();
+    if (next === "") return;
+    updateTestSuite(suite.id, (stored) => ({ ...stored, featureName: next }));
+    logActivity(`Renamed Test Suite "${suite.featureName}" to "${next}"`);
+  }
+
+  function duplicate(suite: TestSuite) {
+    saveTestSuite(duplicateSuite(suite, crypto.randomUUID(), new Date().toISOString()));
+    logActivity(`Duplicated Test Suite "${suite.featureName}"`);
+  }
+
+  function recycle(suite: TestSuite) {
+    softDeleteTestSuite(suite.id);
+    logActivity(`Moved Test Suite "${suite.featureName}" to Recycle Bin`);
+    if (openSuiteId === suite.id) openSuiteById(null);
+    setRecycling(null);
+  }
+
+  function recycleSelected(ids: string[]) {
+    for (const id of ids) softDeleteTestSuite(id);
+    const message = `Moved ${plural(ids.length, "test suite")} to Recycle Bin`;
+    logActivity(message);
+    if (openSuiteId !== null && ids.includes(openSuiteId)) openSuiteById(null);
+    toast.success(`${message}.`);
+    setSuiteSelection((current) => ({ anchor: current.anchor, selected: new Set() }));
+    setDeletingSuiteIds(null);
+  }
+
+  function onSuiteClick(event: MouseEvent, suite: TestSuite) {
+    const outcome = selectionClick(suiteSelection, shownSuiteIds, suite.id, event);
+    setSuiteSelection(outcome.selection);
+    if (outcome.open) openSuiteById(suite.id);
+  }
+
+  // Test cases of the open suite.
+  function setCases(suite: TestSuite, testCases: TestCase[]) {
+    updateTestSuite(suite.id, (stored) => ({ ...stored, testCases }));
+  }
+
+  function addCase(suite: TestSuite, testCase: TestCase) {
+    setCases(suite, [...suite.testCases, testCase]);
+    logActivity(`Added Test Case ${testCase.id}`);
+    toast.success("Test case added.");
+  }
+
+  function duplicateCase(suite: TestSuite, testCase: TestCase, announce: boolean) {
+    const copy = { ...structuredClone(testCase), id: generateNextTestCaseId(suite.testCases), title: copyTitle(testCase.title) };
+    setCases(suite, [...suite.testCases, copy]);
+    logActivity(`Added Test Case ${copy.id}`);
+    if (announce) toast.success("Test case duplicated.");
+  }
+
+  function duplicateSelectedCases(suite: TestSuite, ids: string[]) {
+    const copies = duplicateTestCases(suite.testCases, new Set(ids));
+    setCases(suite, [...suite.testCases, ...copies]);
+    for (const copy of copies) logActivity(`Added Test Case ${copy.id}`);
+    toast.success(`Duplicated ${plural(copies.length, "test case")}.`);
+    setTable((current) => ({ ...current, selection: { anchor: current.selection.anchor, selected: new Set() } }));
+  }
+
+  function deleteSelectedCases(suite: TestSuite, ids: string[]) {
+    const gone = new Set(ids);
+    setCases(suite, suite.testCases.filter((testCase) => !gone.has(testCase.id)));
+    for (const id of ids) logActivity(`Deleted Test Case ${id}`);
+    toast.success(`Deleted ${plural(ids.length, "test case")}.`);
+    setTable((current) => ({ ...current, selection: { anchor: current.selection.anchor, selected: new Set() } }));
+    setDeletingCaseIds(null);
+  }
+
+  function saveEditedCase(suite: TestSuite, original: TestCase, edited: TestCase) {
+    const index = suite.testCases.indexOf(original);
+    if (index === -1) return;
+    setCases(suite, suite.testCases.map((testCase, at) => (at === index ? edited : testCase)));
+  }
+
+  function deleteCase(suite: TestSuite, testCase: TestCase) {
+    setCases(suite, suite.testCases.filter((candidate) => candidate !== testCase));
+    setOpenCaseId(null);
+  }
+
+  function followIds(suiteId: string, idMap: Map<string, string>) {
+    if (openSuiteId !== suiteId) return;
+    setOpenCaseId((current) => (current === null ? null : (idMap.get(current) ?? current)));
+    setTable((current) => ({ ...current, selection: mapSelection(current.selection, idMap) }));
+  }
+
+  function reorder(suite: TestSuite, draggedIndex: number, targetIndex: number) {
+    let moved: Map<string, string> | undefined;
+    void renumberSuite(suite.id, (current) => {
+      const result = moveTestCase(current.testCases, draggedIndex, targetIndex);
+      if (!result) return null;
+      moved = result.idMap;
+      const analysis = current.analysis
+        ? { ...current.analysis, traceability: rewriteTraceability(current.analysis.traceability, result.idMap) }
+        : current.analysis;
+      return { suite: { ...current, testCases: result.testCases, analysis }, idMap: result.idMap };
+    }).then((applied) => {
+      if (applied && moved) followIds(suite.id, moved);
+    });
+  }
+
+  // Model-backed actions.
+  async function optimize(suite: TestSuite) {
+    optimizingSuiteIds.start(suite.id);
+    try {
+      const found = await proposeOptimization(suite, settings, generateAdditionalCategoryCoverage);
+      if (!found) {
+        toast("Nothing to optimize. This suite already looks good.");
+        return;
+      }
+      if (mounted.current) setProposal(found);
+    } catch (error) {
+      toast.error(errorText(error) || "Failed to optimize suite.");
+    } finally {
+      optimizingSuiteIds.end(suite.id);
+    }
+  }
+
+  function declineOptimization() {
+    setProposal(null);
+    toast("Optimization discarded. No changes were made.");
+  }
+
+  function approveOptimization(accepted: OptimizationProposal) {
+    setProposal(null);
+    const suiteId = accepted.suite.id;
+    const current = testSuites.find((suite) => suite.id === suiteId);
+    if (!current || casesChangedSince(accepted, current)) {
+      toast.error(OPTIMIZE_STALE_MESSAGE);
+      return;
+    }
+    void renumberSuite(suiteId, (latest) =>
+      casesChangedSince(accepted, latest) ? null : { suite: applyOptimization(latest, accepted), idMap: accepted.idMap },
+    ).then((applied) => {
+      if (!applied) {
+        toast.error(OPTIMIZE_STALE_MESSAGE);
+        return;
+      }
+      const changes = describeChanges(accepted);
+      logActivity(`Optimized "${current.featureName}": ${changes}`, suiteId);
+      toast.success(`Optimized: ${changes}.`);
+      followIds(suiteId, accepted.idMap);
+    });
+  }
+
+  async function review(suite: TestSuite) {
+    reviewingSuiteIds.start(suite.id);
+    try {
+      const issues = await reviewTestCaseAccuracy(suite, settings);
+      if (issues.length === 0) toast.success("No accuracy issues found. Every test case still matches the requirement.");
+      else if (mounted.current) setReviewResult({ suite, issues });
+    } catch (error) {
+      toast.error(errorText(error) || "Failed to review test case accuracy.");
+    } finally {
+      reviewingSuiteIds.end(suite.id);
+    }
+  }
+
+  const noSuites = testSuites.length === 0 && !generation.isGenerating;
+  const recycleBinButton = (
+    <Button variant="ghost" className="self-start" onClick={() => setBinOpen(true)}>
+      <Trash2Icon /> Recycle Bin
+      {deletedSuites.length > 0 && <span className="rounded-full bg-muted px-1.5 text-xs">{deletedSuites.length}</span>}
+    </Button>
+  );
+  const deletingSuiteCount = deletingSuiteIds?.length ?? 0;
+  const deletingCaseCount = deletingCaseIds?.length ?? 0;
+
+  return (
+    <div data-slot="suites-workspace" className="flex flex-col gap-6">
+      <header className="flex flex-wrap items-end gap-3">
+        <div className="min-w-0 flex-1">
+          <h1 className="text-2xl font-semibold tracking-tight">Test Suites</h1>
+          <p className="text-sm text-muted-foreground">Browse, review, and act on your generated test suites.</p>
+        </div>
+        <SearchInput value={search} onChange={setSearch} placeholder="Search suites..." aria-label="Search suites" containerClassName="w-56" />
+        <FilterSelect
+          label="Sort suites"
+          display={SUITE_SORT_LABELS[sort]}
+          value={sort}
+          onChange={(value) => setSort(value as SuiteSort)}
+          options={Object.entries(SUITE_SORT_LABELS).map(([value, label]) => ({ value, label }))}
+        />
+        <Button variant="outline" onClick={() => setNewOpen(true)}>
+          <PlusIcon /> New Suite
+        </Button>
+        <Button variant="outline" onClick={() => fileInput.current?.click()}>
+          <UploadIcon /> Import
+        </Button>
+        <input
+          ref={fileInput}
+          type="file"
+          accept="application/json"
+          aria-label="Import test suite file"
+          className="hidden"
+          onChange={(event) => {
+            const input = event.currentTarget;
+            const file = input.files?.[0];
+            // Reset at once, so choosing the same file again fires a change.
+            input.value = "";
+            if (file) void importFile(file);
+          }}
+        />
+        <Button onClick={() => router.push("/generate")}>
+          <SparklesIcon /> Generate
+        </Button>
+      </header>
+
+      {noSuites ? (
+        <div className="flex flex-col items-center gap-3 rounded-lg border border-dashed border-border py-16 text-center">
+          <FileTextIcon aria-hidden className="size-8 text-muted-foreground" />
+          <p className="text-base font-medium">No test suites yet</p>
+          <p className="text-sm text-muted-foreground">Generate one with AI, or start from a blank suite.</p>
+          <div className="flex gap-2">
+            <Button onClick={() => router.push("/generate")}>
+              <SparklesIcon /> Generate with AI
+            </Button>
+            <Button variant="outline" onClick={() => setNewOpen(true)}>
+              Create Manually
+            </Button>
+          </div>
+          {/* Otherwise suites in the bin could not be restored once the last live one is gone. */}
+          {deletedSuites.length > 0 && recycleBinButton}
+        </div>
+      ) : (
+        <div className="grid gap-6 lg:grid-cols-[minmax(260px,340px)_1fr]">
+          <aside className="flex flex-col gap-3">
+            <SuiteList
+              suites={shownSuites}
+              selection={suiteSelection}
+              selectedCount={selectedSuiteIds.length}
+              openSuiteId={openSuite?.id ?? null}
+              optimizing={optimizing}
+              reviewing={reviewing}
+              onRowClick={onSuiteClick}
+              onOpen={(suite) => openSuiteById(suite.id)}
+              onClearSelection={() => setSuiteSelection((current) => ({ anchor: current.anchor, selected: new Set() }))}
+              onDeleteSelected={() => setDeletingSuiteIds(selectedSuiteIds)}
+              generatingRow={
+                generation.isGenerating ? (
+                  <GeneratingRow featureName={generation.form.featureName} module={generation.form.module} seconds={seconds} />
+                ) : null
+              }
+              actions={{
+                onOpenFullPage: (suite) => router.push(`/results?id=${encodeURIComponent(suite.id)}`),
+                onRename: setRenaming,
+                onDuplicate: duplicate,
+                onRecycle: setRecycling,
+              }}
+            />
+            {recycleBinButton}
+          </aside>
+          <main className="min-w-0">
+            {openSuite ? (
+              <OpenSuite
+                suite={openSuite}
+                insights={insights}
+                reviewing={reviewing.has(openSuite.id)}
+                optimizing={optimizing.has(openSuite.id)}
+                onReview={() => void review(openSuite)}
+                onOptimize={() => void optimize(openSuite)}
+                table={{
+                  state: table,
+                  onStateChange: setTable,
+                  openCaseId,
+                  onRowClick: (event, shownIds, testCase) => {
+                    const outcome = selectionClick(table.selection, shownIds, testCase.id, event);
+                    setTable((current) => ({ ...current, selection: outcome.selection }));
+                    if (outcome.open) setOpenCaseId(testCase.id);
+                  },
+                  onAdd: (testCase) => addCase(openSuite, testCase),
+                  onDuplicateOne: (testCase) => duplicateCase(openSuite, testCase, true),
+                  onDuplicateSelected: (ids) => duplicateSelectedCases(openSuite, ids),
+                  onDeleteSelected: setDeletingCaseIds,
+                  onReorder: (from, to) => reorder(openSuite, from, to),
+                }}
+              />
+            ) : (
+              <NoOpenSuite />
+            )}
+          </main>
+        </div>
+      )}
+
+      {openSuite && (
+        <TestCasePanel
+          suite={openSuite}
+          testCase={openCase}
+          onClose={() => setOpenCaseId(null)}
+          onSave={(edited) => openCase && saveEditedCase(openSuite, openCase, edited)}
+          onDuplicate={(testCase) => duplicateCase(openSuite, testCase, false)}
+          onDelete={(testCase) => deleteCase(openSuite, testCase)}
+        />
+      )}
+
+      <NewSuiteDialog open={newOpen} onOpenChange={setNewOpen} onCreate={createSuite} />
+      <RenameSuiteDialog suite={renaming} onClose={() => setRenaming(null)} onRename={renameSuite} />
+      <ConfirmDialog
+        open={recycling !== null}
+        onOpenChange={(open) => !open && setRecycling(null)}
+        title="Move this test suite to the Recycle Bin?"
+        description={
+          recycling
+            ? `"${recycling.featureName}" and its ${plural(recycling.testCases.length, "generated test case")} will move to the Recycle Bin, where they're kept for 30 days before permanent removal.`
+            : ""
+        }
+        confirmLabel="Move to Recycle Bin"
+        onConfirm={() => recycling && recycle(recycling)}
+      />
+      <ConfirmDialog
+        open={deletingSuiteIds !== null}
+        onOpenChange={(open) => !open && setDeletingSuiteIds(null)}
+        title={`Delete ${plural(deletingSuiteCount, "test suite")}?`}
+        description="These suites will move to the Recycle Bin and be permanently removed after 30 days, same as deleting one at a time."
+        confirmLabel="Delete"
+        onConfirm={() => deletingSuiteIds && recycleSelected(deletingSuiteIds)}
+      />
+      <ConfirmDialog
+        open={deletingCaseIds !== null}
+        onOpenChange={(open) => !open && setDeletingCaseIds(null)}
+        title={`Delete ${plural(deletingCaseCount, "test case")}?`}
+        description="This cannot be undone."
+        confirmLabel="Delete"
+        onConfirm={() => openSuite && deletingCaseIds && deleteSelectedCases(openSuite, deletingCaseIds)}
+      />
+      <RecycleBinDialog
+        open={binOpen}
+        onOpenChange={setBinOpen}
+        suites={deletedSuites}
+        onRestore={(suite) => {
+          restoreTestSuite(suite.id);
+          logActivity(`Restored Test Suite "${suite.featureName}"`);
+        }}
+        onDeleteForever={(suite) => {
+          removeTestSuite(suite.id);
+          logActivity(`Permanently deleted Test Suite "${suite.featureName}"`);
+        }}
+      />
+      <OptimizeDialog proposal={proposal} onDecline={declineOptimization} onApprove={approveOptimization} />
+      <ReviewDialog
+        result={reviewResult}
+        onClose={() => setReviewResult(null)}
+        onOpenCase={(suiteId, testCaseId) => {
+          setReviewResult(null);
+          setOpenSuiteId(suiteId);
+          setOpenCaseId(testCaseId);
+        }}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,61 @@
+import type { Priority, Severity, TestCategory } from "@/lib/generation/types";
+
+// Automation candidates are kept and copied, but nothing about them shows
+// while this is off.
+export const AUTOMATION_FEATURE_ENABLED = false;
+
+const CATEGORY_BADGE = "bg-[#2A3441] text-[#D1D5DB] border border-[#3F4A59]";
+
+export const CATEGORY_BADGE_CLASSES: Readonly<Record<TestCategory, string>> = Object.freeze({
+  Functional: CATEGORY_BADGE,
+  Negative: CATEGORY_BADGE,
+  Validation: CATEGORY_BADGE,
+  Boundary: CATEGORY_BADGE,
+  API: CATEGORY_BADGE,
+  UI: CATEGORY_BADGE,
+  Integration: CATEGORY_BADGE,
+  Regression: CATEGORY_BADGE,
+  Security: CATEGORY_BADGE,
+  Accessibility: CATEGORY_BADGE,
+  Exploratory: CATEGORY_BADGE,
+});
+
+export const PRIORITY_BADGE_CLASSES: Readonly<Record<Priority, string>> = Object.freeze({
+  Low: "bg-slate-400/10 text-slate-600 border-slate-400/20 dark:text-slate-400",
+  Medium: "bg-amber-400/10 text-amber-600 border-amber-400/20 dark:text-amber-400",
+  High: "bg-destructive/10 text-destructive border-destructive/20",
+});
+
+export const SEVERITY_BADGE_CLASSES: Readonly<Record<Severity, string>> = Object.freeze({
+  Trivial: "bg-slate-400/10 text-slate-600 border-slate-400/20 dark:text-slate-400",
+  Minor: "bg-amber-400/10 text-amber-600 border-amber-400/20 dark:text-amber-400",
+  Major: "bg-orange-500/10 text-orange-600 border-orange-500/20 dark:text-orange-400",
+  Critical: "bg-destructive/10 text-destructive border-destructive/20",
+});
+
+export const PRIORITY_RANK: Readonly<Record<Priority, number>> = Object.freeze({ High: 0, Medium: 1, Low: 2 });
+export const SEVERITY_RANK: Readonly<Record<Severity, number>> = Object.freeze({ Critical: 0, Major: 1, Minor: 2, Trivial: 3 });
+
+export const SUITE_SORT_LABELS = {
+  newest: "Newest",
+  oldest: "Oldest",
+  nameAsc: "Name A–Z",
+  nameDesc: "Name Z–A",
+} as const;
+export type SuiteSort = keyof typeof SUITE_SORT_LABELS;
+export const DEFAULT_SUITE_SORT: SuiteSort = "newest";
+
+export const TEST_CASE_SORT_LABELS = {
+  default: "Default order",
+  priority: "Priority (High first)",
+  severity: "Severity (Critical first)",
+  titleAsc: "Title A–Z",
+  titleDesc: "Title Z–A",
+} as const;
+export type TestCaseSort = keyof typeof TEST_CASE_SORT_LABELS;
+export const DEFAULT_TEST_CASE_SORT: TestCaseSort = "default";
+
+// "1 test case", "2 test cases".
+export function plural(count: number, word: string, pluralForm = `${word}s`): string {
+  return `${count} ${count === 1 ? word : pluralForm}`;
+}

@@ -1,0 +1,3 @@
+export * from "./constants";
+export * from "./test-case-filters";
+export * from "./insights";
