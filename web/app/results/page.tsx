@@ -1,5 +1,10 @@
-import { PageHeader } from "@/components/shell/page-header";
+import { Suspense } from "react";
+import { ResultsPage } from "@/components/results/results-page";
 
-export default function ResultsPage() {
-  return <PageHeader title="Test Plan" />;
+export default function Page() {
+  return (
+    <Suspense fallback={null}>
+      <ResultsPage />
+    </Suspense>
+  );
 }

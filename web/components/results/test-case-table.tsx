@@ -1,0 +1,409 @@
+"use client";
+
+import { ArrowDownIcon, ArrowUpDownIcon, ArrowUpIcon, ChevronRightIcon, MoreHorizontalIcon, PlusIcon, XIcon } from "lucide-react";
+import { Fragment, useEffect, useRef, useState } from "react";
+import { SearchInput } from "@/components/common/search-input";
+import { CategoryBadge, PriorityBadge, SeverityBadge } from "@/components/suites/badges";
+import { ConfirmDialog } from "@/components/suites/confirm-dialog";
+import { FilterSelect } from "@/components/suites/filter-select";
+import { TestCaseFields } from "@/components/suites/test-case-fields";
+import { Button } from "@/components/ui/button";
+import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
+import { generateNextTestCaseId } from "@/lib/generation/ids";
+import { PRIORITIES, SEVERITIES, type TestCase } from "@/lib/generation/types";
+import { logActivity } from "@/lib/storage";
+import { copyTitle } from "@/lib/suites/case-edits";
+import {
+  ALL,
+  DEFAULT_TEST_CASE_FILTERS,
+  applyTestCaseFilters,
+  isFilterActive,
+  type TestCaseFilters,
+} from "@/lib/suites/test-case-filters";
+import { toast } from "@/lib/toast";
+import { cn } from "@/lib/utils";
+import { FLASH_CLASSES, afterTwoFrames, useFlash, useFlashFade } from "./flash";
+import { Highlight } from "./highlight";
+import { deleteConfirmationText, nextSort, sortTestCaseRows, type SortColumn, type TableSort } from "./test-plan-figures";
+
+export interface FocusRequest {
+  id: string;
+  nonce: number;
+}
+
+type EditRequest = { mode: "edit"; testCase: TestCase } | { mode: "add"; insertAfterId?: string };
+
+const COLUMN_COUNT = 7;
+const rowElementId = (id: string) => `test-case-row-${id}`;
+
+export function TestCaseTable({
+  testCases,
+  featureName,
+  module,
+  filters,
+  onFiltersChange,
+  onTestCasesChange,
+  focusRequest,
+}: {
+  testCases: TestCase[];
+  featureName: string;
+  module: string;
+  filters: TestCaseFilters;
+  onFiltersChange: (filters: TestCaseFilters) => void;
+  onTestCasesChange: (testCases: TestCase[]) => void;
+  focusRequest: FocusRequest | null;
+}) {
+  const [sort, setSort] = useState<TableSort>(null);
+  const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
+  const [editRequest, setEditRequest] = useState<EditRequest | null>(null);
+  const [pendingDelete, setPendingDelete] = useState<TestCase | null>(null);
+  const [adding, setAdding] = useState(false);
+  const { flashedId, flash } = useFlash();
+  const addRowRef = useRef<HTMLTableRowElement>(null);
+
+  const rows = sortTestCaseRows(applyTestCaseFilters(testCases, filters), sort);
+  const categories = [...new Set(testCases.map((testCase) => testCase.category))].sort();
+
+  // A traceability badge asks for a row: show it even if the filters hid it.
+  const handledNonce = useRef<number | null>(null);
+  useEffect(() => {
+    if (!focusRequest || handledNonce.current === focusRequest.nonce) return;
+    handledNonce.current = focusRequest.nonce;
+    const { id } = focusRequest;
+    if (!testCases.some((testCase) => testCase.id === id)) return;
+    if (!applyTestCaseFilters(testCases, filters).some((testCase) => testCase.id === id)) onFiltersChange({ ...DEFAULT_TEST_CASE_FILTERS });
+    setExpanded((current) => new Set(current).add(id));
+    afterTwoFrames(() => {
+      document.getElementById(rowElementId(id))?.scrollIntoView({ behavior: "smooth", block: "center" });
+      flash(id);
+    });
+  }, [focusRequest, testCases, filters, onFiltersChange, flash]);
+
+  const toggleExpanded = (id: string) =>
+    setExpanded((current) => {
+      const next = new Set(current);
+      if (!next.delete(id)) next.add(id);
+      return next;
+    });
+
+  function openAddRow() {
+    setAdding(true);
+    afterTwoFrames(() => addRowRef.current?.scrollIntoView({ behavior: "smooth", block: "center" }));
+  }
+
+  function duplicate(testCase: TestCase) {
+    const copy: TestCase = { ...structuredClone(testCase), id: generateNextTestCaseId(testCases), title: copyTitle(testCase.title) };
+    const index = testCases.findIndex((candidate) => candidate.id === testCase.id);
+    onTestCasesChange([...testCases.slice(0, index + 1), copy, ...testCases.slice(index + 1)]);
+    toast.success("Test case duplicated.");
+    logActivity(`Added Test Case ${copy.id}`);
+  }
+
+  function confirmDelete() {
+    if (!pendingDelete) return;
+    onTestCasesChange(testCases.filter((testCase) => testCase.id !== pendingDelete.id));
+    toast.success("Test case deleted.");
+    logActivity(`Deleted Test Case ${pendingDelete.id}`);
+    setPendingDelete(null);
+  }
+
+  function add(testCase: TestCase, insertAfterId?: string) {
+    const index = insertAfterId === undefined ? -1 : testCases.findIndex((candidate) => candidate.id === insertAfterId);
+    onTestCasesChange(index < 0 ? [...testCases, testCase] : [...testCases.slice(0, index + 1), testCase, ...testCases.slice(index + 1)]);
+    toast.success("Test case added.");
+    logActivity(`Added Test Case ${testCase.id}`);
+  }
+
+  function saveEdit(original: TestCase, edited: TestCase) {
+    onTestCasesChange(testCases.map((testCase) => (testCase.id === original.id ? edited : testCase)));
+    toast.success("Test case updated.");
+    logActivity(`Updated Test Case ${edited.id}`);
+  }
+
+  const set = (patch: Partial<TestCaseFilters>) => onFiltersChange({ ...filters, ...patch });
+  const chips = (
+    [
+      ["category", "Category"],
+      ["severity", "Severity"],
+      ["priority", "Priority"],
+    ] as const
+  ).filter(([key]) => filters[key] !== ALL);
+
+  return (
+    <div className="grid gap-3">
+      <div className="flex flex-wrap items-center gap-2">
+        <SearchInput
+          value={filters.search}
+          onChange={(search) => set({ search })}
+          placeholder="Search by ID, title, category, or keyword..."
+          aria-label="Search test cases"
+          containerClassName="min-w-56 flex-1"
+        />
+        <FilterSelect
+          label="Category"
+          display={filters.category === ALL ? "All Categories" : filters.category}
+          value={filters.category}
+          options={[{ value: ALL, label: "All categories" }, ...categories.map((value) => ({ value, label: value }))]}
+          onChange={(category) => set({ category })}
+        />
+        <FilterSelect
+          label="Severity"
+          display={filters.severity === ALL ? "All Severities" : filters.severity}
+          value={filters.severity}
+          options={[{ value: ALL, label: "All severities" }, ...SEVERITIES.map((value) => ({ value, label: value }))]}
+          onChange={(severity) => set({ severity })}
+        />
+        <FilterSelect
+          label="Priority"
+          display={filters.priority === ALL ? "All Priorities" : filters.priority}
+          value={filters.priority}
+          options={[{ value: ALL, label: "All priorities" }, ...PRIORITIES.map((value) => ({ value, label: value }))]}
+          onChange={(priority) => set({ priority })}
+        />
+        {isFilterActive(filters) && (
+          <Button variant="ghost" onClick={() => onFiltersChange({ ...filters, search: "", category: ALL, severity: ALL, priority: ALL })}>
+            Reset Filters
+          </Button>
+        )}
+        <Button onClick={openAddRow}>
+          <PlusIcon />
+          Add Test Case
+        </Button>
+      </div>
+      <div className="flex flex-wrap items-center gap-2 text-sm">
+        {chips.map(([key, label]) => {
+          const text = `${label}: ${filters[key]}`;
+          return (
+            <span key={key} className="inline-flex items-center gap-1 rounded-full border border-border bg-muted px-2.5 py-0.5 text-xs">
+              {text}
+              <button type="button" aria-label={`Remove filter: ${text}`} onClick={() => set({ [key]: ALL })} className="rounded-full hover:text-foreground">
+                <XIcon className="size-3" />
+              </button>
+            </span>
+          );
+        })}
+        <span className="ml-auto text-muted-foreground">{`${rows.length} of ${testCases.length} test cases`}</span>
+      </div>
+
+      <div className="overflow-x-auto rounded-md border border-border">
+        <table className="w-full text-sm">
+          <thead className="bg-muted/50 text-left text-xs text-muted-foreground">
+            <tr>
+              <th className="w-8 px-2 py-2">
+                <span className="sr-only">Details</span>
+              </th>
+              <SortHeading label="ID" column="id" sort={sort} onSort={setSort} />
+              <th className="px-3 py-2 font-medium">Title</th>
+              <SortHeading label="Category" column="category" sort={sort} onSort={setSort} />
+              <SortHeading label="Severity" column="severity" sort={sort} onSort={setSort} />
+              <SortHeading label="Priority" column="priority" sort={sort} onSort={setSort} />
+              <th className="w-12 px-3 py-2 font-medium">Actions</th>
+            </tr>
+          </thead>
+          <tbody>
+            {rows.length === 0 && (
+              <tr>
+                <td colSpan={COLUMN_COUNT} className="px-3 py-8 text-center text-muted-foreground">
+                  No test cases match the current filters.
+                </td>
+              </tr>
+            )}
+            {rows.map((testCase) => (
+              <Fragment key={testCase.id}>
+                <CaseRow
+                  testCase={testCase}
+                  query={filters.search}
+                  expanded={expanded.has(testCase.id)}
+                  flashed={flashedId === testCase.id}
+                  onToggle={() => toggleExpanded(testCase.id)}
+                  onEdit={() => setEditRequest({ mode: "edit", testCase })}
+                  onDuplicate={() => duplicate(testCase)}
+                  onInsertBelow={() => setEditRequest({ mode: "add", insertAfterId: testCase.id })}
+                  onDelete={() => setPendingDelete(testCase)}
+                />
+                {expanded.has(testCase.id) && <CaseDetails testCase={testCase} />}
+              </Fragment>
+            ))}
+            {adding && (
+              <tr ref={addRowRef}>
+                <td colSpan={COLUMN_COUNT} className="border-t border-border bg-muted/30 p-4">
+                  <TestCaseFields
+                    mode="add"
+                    existingTestCases={testCases}
+                    defaultFeature={featureName}
+                    defaultModule={module}
+                    onSubmit={(testCase) => {
+                      add(testCase);
+                      setAdding(false);
+                    }}
+                    onCancel={() => setAdding(false)}
+                  />
+                </td>
+              </tr>
+            )}
+          </tbody>
+        </table>
+      </div>
+
+      <Dialog open={editRequest !== null} onOpenChange={(open) => !open && setEditRequest(null)}>
+        <DialogContent className="max-h-[90vh] overflow-y-auto sm:max-w-2xl">
+          {editRequest && (
+            <>
+              <DialogHeader>
+                <DialogTitle>{editRequest.mode === "edit" ? "Edit Test Case" : "Add Test Case"}</DialogTitle>
+                <DialogDescription>
+                  {editRequest.mode === "edit" ? "Update the fields for this test case." : "Manually add a test case to this suite."}
+                </DialogDescription>
+              </DialogHeader>
+              <TestCaseFields
+                mode={editRequest.mode}
+                initialValue={editRequest.mode === "edit" ? editRequest.testCase : undefined}
+                existingTestCases={testCases}
+                defaultFeature={featureName}
+                defaultModule={module}
+                onSubmit={(testCase) => {
+                  if (editRequest.mode === "edit") saveEdit(editRequest.testCase, testCase);
+                  else add(testCase, editRequest.insertAfterId);
+                  setEditRequest(null);
+                }}
+                onCancel={() => setEditRequest(null)}
+              />
+            </>
+          )}
+        </DialogContent>
+      </Dialog>
+
+      <ConfirmDialog
+        open={pendingDelete !== null}
+        onOpenChange={(open) => !open && setPendingDelete(null)}
+        title="Delete test case?"
+        description={pendingDelete ? deleteConfirmationText(pendingDelete) : ""}
+        confirmLabel="Delete"
+        onConfirm={confirmDelete}
+      />
+    </div>
+  );
+}
+
+function SortHeading({ label, column, sort, onSort }: { label: string; column: SortColumn; sort: TableSort; onSort: (sort: TableSort) => void }) {
+  const direction = sort?.column === column ? sort.direction : null;
+  const Icon = direction === "asc" ? ArrowUpIcon : direction === "desc" ? ArrowDownIcon : ArrowUpDownIcon;
+  return (
+    <th className="px-3 py-2 font-medium" aria-sort={direction === "asc" ? "ascending" : direction === "desc" ? "descending" : "none"}>
+      <button type="button" onClick={() => onSort(nextSort(sort, column))} className="inline-flex items-center gap-1 hover:text-foreground">
+        {label}
+        <Icon className={cn("size-3", !direction && "opacity-50")} aria-hidden="true" />
+      </button>
+    </th>
+  );
+}
+
+function CaseRow({
+  testCase,
+  query,
+  expanded,
+  flashed,
+  onToggle,
+  onEdit,
+  onDuplicate,
+  onInsertBelow,
+  onDelete,
+}: {
+  testCase: TestCase;
+  query: string;
+  expanded: boolean;
+  flashed: boolean;
+  onToggle: () => void;
+  onEdit: () => void;
+  onDuplicate: () => void;
+  onInsertBelow: () => void;
+  onDelete: () => void;
+}) {
+  const ref = useFlashFade<HTMLTableRowElement>(flashed);
+  return (
+    <tr
+      ref={ref}
+      id={rowElementId(testCase.id)}
+      aria-expanded={expanded}
+      onClick={onToggle}
+      className={cn("cursor-pointer border-t border-border hover:bg-muted/40", flashed && FLASH_CLASSES)}
+    >
+      <td className="px-2 py-2 text-muted-foreground">
+        <ChevronRightIcon className={cn("size-4 transition-transform", expanded && "rotate-90")} aria-hidden="true" />
+      </td>
+      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">
+        <Highlight text={testCase.id} query={query} />
+      </td>
+      <td className="px-3 py-2">
+        <Highlight text={testCase.title} query={query} />
+      </td>
+      <td className="px-3 py-2">
+        <CategoryBadge category={testCase.category} />
+      </td>
+      <td className="px-3 py-2">
+        <SeverityBadge severity={testCase.severity} />
+      </td>
+      <td className="px-3 py-2">
+        <PriorityBadge priority={testCase.priority} />
+      </td>
+      <td className="px-3 py-2" onClick={(event) => event.stopPropagation()}>
+        <DropdownMenu>
+          <DropdownMenuTrigger render={<Button variant="ghost" size="icon-sm" aria-label="Row actions" />}>
+            <MoreHorizontalIcon />
+          </DropdownMenuTrigger>
+          <DropdownMenuContent align="end">
+            <DropdownMenuItem onClick={onEdit}>Edit</DropdownMenuItem>
+            <DropdownMenuItem onClick={onDuplicate}>Duplicate</DropdownMenuItem>
+            <DropdownMenuItem onClick={onInsertBelow}>Insert row below</DropdownMenuItem>
+            <DropdownMenuSeparator />
+            <DropdownMenuItem variant="destructive" onClick={onDelete}>
+              Delete
+            </DropdownMenuItem>
+          </DropdownMenuContent>
+        </DropdownMenu>
+      </td>
+    </tr>
+  );
+}
+
+function CaseDetails({ testCase }: { testCase: TestCase }) {
+  const fields = [
+    ["Objective", testCase.objective],
+    ["Preconditions", testCase.preconditions],
+    ["Test Data", testCase.testData],
+    ["Requirement ID", testCase.requirementReference],
+  ] as const;
+  return (
+    <tr className="bg-muted/20">
+      <td colSpan={COLUMN_COUNT} className="px-10 py-4">
+        <div className="grid gap-4 md:grid-cols-2">
+          {fields.map(([label, value]) => (
+            <div key={label}>
+              <p className="mb-1 text-xs font-medium text-muted-foreground uppercase">{label}</p>
+              <p className="whitespace-pre-wrap">{value.trim() === "" ? "—" : value}</p>
+            </div>
+          ))}
+          <div className="md:col-span-2">
+            <p className="mb-1 text-xs font-medium text-muted-foreground uppercase">Test Steps</p>
+            <ol className="list-decimal space-y-0.5 pl-5">
+              {testCase.steps.map((step, index) => (
+                <li key={index}>{step}</li>
+              ))}
+            </ol>
+          </div>
+          <div className="md:col-span-2">
+            <p className="mb-1 text-xs font-medium text-muted-foreground uppercase">Expected Result</p>
+            <div className="rounded-md border border-border bg-background p-3 whitespace-pre-wrap">{testCase.expectedResults}</div>
+          </div>
+          {testCase.notes.trim() !== "" && (
+            <div className="md:col-span-2">
+              <p className="mb-1 text-xs font-medium text-muted-foreground uppercase">Notes</p>
+              <p className="whitespace-pre-wrap">{testCase.notes}</p>
+            </div>
+          )}
+        </div>
+      </td>
+    </tr>
+  );
+}

@@ -1,0 +1,5 @@
+export * from "./constants";
+export * from "./kit";
+export * from "./table";
+export { loadLogoDataUrl } from "./logo";
+export { createReportContext } from "./document";
