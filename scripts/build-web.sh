@@ -7,5 +7,9 @@ stamp=out/.tevarion-built
 if [ -f "$stamp" ] && [ -z "$(find . \( -path ./node_modules -o -path ./out -o -path ./.next \) -prune -o -type f -newer "$stamp" -print -quit)" ]; then
   exit 0
 fi
+# The stamp takes the time the build started, so a source edited while it
+# runs still counts as newer next time.
+started=$(mktemp)
+trap 'rm -f "$started"' EXIT
 npm run build --silent
-touch "$stamp"
+touch -r "$started" "$stamp"
