@@ -50,3 +50,7 @@ if [ -n "$sql_bench" ]; then
 else
   echo "SQL bridge: skipped, no sql_bench in $build (cmake --build $build --target sql_bench)"
 fi
+
+# 200 concurrent HTTP bridge calls to a loopback server; the main thread's
+# longest stall meanwhile (aim: ≤ 100 ms).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/http-bridge.mjs"
