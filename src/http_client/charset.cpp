@@ -462,7 +462,8 @@ std::optional<std::string> decode_icu(const char* icu_name, std::string_view byt
 std::string decode_iconv(std::string_view encoding, std::string_view bytes) {
   std::string name(encoding);
   iconv_t cd = iconv_open("UTF-8", name.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1))
+  // iconv_open's documented failure value.
+  if (cd == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr)
     return decode_utf8(bytes);
   std::string out;
   std::array<char, 4096> buffer{};

@@ -182,6 +182,9 @@ bool has_header(const std::vector<Header>& headers, std::string_view name) {
 // curl's own URL check, without its guess of a missing scheme: a bare
 // "host:port/path" is refused, as it is not an absolute URL.
 std::optional<std::string> url_fault(const std::string& url) {
+  // curl would stop reading at the NUL and request a different URL.
+  if (url.find('\0') != std::string::npos)
+    return "the URL contains a NUL character";
   auto parsed = CurlUrl::adopt(curl_url());
   if (!parsed)
     return "out of memory";

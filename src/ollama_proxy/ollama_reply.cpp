@@ -113,7 +113,7 @@ void send_to_ollama(shell::CommandCall call, OllamaMethod method,
     return;
   }
   auto reply = std::make_shared<shell::Reply>(std::move(call.reply));
-  http::start_exchange(std::move(request).value(), [reply, method](http::Outcome outcome) {
+  http::start_exchange(std::move(request).value(), [reply, method](const http::Outcome& outcome) {
     std::move(*reply).settle(ollama_reply(method, outcome));
   });
 }

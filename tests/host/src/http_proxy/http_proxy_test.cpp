@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -439,6 +440,29 @@ TEST(HttpBridge, RedirectsAreFollowedAndTheFinalStatusIsReplied) {
                 .payload,
             R"({"status":404,"body":"gone"})");
   EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST(HttpBridge, TheProxyOfTheEnvironmentIsUsed) {
+  LoopbackServer proxy(ok_reply);
+  ::setenv("http_proxy", proxy.url().c_str(), 1);
+  ReplyOutcome outcome = request({{"url", "http://tracker.invalid/rest/api/3/myself"},
+                                  {"method", "GET"},
+                                  {"headers", json::object()}});
+  ::unsetenv("http_proxy");
+  EXPECT_EQ(outcome.payload, R"({"status":200,"body":"done"})");
+  ASSERT_EQ(proxy.requests().size(), 1u);
+  EXPECT_EQ(proxy.requests()[0].target, "http://tracker.invalid/rest/api/3/myself");
+}
+
+TEST(HttpBridge, EachBridgeCommandIsInTheDispatchTable) {
+  for (const char* name : {"native_http_request", "native_binary_upload", "native_multipart_upload",
+                           "ollama_get", "ollama_post"}) {
+    ReplyOutcome outcome = test_support::run_command(
+        [](shell::CommandCall call) { ASSERT_TRUE(tevarion::dispatch_command(std::move(call))); },
+        name, json::object());
+    EXPECT_EQ(failure_of(outcome), std::string("invalid args `url` for command `") + name +
+                                       "`: command " + name + " missing required key url");
+  }
 }
 
 TEST(HttpBridge, CallsThroughTheDispatcherRunSideBySide) {
