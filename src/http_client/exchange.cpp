@@ -24,7 +24,6 @@ using shell::support::CurlUrl;
 constexpr long k_max_redirects = 10;
 
 struct Transfer {
-  CurlEasy easy;
   CurlSlist header_list;
   CurlMime mime;
   std::string request_body;
@@ -35,6 +34,8 @@ struct Transfer {
   bool final_head = false;
   char error[CURL_ERROR_SIZE] = {};
   Done done;
+  // Last, so it is cleaned up first: it points into the members above.
+  CurlEasy easy;
 };
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
