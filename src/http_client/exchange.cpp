@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -118,43 +119,61 @@ public:
 
 private:
   TransferThread() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      throw std::runtime_error("couldn't set up the HTTP client library");
     m_multi = curl_multi_init();
+    if (!m_multi)
+      throw std::runtime_error("couldn't create the HTTP transfer set");
+    // Each exchange has a connection of its own, never a stream on another's.
+    curl_multi_setopt(m_multi, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
     std::thread([this] { loop(); }).detach();
   }
 
   void loop() {
     std::map<CURL*, std::unique_ptr<Transfer>> running;
     for (;;) {
-      std::vector<std::unique_ptr<Transfer>> incoming;
-      {
-        std::lock_guard lock(m_mutex);
-        incoming.swap(m_incoming);
-      }
-      for (auto& transfer : incoming) {
-        CURL* easy = transfer->easy.get();
-        CURLMcode added = curl_multi_add_handle(m_multi, easy);
-        if (added != CURLM_OK) {
-          finish_refused(std::move(transfer), curl_multi_strerror(added));
-          continue;
-        }
-        running.emplace(easy, std::move(transfer));
-      }
-      int still_running = 0;
-      curl_multi_perform(m_multi, &still_running);
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
-        if (message->msg != CURLMSG_DONE)
-          continue;
-        auto it = running.find(message->easy_handle);
-        if (it == running.end())
-          continue;
-        auto transfer = std::move(it->second);
-        running.erase(it);
-        curl_multi_remove_handle(m_multi, message->easy_handle);
-        finish(std::move(transfer), message->data.result);
+      // A transfer lost to a failure here still answers: its reply rejects
+      // when it is dropped.
+      try {
+        step(running);
+      } catch (...) {
       }
       curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  void step(std::map<CURL*, std::unique_ptr<Transfer>>& running) {
+    std::vector<std::unique_ptr<Transfer>> incoming;
+    {
+      std::lock_guard lock(m_mutex);
+      incoming.swap(m_incoming);
+    }
+    for (auto& transfer : incoming) {
+      CURL* easy = transfer->easy.get();
+      auto [it, inserted] = running.emplace(easy, std::move(transfer));
+      CURLMcode added = curl_multi_add_handle(m_multi, easy);
+      if (added != CURLM_OK) {
+        auto refused = std::move(it->second);
+        running.erase(it);
+        finish_refused(std::move(refused), curl_multi_strerror(added));
+      }
+    }
+    int still_running = 0;
+    curl_multi_perform(m_multi, &still_running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+      if (message->msg != CURLMSG_DONE)
+        continue;
+      // The message is gone once its handle is removed.
+      CURL* easy = message->easy_handle;
+      CURLcode result = message->data.result;
+      auto it = running.find(easy);
+      if (it == running.end())
+        continue;
+      auto transfer = std::move(it->second);
+      running.erase(it);
+      curl_multi_remove_handle(m_multi, easy);
+      finish(std::move(transfer), result);
     }
   }
 
@@ -334,7 +353,13 @@ std::optional<std::string> header_fault(const Header& header) {
 
 void start_exchange(Request request, Done done) {
   // First, so curl's global set-up has run before any handle is made.
-  TransferThread& transfers = TransferThread::instance();
+  TransferThread* transfers = nullptr;
+  try {
+    transfers = &TransferThread::instance();
+  } catch (const std::exception& e) {
+    done(Failure{FailedAt::BeforeHead, e.what()});
+    return;
+  }
   Setup setup;
   try {
     setup = prepare(request);
@@ -346,7 +371,7 @@ void start_exchange(Request request, Done done) {
     return;
   }
   setup.transfer->done = std::move(done);
-  transfers.submit(std::move(setup.transfer));
+  transfers->submit(std::move(setup.transfer));
 }
 
 } // namespace tevarion::http

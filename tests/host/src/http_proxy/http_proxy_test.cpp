@@ -11,6 +11,7 @@
 #include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,7 +68,8 @@ int closed_port() {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    throw std::runtime_error("bind failed");
   socklen_t size = sizeof address;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
   ::close(fd);
@@ -325,7 +327,7 @@ TEST(HttpBridge, BadInputFailsBeforeAnyRequestIsMade) {
         {"fileName", "a.txt"},
         {"mimeType", "image"},
         {"fileBase64", "QQ=="}},
-       "invalid media type \"image\": a \"/\" and a subtype must follow the type"},
+       R"(invalid media type "image": a "/" and a subtype must follow the type)"},
       {"a NUL in the field name",
        "multipart",
        {{"url", url},
@@ -474,7 +476,7 @@ TEST(HttpBridge, CallsThroughTheDispatcherRunSideBySide) {
   std::mutex mutex;
   std::vector<std::string> order;
   std::promise<void> both;
-  auto sink = [&](ReplyOutcome outcome) {
+  auto sink = [&](const ReplyOutcome& outcome) {
     std::lock_guard lock(mutex);
     order.push_back(json::parse(outcome.payload).value("body", outcome.payload));
     if (order.size() == 2)
