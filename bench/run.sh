@@ -60,3 +60,7 @@ echo "generation overhead, 60-case answer   [budget: ≤ 300 ms]"
 # listTestSuites and the suites store's first load with 1,000 suites of 20
 # cases, in the page through the real SQL bridge (budget ≤ 150 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/storage.mjs"
+
+# 200 concurrent HTTP bridge calls to a loopback server; the main thread's
+# longest stall meanwhile (aim: ≤ 100 ms).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/http-bridge.mjs"

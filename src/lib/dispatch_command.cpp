@@ -4,14 +4,20 @@
 #include "shell/runtime.h"
 #include "tevarion/credentials.h"
 #include "tevarion/host.h"
+#include "tevarion/http_proxy.h"
+#include "tevarion/ollama_proxy.h"
 
 namespace tevarion {
 
 namespace {
 
-// The application's own commands; no two share a length. Each joins as it is
-// built.
+// The application's own commands; no two share a length.
 constexpr std::array k_commands{
+    CommandEntry{"ollama_get", ollama_get},
+    CommandEntry{"ollama_post", ollama_post},
+    CommandEntry{"native_http_request", native_http_request},
+    CommandEntry{"native_binary_upload", native_binary_upload},
+    CommandEntry{"native_multipart_upload", native_multipart_upload},
     CommandEntry{"credential_read", credential_read, CommandEntry::Receives::WholeCall,
                  CommandEntry::Runs::Serially},
     CommandEntry{"credential_write", credential_write, CommandEntry::Receives::WholeCall,
