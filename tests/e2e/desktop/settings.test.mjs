@@ -82,7 +82,7 @@ describe("the AI Models settings on the desktop", () => {
     });
   });
 
-  test("with a local Ollama server the indicator reads connected", { todo: "needs the host's ollama_get command" }, async () => {
+  test("with a local Ollama server the indicator reads connected", async () => {
     await app.driver.findElement(By.css("option[value=ollama]")).click();
     const host = await waitFor(async () => (await app.driver.findElements(By.css("#ollama-host")))[0], { what: "the Ollama host box" });
     const typed = await host.getAttribute("value");
