@@ -6,7 +6,7 @@ namespace shell::gtk {
 
 namespace {
 
-// Runs in the app's top frame at document start. Replies arrive as JSON text.
+// Runs in the app's top frame at document start.
 // External file drags reach the page without File objects, so drops are
 // re-dispatched with the files the host read; a drop outside a zone that
 // accepted it is swallowed instead of navigating the window to the file.
@@ -25,10 +25,10 @@ constexpr std::string_view k_script = R"js((() => {
       if (!response.ok) throw new Error("The command's bytes could not be fetched");
       return response.arrayBuffer();
     });
-  const settle = (reply) => {
-    if (reply === undefined || reply === null) return null;
-    const value = JSON.parse(reply);
-    return value && typeof value === "object" && typeof value.__tevarionBytes === "string" &&
+  // Message replies arrive as values; replies to a bytes call as JSON text.
+  const settle = (value) => {
+    if (value === undefined || value === null) return null;
+    return typeof value === "object" && typeof value.__tevarionBytes === "string" &&
       Object.keys(value).length === 1 ? fetchBytes(value.__tevarionBytes) : value;
   };
   const invokeWithBytes = async (cmd, bytes, headers) => {
@@ -46,7 +46,7 @@ constexpr std::string_view k_script = R"js((() => {
     if ((response.headers.get("content-type") || "").startsWith("application/octet-stream"))
       return response.arrayBuffer();
     const text = await response.text();
-    return text === "" ? null : settle(text);
+    return text === "" ? null : settle(JSON.parse(text));
   };
   const invoke = (cmd, args, options) => {
     try {

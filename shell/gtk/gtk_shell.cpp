@@ -56,9 +56,18 @@ void deliver(PendingReply* pending, ReplyOutcome outcome) {
                pending->shell->keep_byte_reply(std::move(outcome.payload))};
   }
   if (outcome.kind == ReplyOutcome::Kind::Value) {
+    // A parsed value crosses to the page many times faster than the same
+    // JSON as one string (which the engine widens and copies per hop), so
+    // large query results reach the page in a fraction of the time.
     auto value = GObjectPtr<JSCValue>::adopt(
-        jsc_value_new_string(pending->context.get(), outcome.payload.c_str()));
-    webkit_script_message_reply_return_value(pending->reply, value.get());
+        jsc_value_new_from_json(pending->context.get(), outcome.payload.c_str()));
+    if (value) {
+      webkit_script_message_reply_return_value(pending->reply, value.get());
+    } else {
+      jsc_context_clear_exception(pending->context.get());
+      webkit_script_message_reply_return_error_message(pending->reply,
+                                                       "The command's reply is not valid JSON");
+    }
   } else {
     webkit_script_message_reply_return_error_message(pending->reply, outcome.payload.c_str());
   }
