@@ -64,3 +64,9 @@ TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node
 # 200 concurrent HTTP bridge calls to a loopback server; the main thread's
 # longest stall meanwhile (aim: ≤ 100 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/http-bridge.mjs"
+
+# Export of one 500-case suite with a full analysis: the Excel workbook and
+# the Test Plan PDF, each built to its final bytes (budgets ≤ 2 s / ≤ 4 s; the
+# mean column is per export, in ms).
+echo "export of a 500-case suite: Excel / Test Plan PDF   [budget: ≤ 2 s / ≤ 4 s]"
+(cd "$root/web" && NEXT_TELEMETRY_DISABLED=1 npx vitest bench --run --dir ../bench exports.bench)

@@ -1,10 +1,10 @@
 import { Suspense } from "react";
-import { ResultsPage } from "@/components/results/results-page";
+import { ResultsRoute } from "@/components/results/results-route";
 
 export default function Page() {
   return (
     <Suspense fallback={null}>
-      <ResultsPage />
+      <ResultsRoute />
     </Suspense>
   );
 }

@@ -4,7 +4,7 @@ import { ArrowDownIcon, ArrowUpDownIcon, ArrowUpIcon, ChevronRightIcon, MoreHori
 import { Fragment, useEffect, useRef, useState } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { CategoryBadge, PriorityBadge, SeverityBadge } from "@/components/suites/badges";
-import { ConfirmDialog } from "@/components/suites/confirm-dialog";
+import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { FilterSelect } from "@/components/suites/filter-select";
 import { TestCaseFields } from "@/components/suites/test-case-fields";
 import { Button } from "@/components/ui/button";

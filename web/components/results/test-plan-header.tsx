@@ -1,10 +1,11 @@
 "use client";
 
-import { ChevronDownIcon, DownloadIcon, FileTextIcon, PencilIcon } from "lucide-react";
+import { FileTextIcon, PencilIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { formatDateTime, formatDuration, joinMeta } from "@/lib/format";
 import type { TestSuite } from "@/lib/generation/types";
 import { PROVIDER_SHORT_LABELS } from "@/lib/settings/settings";
+import { ExportMenu } from "./export-menu";
 import { plural } from "./test-plan-figures";
 
 export function testPlanMetaLine(suite: TestSuite): string {
@@ -43,12 +44,7 @@ export function TestPlanHeader({
           <FileTextIcon />
           Export Test Plan
         </Button>
-        {/* The export menu (Excel, the CSV flavours, Markdown, JSON) is filled in with the suite exports. */}
-        <Button disabled aria-haspopup="menu">
-          <DownloadIcon />
-          Export
-          <ChevronDownIcon />
-        </Button>
+        <ExportMenu suite={suite} />
       </div>
     </header>
   );

@@ -2,14 +2,23 @@
 
 import { DownloadIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
+import { exportTestSuites } from "@/lib/exports";
+import type { TestSuite } from "@/lib/generation/types";
 
-// The Excel export of selected cases arrives with the suite exports; until
-// then the action is shown but cannot be used.
-export const EXPORT_NOT_AVAILABLE = "Excel export is not available yet.";
+// Exports a copy of the suite that holds only the given cases, in suite order.
+export function selectedCasesSuite(suite: TestSuite, testCaseIds: readonly string[]): TestSuite {
+  const wanted = new Set(testCaseIds);
+  return { ...suite, testCases: suite.testCases.filter((testCase) => wanted.has(testCase.id)) };
+}
 
-export function ExportNotAvailable({ size = "sm" }: { size?: "sm" | "default" }) {
+// A failed export has shown its own error toast.
+export function ExportAction({ suite, testCaseIds }: { suite: TestSuite; testCaseIds: readonly string[] }) {
   return (
-    <Button variant="outline" size={size} disabled title={EXPORT_NOT_AVAILABLE} aria-description={EXPORT_NOT_AVAILABLE}>
+    <Button
+      variant="outline"
+      size="sm"
+      onClick={() => void exportTestSuites([selectedCasesSuite(suite, testCaseIds)], "excel").catch(() => {})}
+    >
       <DownloadIcon /> Export
     </Button>
   );

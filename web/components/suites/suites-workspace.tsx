@@ -24,7 +24,7 @@ import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from 
 import { buildBlankSuite, duplicateSuite, filterAndSortSuites } from "@/lib/suites/suite-list";
 import { DEFAULT_TEST_CASE_FILTERS } from "@/lib/suites/test-case-filters";
 import { toast } from "@/lib/toast";
-import { ConfirmDialog } from "./confirm-dialog";
+import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { FilterSelect } from "./filter-select";
 import { NoOpenSuite, OpenSuite } from "./open-suite";
 import { OptimizeDialog } from "./optimize-dialog";

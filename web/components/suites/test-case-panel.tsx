@@ -7,8 +7,8 @@ import { Button } from "@/components/ui/button";
 import type { TestCase, TestSuite } from "@/lib/generation/types";
 import { AUTOMATION_FEATURE_ENABLED } from "@/lib/suites/constants";
 import { CategoryBadge, PriorityBadge, SeverityBadge } from "./badges";
-import { ConfirmDialog } from "./confirm-dialog";
-import { ExportNotAvailable } from "./export-action";
+import { ConfirmDialog } from "@/components/common/confirm-dialog";
+import { ExportAction } from "./export-action";
 import { TestCaseFields } from "./test-case-fields";
 
 function Value({ label, children }: { label: string; children: React.ReactNode }) {
@@ -124,7 +124,7 @@ export function TestCasePanel({
                 <Button variant="outline" size="sm" onClick={() => onDuplicate(testCase)}>
                   <CopyIcon /> Duplicate
                 </Button>
-                <ExportNotAvailable />
+                <ExportAction suite={suite} testCaseIds={[testCase.id]} />
                 <Button variant="destructive" size="sm" className="ml-auto" onClick={() => setConfirming(true)}>
                   <Trash2Icon /> Delete
                 </Button>

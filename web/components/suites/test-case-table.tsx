@@ -18,7 +18,7 @@ import {
 } from "@/lib/suites/test-case-filters";
 import { cn } from "@/lib/utils";
 import { CategoryBadge, PriorityBadge, SeverityBadge } from "./badges";
-import { ExportNotAvailable } from "./export-action";
+import { ExportAction } from "./export-action";
 import { FilterSelect } from "./filter-select";
 import { TestCaseFields } from "./test-case-fields";
 
@@ -110,7 +110,7 @@ export function TestCaseTable({
           </Button>
           <span className="text-sm font-medium">{`${selectedIds.length} selected`}</span>
           <div className="ml-auto flex gap-2">
-            <ExportNotAvailable />
+            <ExportAction suite={suite} testCaseIds={selectedIds} />
             <Button variant="outline" size="sm" onClick={() => onDuplicateSelected(selectedIds)}>
               <CopyIcon /> Duplicate
             </Button>

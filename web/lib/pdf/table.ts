@@ -61,7 +61,8 @@ export function drawReportTable(ctx: PdfReportContext, { startY, head, body, col
       if (data.pageNumber > 1) drawHeader(ctx);
     },
     didDrawCell: (data: CellHookData) => {
-      if (data.section !== "body") return;
+      // The part of a row carried onto the next page comes with index -1.
+      if (data.section !== "body" || data.row.index < 0) return;
       const pill = pills[data.column.index]?.(data.row.index);
       if (!pill) return;
       const width = pillWidth(doc, pill.text);
