@@ -2,7 +2,7 @@
 
 import { XIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { ConfirmDialog } from "./confirm-dialog";
+import { ConfirmDialog } from "@/components/common/confirm-dialog";
 
 export function CancelGenerationButton({
   onConfirm,

@@ -14,7 +14,7 @@ import { generateSessionStore, useGenerateSession } from "@/lib/stores/generate-
 import { useTestSuites } from "@/lib/stores/use-test-suites";
 import { toast } from "@/lib/toast";
 import type { WorkItem } from "@/lib/trackers";
-import { ConfirmDialog } from "./confirm-dialog";
+import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import {
   EMPTY_GENERATE_FORM,
   FIELD_ERROR_MESSAGES,

@@ -268,7 +268,9 @@ export function AiModelsTab() {
 
   const detectCloud = useCallback(
     (provider: CloudProviderId) => {
-      const key = latest.current[provider].apiKey;
+      // While Ollama is active the detection serves Anthropic without a key,
+      // so no cloud vendor is asked for models the page does not show.
+      const key = latest.current.activeProvider === "ollama" ? "" : latest.current[provider].apiKey;
       void runCloud(() => detectCloudModels(provider, key), "Failed to detect models.");
     },
     [runCloud],

@@ -32,6 +32,7 @@ vi.mock("@/lib/storage", () => {
 const { IntegrationsTab } = await import("./integrations-tab");
 const stores = await import("@/lib/trackers/settings-store");
 const { resetConnectionResultsForTests } = await import("@/lib/trackers/connection-results");
+const { reloadUserStores } = await import("@/lib/stores/reload-user-stores");
 
 const JIRA: JiraSettings = { baseUrl: "https://acme.atlassian.net", email: "qa@acme.test", apiToken: "tok", defaultProjectKey: "AUTH" };
 const AZURE: AzureSettings = { organization: "acme", project: "Shop", personalAccessToken: "pat" };
@@ -156,6 +157,24 @@ describe("status", () => {
     expect(result()).toBe("");
     // Each keystroke stores the whole record.
     expect(stored.writes.at(-1)).toEqual(["jira", { ...JIRA, defaultProjectKey: "AUTHX", apiToken: "tok2" }]);
+  });
+
+  test("a change of user drops the old user's result, and a test still running reports nothing", async () => {
+    desktop(answer(200, { displayName: "Quinn" }));
+    const user = userEvent.setup();
+    await renderTab("jira");
+    await user.click(screen.getByRole("button", { name: "Test Connection" }));
+    await waitFor(() => expect(status()).toBe("Connected"));
+
+    const pending = deferred<unknown>();
+    bridge!.replies.set("native_http_request", () => pending.promise);
+    await user.click(screen.getByRole("button", { name: "Test Connection" }));
+    stored.jira = { ...JIRA, email: "other@acme.test" };
+    await act(async () => reloadUserStores());
+    await waitFor(() => expect(card().getByLabelText<HTMLInputElement>("Email").value).toBe("other@acme.test"));
+    await act(async () => pending.resolve({ status: 200, body: JSON.stringify({ displayName: "Quinn" }) }));
+    expect(status()).toBe("Not verified");
+    expect(result()).toBe("");
   });
 });
 

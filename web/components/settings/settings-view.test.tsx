@@ -231,6 +231,19 @@ describe("AI Models", () => {
     expect(storage.written.at(-1)?.ollama.host).toBe("http://a/");
   });
 
+  test("with Ollama active no cloud vendor is asked for models, even with an Anthropic key stored", async () => {
+    bridge = installFakeBridge({ ollama_get: () => "{\"models\":[{\"name\":\"llama3.1\"}]}" });
+    const fetchSpy = vi.spyOn(globalThis, "fetch");
+    try {
+      open("tab=ai-models", { ...DEFAULT_SETTINGS, activeProvider: "ollama", anthropic: { apiKey: "sk-ant", model: "claude-opus-4-8" } });
+      await screen.findByRole("combobox", { name: "Model" });
+      await waitFor(() => expect(bridge!.calls.some((call) => call.cmd === "ollama_get")).toBe(true));
+      expect(fetchSpy).not.toHaveBeenCalled();
+    } finally {
+      fetchSpy.mockRestore();
+    }
+  });
+
   test("switching provider clears the list and detects for the new one", async () => {
     bridge = installFakeBridge({ ollama_get: () => "{\"models\":[]}" });
     const user = userEvent.setup();

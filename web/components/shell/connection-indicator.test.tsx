@@ -174,6 +174,17 @@ describe("with a cloud provider", () => {
 });
 
 describe("the menu", () => {
+  test("before the stored record has loaded, no provider can be chosen, so the defaults are never stored over it", async () => {
+    storage.stored = new Promise(() => {});
+    const user = userEvent.setup();
+    render(<ConnectionIndicator />);
+    await user.click(trigger());
+    const ollama = screen.getByRole("menuitem", { name: /Ollama/ });
+    expect(ollama.getAttribute("aria-disabled")).toBe("true");
+    await user.click(ollama);
+    expect(storage.written).toEqual([]);
+  });
+
   test("lists the providers, switches the active one and links to the settings", async () => {
     bridge = installFakeBridge({ ollama_get: () => "{}" });
     storage.stored = settingsWith({ openai: { apiKey: "sk-1", model: "" }, ollama: { host: "http://h", model: "qwen" } });

@@ -150,10 +150,13 @@ export function ConnectionIndicator({ compact = false, prominent = false }: { co
             return (
               <DropdownMenuItem
                 key={provider}
+                // Until the stored record is read, a switch would store the
+                // defaults over it, and with them empty keys that delete the saved ones.
+                disabled={!loaded}
                 data-active={provider === active || undefined}
                 className={cn(provider === active && "bg-accent/60")}
                 onClick={() => {
-                  if (provider !== active) updateSettings({ ...settings, activeProvider: provider });
+                  if (loaded && provider !== active) updateSettings({ ...settings, activeProvider: provider });
                 }}
               >
                 <ProviderIcon provider={provider} />

@@ -1,8 +1,10 @@
 "use client";
 
 import { useEffect } from "react";
-import { runLegacyImport } from "@/lib/storage";
+import { reloadSettings } from "@/lib/settings/settings-store";
+import { reloadActivityLog, runLegacyImport } from "@/lib/storage";
 import { exposeStorageToAutomation } from "@/lib/stores/automation-hook";
+import { reloadTestSuites } from "@/lib/stores/test-suites-store";
 
 let started = false;
 
@@ -13,7 +15,15 @@ export function LegacyImportRunner() {
     exposeStorageToAutomation();
     if (started) return;
     started = true;
-    void runLegacyImport();
+    // The shell's first reads run beside the import and may have read the
+    // tables before it wrote; an edit built on the defaults they showed would
+    // then store them over the imported settings.
+    void runLegacyImport().then((wrote) => {
+      if (!wrote) return;
+      void reloadSettings();
+      void reloadTestSuites().catch(() => {});
+      void reloadActivityLog();
+    });
   }, []);
   return null;
 }

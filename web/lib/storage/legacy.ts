@@ -57,14 +57,17 @@ export function readLegacyData(): LegacyData {
 
 // Until the flag is set, a failed import runs again at the next page load;
 // suites and entries are stored by id, so a repeated one replaces itself.
-export async function runLegacyImport(provider: StorageProvider = getStorageProvider()): Promise<void> {
+// Gives true when it wrote anything: stores read before then show too little.
+export async function runLegacyImport(provider: StorageProvider = getStorageProvider()): Promise<boolean> {
+  let wrote = false;
   try {
-    if (await provider.isMigrated()) return;
+    if (await provider.isMigrated()) return false;
     const legacy = readLegacyData();
     if (!legacy.hasLegacyData) {
       await provider.markMigrated();
-      return;
+      return false;
     }
+    wrote = true;
     await provider.setSettings(legacy.settings);
     for (const suite of legacy.testSuites) await provider.saveTestSuite(suite);
     for (const entry of legacy.activityLog) await provider.logActivity(entry.message, entry.suiteId, entry.id);
@@ -72,4 +75,5 @@ export async function runLegacyImport(provider: StorageProvider = getStorageProv
   } catch (error) {
     console.warn("Legacy data migration failed; will retry on next load.", error);
   }
+  return wrote;
 }

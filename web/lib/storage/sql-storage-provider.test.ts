@@ -1,7 +1,9 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { DEFAULT_SETTINGS, EMPTY_JIRA_SETTINGS, type AppSettings } from "@/lib/settings/settings";
-import { TABLES } from "./schema";
+import { DATABASE_URL, TABLES } from "./schema";
+import { loadSqlDatabase } from "./sql-bridge";
+import { SqlStorageProvider } from "./sql-storage-provider";
 import { makeArticle, makeCategory, makeEvidenceCase, makeEvidenceItem, makeRun, makeSuite, tickingClock } from "./testing/fixtures";
 import { startSqliteHost, type SqliteHost } from "./testing/sqlite-host";
 import type { StorageProvider } from "./types";
@@ -380,6 +382,25 @@ describe("settings and credentials", () => {
     const back = await read(host.provider());
     expect(host.rows("SELECT data FROM integration_settings")[0].data).toBe(row.data);
     expect(Object.values(back)).not.toContain("");
+  });
+
+  test("of two overlapping saves whose secrets land out of order, the row keeps the newer record", async () => {
+    // Each save writes three entries; the first save's writes finish last.
+    const releases: Array<() => void> = [];
+    const credentials = {
+      read: async () => null,
+      write: () => new Promise<void>((resolve) => releases.push(resolve)),
+    };
+    const provider = new SqlStorageProvider({ load: () => loadSqlDatabase(DATABASE_URL), credentials });
+    await provider.isMigrated();
+    const older = provider.setSettings({ ...settingsWith({ openai: "sk" }), openai: { apiKey: "sk", model: "gpt-4" } });
+    const newer = provider.setSettings({ ...settingsWith({ openai: "sk" }), openai: { apiKey: "sk", model: "gpt-4o" } });
+    await vi.waitFor(() => expect(releases).toHaveLength(6));
+    releases.slice(3).forEach((release) => release());
+    await newer;
+    releases.slice(0, 3).forEach((release) => release());
+    await older;
+    expect(JSON.parse(String(host.rows("SELECT data FROM settings")[0].data)).openai.model).toBe("gpt-4o");
   });
 
   test("a credential-store failure fails the save and leaves the row unwritten", async () => {

@@ -68,6 +68,9 @@ const EMPTY_TRACKER_SETTINGS = {
 
 export class SqlStorageProvider implements StorageProvider {
   private opened: Promise<SqlDatabase> | undefined;
+  // Per settings record and user: the newest save that asked to write its row,
+  // and the newest whose row write has been sent.
+  private readonly rowSaves = new Map<string, { asked: number; sent: number }>();
   private readonly userKey: () => string;
   private readonly now: () => string;
 
@@ -120,9 +123,30 @@ export class SqlStorageProvider implements StorageProvider {
     value: T,
     write: (db: SqlDatabase, user: string, json: string) => Promise<unknown>,
   ): Promise<void> {
-    const [db, user] = await this.session();
+    const user = this.userKey();
+    const turn = this.askRowSave(record, user);
+    const db = await this.db();
     const row = await storeSecrets(value, secretFields(record, user), this.deps.credentials);
-    await write(db, user, JSON.stringify(row));
+    await this.sendRowSave(record, user, turn, () => write(db, user, JSON.stringify(row)));
+  }
+
+  private askRowSave(record: SecretRecord, user: string): number {
+    const key = `${record}\u0000${user}`;
+    const saves = this.rowSaves.get(key) ?? { asked: 0, sent: 0 };
+    saves.asked++;
+    this.rowSaves.set(key, saves);
+    return saves.asked;
+  }
+
+  // The credential writes of overlapping saves may finish out of order (a
+  // queued write that a newer one overtakes waits for the newer one), so an
+  // older save can reach its row after a newer one: it is then dropped, and
+  // the row keeps the newest record.
+  private async sendRowSave(record: SecretRecord, user: string, turn: number, write: () => Promise<unknown>): Promise<void> {
+    const saves = this.rowSaves.get(`${record}\u0000${user}`);
+    if (!saves || saves.sent > turn) return;
+    saves.sent = turn;
+    await write();
   }
 
   private static selectSettings(db: SqlDatabase, user: string) {

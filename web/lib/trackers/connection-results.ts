@@ -1,6 +1,7 @@
 // The last "Test Connection" result per tracker, kept for the life of the page
 // load so it survives switching tabs and trackers. Nothing of it is stored.
-import type { IntegrationProviderId } from "./types";
+import { registerUserStoreReload } from "@/lib/stores/reload-user-stores";
+import { INTEGRATION_PROVIDER_IDS, type IntegrationProviderId } from "./types";
 
 export interface ConnectionResult {
   ok: boolean;
@@ -60,6 +61,13 @@ export function trackerStatus(configured: boolean, result: ConnectionResult | un
   if (!result) return "unverified";
   return result.ok ? "connected" : "failed";
 }
+
+// A result speaks of the credentials it was tested with; after a change of
+// user those are another user's, so every result (and any test still
+// running) is dropped.
+registerUserStoreReload(() => {
+  for (const id of INTEGRATION_PROVIDER_IDS) clearConnectionResult(id);
+});
 
 export function resetConnectionResultsForTests(): void {
   results.clear();
