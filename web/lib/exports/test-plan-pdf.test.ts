@@ -2,6 +2,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { jsPDF } from "jspdf";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 import type { TestCase, TestCategory, TestSuite } from "@/lib/generation/types";
 import { FIXTURE_SUITE } from "./fixtures/suite";
@@ -211,6 +212,23 @@ describe("a suite with analysis", () => {
     const rows = [...new Set(titles.map((word) => Math.round(word.top)))];
     expect(rows).toHaveLength(3);
     expect(titles.map((word) => rows.indexOf(Math.round(word.top)))).toEqual([0, 0, 0, 1, 1, 1, 2]);
+  });
+
+  test("a row of scenario cards is as tall as the longest description wrapped at body size", async () => {
+    const description = Array.from({ length: 14 }, (_, i) => `step${i} goes`).join(" ");
+    const lines = (size: number) => {
+      const doc = new jsPDF({ unit: "pt", format: "a4" });
+      doc.setFont("helvetica", "normal");
+      doc.setFontSize(size);
+      return (doc.splitTextToSize(description, (515.28 - 20) / 3 - 20) as string[]).length;
+    };
+    // Drawn smaller, the text needs fewer lines than the card leaves room for.
+    expect(lines(8)).toBeGreaterThan(lines(7.5));
+    const scenarios = ["First", "Second", "Third", "Fourth"].map((title) => ({ title, description, category: "UI" as TestCategory }));
+    const read = await render(withAnalysis({ scenarios }));
+    const [first, fourth] = [wordsNamed(read, "First")[0], wordsNamed(read, "Fourth")[0]];
+    expect(fourth.page).toBe(first.page);
+    expect(fourth.top - first.top).toBeCloseTo(20 + 26 + lines(8) * 10 + 10, 0);
   });
 
   test("a criterion with more ids than fit shows one row of pills, up to the first past the edge", async () => {

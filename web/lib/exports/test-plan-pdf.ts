@@ -366,6 +366,9 @@ function drawScenarios(ctx: TestPlanContext, y: number): number {
       const [title = ""] = wrap(doc, scenario.title, width - 20, 8.5, "bold");
       // Stored without a category, a scenario is grouped under "Other" on the page.
       const category = scenario.category || "Other";
+      // The card is as tall as the description wrapped at body size, though it is drawn a little smaller.
+      const drawn = wrap(doc, scenario.description, width - 20, 7.5);
+      const spare = Math.max(0, wrap(doc, scenario.description, width - 20, SIZE.body).length - drawn.length) * LINE_H;
       return {
         x: x - CARD_PADDING,
         width,
@@ -378,8 +381,8 @@ function drawScenarios(ctx: TestPlanContext, y: number): number {
               drawPill(doc, x, top + 15, pdfText(category), PRIMARY_PILL.fill, PRIMARY_PILL.text);
             },
           },
-          ...textRows(ctx, wrap(doc, scenario.description, width - 20, 7.5), x, 7.5, "normal", COLORS.textSecondary, LINE_H),
-          gap(8),
+          ...textRows(ctx, drawn, x, 7.5, "normal", COLORS.textSecondary, LINE_H),
+          gap(8 + spare),
         ],
       };
     });
