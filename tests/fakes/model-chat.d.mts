@@ -1,29 +1,16 @@
 export type ModelVendor = "anthropic" | "openai" | "gemini" | "ollama";
 export const MODEL_VENDORS: ModelVendor[];
 
-export interface RecordedRequest {
-  method: string;
-  path: string;
-  query: Record<string, string>;
-  headers: Record<string, string | undefined>;
-  body: string;
-}
+import type { RecordedRequest, ScriptedReply as ServerReply, ScriptedServer } from "./scripted-server.mjs";
 
-export interface ScriptedReply {
-  status?: number;
-  json?: unknown;
-  body?: string;
-  headers?: Record<string, string>;
+export type { RecordedRequest };
+
+// Queued model replies may also wait before they answer.
+export interface ScriptedReply extends ServerReply {
   delayMs?: number;
 }
 
-export interface ScriptedServerLike {
-  origin: string;
-  requests: RecordedRequest[];
-  reply(method: string, path: string, reply: ScriptedReply | ((request: RecordedRequest) => ScriptedReply | Promise<ScriptedReply>)): void;
-  reset(): void;
-  close(): Promise<void>;
-}
+export type ScriptedServerLike = ScriptedServer;
 
 export interface RecordedCall extends RecordedRequest {
   // The request body parsed as JSON ({} when it was not JSON).

@@ -10,4 +10,3 @@ export function startFakeAnthropicModels(options?: { apiKey?: string; models?: s
 export function startFakeOpenAiModels(options?: { apiKey?: string; models?: string[] }): Promise<FakeModelList>;
 export function startFakeGeminiModels(options?: { apiKey?: string; models?: GeminiModel[] }): Promise<FakeModelList<GeminiModel>>;
 export function startFakeOllamaTags(options?: { models?: string[] }): Promise<FakeModelList>;
-export function startScriptedServer(): Promise<FakeServer>;

@@ -67,4 +67,3 @@ export async function startFakeOllamaTags({ models = ["llama3.1:latest"] } = {})
 
 // A bare scripted server, for replies no vendor sends on purpose (malformed
 // lists, the web-mode API's model routes).
-export { startScriptedServer } from "./scripted-server.mjs";

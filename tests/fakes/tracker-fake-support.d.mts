@@ -1,25 +1,7 @@
-export interface RecordedRequest {
-  method: string;
-  path: string;
-  query: Record<string, string>;
-  headers: Record<string, string | undefined>;
-  body: string;
-}
+import type { RecordedRequest, ScriptedReply, ScriptedServer } from "./scripted-server.mjs";
 
-export interface ScriptedReply {
-  status?: number;
-  json?: unknown;
-  body?: string;
-  headers?: Record<string, string>;
-}
-
-export interface FakeServer {
-  origin: string;
-  requests: RecordedRequest[];
-  reply(method: string, path: string, reply: ScriptedReply | ((request: RecordedRequest) => ScriptedReply | Promise<ScriptedReply>)): void;
-  reset(): void;
-  close(): Promise<void>;
-}
+export type { RecordedRequest, ScriptedReply };
+export type FakeServer = ScriptedServer;
 
 export interface MultipartPart {
   name: string;

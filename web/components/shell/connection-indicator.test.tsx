@@ -6,7 +6,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi 
 import { installFakeBridge, type FakeBridge } from "@/lib/host/fake-bridge";
 import { DEFAULT_SETTINGS, type AppSettings } from "@/lib/settings/settings";
 import { resetSettingsStoreForTests, updateSettings } from "@/lib/settings/settings-store";
-import { startFakeAnthropicModels, startScriptedServer } from "../../../tests/fakes/model-lists.mjs";
+import { startFakeAnthropicModels } from "../../../tests/fakes/model-lists.mjs";
+import { startScriptedServer } from "../../../tests/fakes/scripted-server.mjs";
 import { ConnectionIndicator } from "./connection-indicator";
 
 const storage = vi.hoisted(() => ({

@@ -13,12 +13,12 @@ import {
   recommendOllamaModel,
 } from "./model-detection";
 import {
-  startScriptedServer,
   startFakeAnthropicModels,
   startFakeGeminiModels,
   startFakeOllamaTags,
   startFakeOpenAiModels,
 } from "../../../tests/fakes/model-lists.mjs";
+import { startScriptedServer } from "../../../tests/fakes/scripted-server.mjs";
 
 describe("model lists", () => {
   test.each([
