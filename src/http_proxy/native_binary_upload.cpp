@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -22,9 +21,7 @@ shell::Result<http::Request> parse_binary_upload(const shell::CommandCall& call,
   auto bytes = decode_base64(encoded);
   if (!bytes.ok())
     return shell::make_error("Invalid base64 payload: " + bytes.error().message);
-  std::string upper = http::to_upper(method);
-  if (std::find(k_methods.begin(), k_methods.end(), upper) == k_methods.end())
-    return shell::make_error("Unsupported method: " + upper);
+  SHELL_TRY_ASSIGN(auto upper, accepted_method(method, k_methods));
   return http::Request{.method = std::move(upper),
                        .url = std::move(url),
                        .headers = std::move(headers),

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -18,9 +17,7 @@ shell::Result<http::Request> parse_http_request(const shell::CommandCall& call,
   SHELL_TRY_ASSIGN(auto method, shell::arg<std::string>(call, "method"));
   SHELL_TRY_ASSIGN(auto headers, read_headers(call));
   SHELL_TRY_ASSIGN(auto body, shell::optional_arg<std::string>(call, "body"));
-  std::string upper = http::to_upper(method);
-  if (std::find(k_methods.begin(), k_methods.end(), upper) == k_methods.end())
-    return shell::make_error("Unsupported method: " + upper);
+  SHELL_TRY_ASSIGN(auto upper, accepted_method(method, k_methods));
   return http::Request{.method = std::move(upper),
                        .url = std::move(url),
                        .headers = std::move(headers),

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fmt/format.h>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,6 +22,14 @@ shell::Result<std::vector<http::Header>> read_headers(const shell::CommandCall& 
     headers.emplace_back(name, member.get<std::string>());
   }
   return headers;
+}
+
+shell::Result<std::string> accepted_method(std::string_view method,
+                                           std::span<const std::string_view> accepted) {
+  std::string upper = http::to_upper(method);
+  if (std::find(accepted.begin(), accepted.end(), upper) == accepted.end())
+    return shell::make_error("Unsupported method: " + upper);
+  return upper;
 }
 
 std::string proxy_response_json(std::uint16_t status, std::string_view body) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ std::string proxy_response_json(std::uint16_t status, std::string_view body);
 
 // The `headers` argument: an object whose member values are all strings.
 shell::Result<std::vector<http::Header>> read_headers(const shell::CommandCall& call);
+
+// The method upper-cased when it is one of `accepted`, else "Unsupported method: <METHOD>".
+shell::Result<std::string> accepted_method(std::string_view method,
+                                           std::span<const std::string_view> accepted);
 
 // Sends the parsed request (or answers its failure) and answers the call.
 void send_proxied(shell::CommandCall call, shell::Result<http::Request> request);
