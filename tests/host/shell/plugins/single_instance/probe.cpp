@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     return 2;
   std::filesystem::path folder = argv[1];
   std::mutex output;
+  // Held until "primary" is printed: a launch racing this one may hand over
+  // as soon as the guard listens, and its line must not come first.
+  std::unique_lock first_line(output);
   auto claimed = claim(folder, "com.tevarion.app", [&](const HandOver& hand_over) {
     std::lock_guard lock(output);
     std::printf("hand-over %s %zu\n", hand_over.cwd.c_str(), hand_over.arguments.size());
@@ -28,16 +31,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (claimed.value().primary) {
-    {
-      std::lock_guard lock(output);
-      std::printf("primary\n");
-      std::fflush(stdout);
-    }
+    std::printf("primary\n");
+    std::fflush(stdout);
+    first_line.unlock();
     char byte = 0;
     while (read(STDIN_FILENO, &byte, 1) > 0) {
     }
     return 0;
   }
+  first_line.unlock();
   HandOver launch{std::vector<std::string>(argv + 2, argv + argc),
                   std::filesystem::current_path().string()};
   auto handed = hand_over_to_primary(folder, "com.tevarion.app", launch);
