@@ -186,12 +186,15 @@ describe("the real save dialog", () => {
     key("ctrl+a");
     execFileSync("xdotool", ["type", "--delay", "5", target]);
     const known = new Set(appWindows(app.pid).map((window) => window.id));
+    const confirmation = (window) => !known.has(window.id);
     key("Return");
-    await focusWindow(
-      app.pid,
-      (window) => !known.has(window.id),
-      "the replace confirmation",
-    );
+    // The location entry's completion popup can take the first Return.
+    const appeared = await waitFor(() => appWindows(app.pid).some(confirmation), {
+      timeout: 3_000,
+      what: "the replace confirmation",
+    }).catch(() => false);
+    if (!appeared) key("Return");
+    await focusWindow(app.pid, confirmation, "the replace confirmation");
     key("alt+r");
     assert.deepEqual(await saved(), { path: target });
 
