@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { compareJsonTexts, diffJson, formatJson } from "./json-tools";
+import { compareJsonTexts, diffJson, formatJson, type JsonDiffEntry } from "./json-tools";
 
 describe("formatJson", () => {
   test.each([
@@ -17,7 +17,7 @@ describe("formatJson", () => {
 });
 
 describe("diffJson", () => {
-  test.each([
+  test.each<{ what: string; before: unknown; after: unknown; expected: JsonDiffEntry[] }>([
     {
       what: "a changed nested value and an added key",
       before: { a: 1, b: { c: 2 } },

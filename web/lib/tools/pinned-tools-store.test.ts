@@ -21,8 +21,9 @@ describe("the pinned tools store", () => {
     { what: "unparsable text", stored: "[oops", expected: [] },
     { what: "a non-array", stored: '{"alarm":true}', expected: [] },
     { what: "non-text entries", stored: '["alarm",3,null]', expected: ["alarm"] },
+    { what: "nothing stored", stored: null, expected: [] },
   ])("load reads $what", ({ stored, expected }) => {
-    const store = createPinnedToolsStore(() => memoryStorage({ [PINNED_TOOLS_KEY]: stored }));
+    const store = createPinnedToolsStore(() => memoryStorage(stored === null ? {} : { [PINNED_TOOLS_KEY]: stored }));
     expect(store.getSnapshot()).toEqual([]);
     store.load();
     expect(store.getSnapshot()).toEqual(expected);

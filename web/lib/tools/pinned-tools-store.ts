@@ -61,7 +61,7 @@ export function createPinnedToolsStore(storage: () => Storage | null = browserSt
       } catch {
         // Storage refused: start without pins.
       }
-      if (stored !== null) update(stored);
+      update(stored ?? NO_PINS);
     },
     toggle(id) {
       const next = pins.includes(id) ? pins.filter((pinned) => pinned !== id) : [...pins, id];
