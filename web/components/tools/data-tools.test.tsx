@@ -43,7 +43,7 @@ describe("JSON Diff", () => {
     type("After", '{"a":1,"b":{"c":3},"d":true}');
     fireEvent.click(button("Compare"));
     const rows = screen.getAllByRole("listitem").map((row) => row.textContent);
-    expect(rows).toEqual(["changedb.c23", "addeddtrue"]);
+    expect(rows).toEqual(["Changedb.c23", "Addeddtrue"]);
     type("After", '{"b":{"c":2},"a":1}');
     fireEvent.click(button("Compare"));
     expect(screen.getByText("No differences. The documents are structurally identical.")).toBeTruthy();

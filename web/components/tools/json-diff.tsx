@@ -5,7 +5,11 @@ import { compareJsonTexts, type JsonDiffEntry, type JsonDiffKind } from "@/lib/t
 import { Button } from "@/components/ui/button";
 import { ClearButton, ToolBadge, ToolError, ToolField, ToolIntro, ToolTextArea, type BadgeTone } from "./tool-controls";
 
-const KIND_TONES: Record<JsonDiffKind, BadgeTone> = { added: "green", removed: "red", changed: "amber" };
+const KINDS: Record<JsonDiffKind, { label: string; tone: BadgeTone }> = {
+  added: { label: "Added", tone: "green" },
+  removed: { label: "Removed", tone: "red" },
+  changed: { label: "Changed", tone: "amber" },
+};
 
 const jsonText = (value: unknown) => JSON.stringify(value);
 
@@ -58,9 +62,7 @@ export function JsonDiff() {
         <ul data-slot="json-diff-list" className="flex flex-col divide-y divide-border rounded-md border border-border">
           {entries.map((entry, index) => (
             <li key={index} className="flex flex-wrap items-baseline gap-x-3 gap-y-1 px-3 py-2 text-sm">
-              <ToolBadge tone={KIND_TONES[entry.kind]} className="capitalize">
-                {entry.kind}
-              </ToolBadge>
+              <ToolBadge tone={KINDS[entry.kind].tone}>{KINDS[entry.kind].label}</ToolBadge>
               <code className="font-mono text-xs break-all">{entry.path}</code>
               {entry.kind !== "added" && (
                 <code className="font-mono text-xs break-all text-red-600 line-through opacity-70 dark:text-red-400">{jsonText(entry.before)}</code>

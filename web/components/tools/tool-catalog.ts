@@ -35,7 +35,7 @@ export interface ToolEntry extends ToolInfo {
 const TOOL_PARTS: Record<ToolId, { icon: LucideIcon; component: ComponentType | null }> = {
   "json-formatter": { icon: BracesIcon, component: JsonFormatter },
   "json-diff": { icon: GitCompareArrowsIcon, component: JsonDiff },
-  "regex-tester": { icon: RegexIcon, component: () => <RegexTester /> },
+  "regex-tester": { icon: RegexIcon, component: RegexTester },
   "jwt-decoder": { icon: KeyRoundIcon, component: JwtDecoder },
   "timestamp-converter": { icon: ClockIcon, component: TimestampConverter },
   "test-data": { icon: DatabaseIcon, component: null },
