@@ -15,6 +15,14 @@ describe("normalizeSteps", () => {
     ["a member name after numbering is dropped", "4. Notes", []],
     ["an empty step is dropped", "  2.  ", []],
     ["text that only contains a member name stays", "Check the notes field", ["Check the notes field"]],
+    ["a mark at the end of the step goes", "7.", []],
+    ["a date stays", "2024-01-01 is accepted", ["2024-01-01 is accepted"]],
+    ["a decimal stays", "1.5 kg is the limit", ["1.5 kg is the limit"]],
+    ["a version stays", "2.0.1 is installed", ["2.0.1 is installed"]],
+    ["a time stays", "10:30 the job runs", ["10:30 the job runs"]],
+    ["a hyphenated number stays", "1-click checkout works", ["1-click checkout works"]],
+    ["a step word before a date stays", "Step 2024-01-01 is picked", ["Step 2024-01-01 is picked"]],
+    ["a mark before a date goes, the date stays", "3. 2024-01-01 is accepted", ["2024-01-01 is accepted"]],
   ])("%s", (_label, step, expected) => {
     expect(normalizeSteps([step])).toEqual(expected);
   });

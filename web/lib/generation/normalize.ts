@@ -1,7 +1,9 @@
 import { parseAcceptanceCriteria } from "@/lib/providers/prompts";
 import type { TestCase, TraceabilityEntry } from "./types";
 
-const STEP_NUMBERING = /^[ \t]*(?:step[ \t]*)?\d+[ \t]*[.):-][ \t]*/i;
+// A list mark is a number and its punctuation followed by a blank or the end:
+// the digits of "2024-01-01" or "1.5 kg" belong to the step.
+const STEP_NUMBERING = /^[ \t]*(?:step[ \t]*)?\d+[ \t]*[.):-](?:[ \t]+|$)/i;
 
 // A step that only names a member of the record is the model echoing the
 // schema, not a step.
