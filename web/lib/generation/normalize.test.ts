@@ -71,6 +71,13 @@ describe("reconcileTraceability", () => {
       [entry("Users can log in with email", "TC-1"), entry("Password reset sends a mail", "TC-2")],
     ],
     [
+      "a scenario's name counts in the fuzzy step, beside its lines",
+      "Scenario: Valid login\nGiven a registered user\nWhen they sign in with the right password\nThen the dashboard shows\n" +
+        "Scenario: Locked out\nGiven three failed attempts\nThen the account is locked",
+      [entry("Valid login", "TC-1"), entry("the account is locked", "TC-2")],
+      [entry("Valid login", "TC-1"), entry("Locked out", "TC-2")],
+    ],
+    [
       "an entry folding to an empty key joins every item in the fuzzy step",
       "- First\n- Second",
       [entry("!!!", "TC-7"), entry("first", "TC-1"), entry("x", "TC-2"), entry("y", "TC-3")],

@@ -68,9 +68,12 @@ function alignTraceability(entries: readonly TraceabilityEntry[], acceptanceCrit
   }
 
   return items.map((item) => {
-    const lineKeys = item.lines.map(foldKey);
+    // A scenario's name is as much its wording as its steps are.
+    const keys = new Set(item.lines.map(foldKey));
+    const labelKey = foldKey(item.label);
+    if (labelKey !== "") keys.add(labelKey);
     const matching = keyed.filter((entry) =>
-      lineKeys.some((line) => line === entry.key || line.includes(entry.key) || entry.key.includes(line)),
+      [...keys].some((key) => key === entry.key || key.includes(entry.key) || entry.key.includes(key)),
     );
     return { acceptanceCriterion: item.label, testCaseIds: union(matching.map((entry) => entry.ids)) };
   });
