@@ -335,7 +335,7 @@ function drawRisks(ctx: TestPlanContext, y: number): number {
     return drawReportTable(ctx, {
       startY: y,
       head: ["Area", "Risk", "Severity", "Likelihood", "Impact", "Mitigation"],
-      body: risks.map((risk) => [pdfText(risk.area), pdfText(risk.explanation), "", "", "", blank(risk.mitigation) ? "—" : pdfText(risk.mitigation)]),
+      body: risks.map((risk) => [pdfText(risk.area), pdfText(risk.explanation), "", "", "", blank(risk.mitigation) ? "—" : pdfText(risk.mitigation ?? "")]),
       columnWidths: { 0: 52, 2: 44, 3: 50, 4: 42, 5: 105 },
       pills: {
         2: (row) => levelPill(risks[row]?.level),
