@@ -33,7 +33,9 @@ export function drawHeader(ctx: PdfReportContext): void {
   const { doc, logo } = ctx;
   fill(doc, COLORS.primary);
   doc.rect(0, 0, PAGE_WIDTH, HEADER_BAND_H, "F");
-  if (logo) doc.addImage(logo, "PNG", MARGIN, 14, 20, 20);
+  // Without a compression the logo's pixels are stored raw, about 1 MB per
+  // report; the alias keeps one copy for all pages.
+  if (logo) doc.addImage(logo, "PNG", MARGIN, 14, 20, 20, "tevarion-logo", "FAST");
   const x = logo ? 68 : MARGIN;
   doc.setFont(FONT, "bold");
   doc.setFontSize(11);
