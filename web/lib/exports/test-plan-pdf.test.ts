@@ -84,6 +84,9 @@ function tileValue(read: ReadBack, labelWord: string): string | undefined {
   return page.find((w) => Math.abs(w.x - label.x) < 1 && label.top - w.top > 3 && label.top - w.top < 15)?.text;
 }
 
+// The top of a heading drawn at the first content line of a page.
+const CONTENT_TOP_TEXT = 85;
+
 const all = (read: ReadBack) => read.pages.join(" ");
 const wordsNamed = (read: ReadBack, text: string) => read.words.flatMap((page, index) => page.filter((w) => w.text === text).map((w) => ({ ...w, page: index + 1 })));
 
@@ -263,6 +266,48 @@ describe("a suite with analysis", () => {
     expect(shown.at(-1)![0].right + 10).toBeGreaterThan(505.28);
     expect(shown.map(([word]) => word.text)).toEqual(ids.slice(0, shown.length));
     expect(new Set(shown.map(([word]) => Math.round(word.top))).size).toBe(1);
+  });
+
+  // Each suite puts the heading just above the foot of the first page, with
+  // room for itself but not for the first thing it introduces.
+  test.each([
+    {
+      heading: "ACCEPTANCE CRITERIA TRACEABILITY",
+      first: "AC-001",
+      suite: () => ({ ...FIXTURE_SUITE, testCases: Array.from({ length: 13 }, () => testCase()) }),
+    },
+    {
+      heading: "HIGH-LEVEL SCENARIOS",
+      first: "Scenario-one",
+      suite: () =>
+        withAnalysis({
+          businessRules: Array.from({ length: 17 }, (_, i) => `Rule ${i + 1} holds for every order placed by a customer of the shop.`),
+          scenarios: [
+            {
+              title: "Scenario-one",
+              description: "A description long enough to wrap over several lines of its card: it names the steps, the data, the screens and the result that the scenario checks, one after another.",
+              category: "UI",
+            },
+          ],
+        }),
+    },
+    {
+      heading: "ACCEPTANCE CRITERIA",
+      first: "criteria-text",
+      suite: () =>
+        noAnalysis({
+          testCases: [],
+          input: { ...FIXTURE_SUITE.input, userStory: Array.from({ length: 61 }, (_, i) => `story line ${i}`).join("\n"), acceptanceCriteria: "criteria-text" },
+        }),
+    },
+  ])("the $heading heading moves on with what it introduces", async ({ heading, first, suite }) => {
+    const read = await render(suite());
+    const [headingPage, firstPage] = [heading, first].map((text) => read.pages.findIndex((page) => new RegExp(`${text}(?! TRACEABILITY)`).test(page)));
+    expect(headingPage).toBe(1);
+    expect(firstPage).toBe(headingPage);
+    // Right below the band, as the first thing on its page.
+    const [word] = heading.split(" ");
+    expect(wordsNamed(read, word).find((w) => w.page === 2)!.top).toBeLessThan(CONTENT_TOP_TEXT);
   });
 
   test("cards taller than a page break across pages and nothing runs into the footer", async () => {
