@@ -362,7 +362,7 @@ function drawScenarios(ctx: TestPlanContext, y: number): number {
   }
 
   const width = (CONTENT_WIDTH - 20) / 3;
-  const cardRows: CardColumn[][] = [];
+  const scenarioRows: CardColumn[][] = [];
   for (let start = 0; start < scenarios.length; start += 3) {
     const columns = scenarios.slice(start, start + 3).map((scenario, index): CardColumn => {
       const x = MARGIN + index * (width + 10) + CARD_PADDING;
@@ -389,11 +389,11 @@ function drawScenarios(ctx: TestPlanContext, y: number): number {
         ],
       };
     });
-    cardRows.push(columns);
+    scenarioRows.push(columns);
   }
-  const firstRow = cardLeadHeight(...cardRows[0].map((column) => column.rows));
+  const firstRow = cardLeadHeight(...scenarioRows[0].map((column) => column.rows));
   y = sectionHeading(ctx, "High-Level Scenarios", y, Math.max(18 + 60, headingRoom(firstRow)));
-  for (const columns of cardRows) y = drawCardColumns(ctx, y, columns, true) + 10;
+  for (const columns of scenarioRows) y = drawCardColumns(ctx, y, columns, true) + 10;
   return y + SECTION_GAP - 10;
 }
 
