@@ -1,0 +1,66 @@
+import type JSZip from "jszip";
+import { type Bytes, Pacer, SLICE_BYTES } from "./file-bytes";
+
+export interface PackagePart {
+  name: string;
+  data: string | Bytes;
+}
+
+let loaded: Promise<typeof JSZip> | null = null;
+
+function jszip(): Promise<typeof JSZip> {
+  loaded ??= import("jszip").then((module) => ("default" in module ? module.default : (module as unknown as typeof JSZip)));
+  return loaded;
+}
+
+// Stored, not compressed, so the archive's size follows its content byte for
+// byte; no folder entries, which Office packages do not have.
+async function archiveOf(parts: readonly PackagePart[]): Promise<JSZip> {
+  const Zip = await jszip();
+  const zip = new Zip();
+  for (const part of parts) zip.file(part.name, part.data, { createFolders: false, binary: typeof part.data !== "string" });
+  return zip;
+}
+
+// The archive streamed out in small chunks, gathered into Blob slices, so
+// neither the stream nor the final Blob makes one long copy.
+export async function buildPackage(parts: readonly PackagePart[], pacer: Pacer): Promise<Blob> {
+  const zip = await archiveOf(parts);
+  const slices: Blob[] = [];
+  let pending: Uint8Array[] = [];
+  let pendingBytes = 0;
+  const flush = () => {
+    if (pending.length === 0) return;
+    slices.push(new Blob(pending as BlobPart[]));
+    pending = [];
+    pendingBytes = 0;
+  };
+  await new Promise<void>((resolve, reject) => {
+    zip
+      .generateInternalStream({ type: "uint8array", compression: "STORE", streamFiles: false })
+      .on("data", (chunk: Uint8Array) => {
+        pending.push(chunk);
+        pendingBytes += chunk.length;
+        if (pendingBytes >= SLICE_BYTES) flush();
+      })
+      .on("error", reject)
+      .on("end", () => resolve())
+      .resume();
+  });
+  flush();
+  await pacer.tick();
+  return new Blob(slices);
+}
+
+const overheads = new Map<string, number>();
+
+// What the archive's own records (headers, directory) add for these names.
+export async function packageOverhead(names: readonly string[]): Promise<number> {
+  const key = names.join("\n");
+  const known = overheads.get(key);
+  if (known !== undefined) return known;
+  const zip = await archiveOf(names.map((name) => ({ name, data: new Uint8Array(0) })));
+  const size = (await zip.generateAsync({ type: "uint8array", compression: "STORE", streamFiles: false })).length;
+  overheads.set(key, size);
+  return size;
+}
