@@ -254,7 +254,7 @@ async function jsonFile(kind: TextKind, size: number, random: Random, pacer: Pac
       const entry = object
         ? `"k${count}": ${JSON.stringify(random() < 0.5 ? qaWord(random) : Math.floor(random() * 100_001))}`
         : indented(jsonRecord(kind, count + 1));
-      const closing = 2 + close.length;
+      const closing = 1 + close.length;
       if (!writer.tryWrite(`${count === 0 ? "" : ","}\n  ${entry}`, closing)) break;
       await pacer.tick();
     }
