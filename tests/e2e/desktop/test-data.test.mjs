@@ -98,6 +98,7 @@ describe("generators in the desktop window", () => {
     await type(driver, await field(driver, "Count"), "3");
     await clickButton(driver, "Generate");
     await waitForText(driver, "3 rows");
+    await inView(driver, await driver.findElement(By.css("[data-slot=row-count]")));
     await screenshot("test-data-table");
     await choose(driver, "Output format", "csv");
     const csv = (await saveBy(() => clickButton(driver, "Download"))).toString("utf8").split("\n");
@@ -121,10 +122,11 @@ describe("generators in the desktop window", () => {
     };
     const download = (size) => saveBy(() => clickButton(driver, "Download"), size);
 
-    await generate("png", "structured", "100 KB", "png_100kb.png");
-    const png = await download(102_400);
-    assert.equal(execFileSync("identify", ["-format", "%m %w %h", `png:${savePath}`]).toString(), "PNG 1000 700");
-    assert.equal(png.length, 102_400);
+    await generate("png", "structured", "1 MB", "png_1mb.png");
+    const png = await download(1_048_576);
+    assert.equal(execFileSync("identify", ["-format", "%m %w %h", savePath]).toString(), "PNG 1000 700");
+    assert.equal(png.length, 1_048_576);
+    await inView(driver, await driver.findElement(By.css("[data-slot=generated-file]")));
     await screenshot("file-generator-png");
 
     await generate("png", "corrupted", "10 KB", "png_10kb.png");
@@ -133,13 +135,14 @@ describe("generators in the desktop window", () => {
 
     await generate("jpg", "random", "1 KB", "jpg_1kb.jpg");
     await waitForText(driver, "for this format. Showing the smallest achievable file.");
+    await screenshot("file-generator-note");
     const jpg = await download();
     assert.ok(jpg.length > 1_024, `${jpg.length} bytes`);
-    assert.equal(execFileSync("identify", ["-format", "%m %w %h", `jpg:${savePath}`]).toString(), "JPEG 1000 700");
+    assert.equal(execFileSync("identify", ["-format", "%m %w %h", savePath]).toString(), "JPEG 1000 700");
 
     await generate("jpg", "structured", "100 KB", "jpg_100kb.jpg");
     await download(102_400);
-    assert.equal(execFileSync("identify", ["-format", "%m", `jpg:${savePath}`]).toString(), "JPEG");
+    assert.equal(execFileSync("identify", ["-format", "%m", savePath]).toString(), "JPEG");
 
     await generate("docx", "structured", "1 MB", "docx_1mb.docx");
     await download(1_048_576);
