@@ -3,8 +3,6 @@
 // longest gap between the page's 1 ms timer ticks meanwhile (a busy page
 // thread shows as a long gap). bench/run.sh runs this inside a throwaway desktop.
 
-import { By } from "selenium-webdriver";
-
 import { APP_ORIGIN, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
 
 const STALL_BUDGET_MS = 100;
@@ -15,18 +13,18 @@ const app = await launchApp();
 try {
   const { driver } = app;
   await driver.get(`${APP_ORIGIN}/tools`);
+  // Through the page's own elements: this folder has no WebDriver client of its own.
   await waitFor(
-    async () => {
-      const launch = await driver.findElements(By.xpath("//button[normalize-space()='Launch Workspace']"));
-      if (launch.length > 0) await launch[0].click();
-      return (await driver.findElements(By.css("[data-slot=tool-list]"))).length > 0;
-    },
-    { timeout: 20_000, what: "the Toolbox" },
+    () =>
+      driver.executeScript(() => {
+        const launch = [...document.querySelectorAll("button")].find((button) => button.textContent.trim() === "Launch Workspace");
+        launch?.click();
+        const row = document.querySelector("[data-tool-id='file-generator']");
+        row?.click();
+        return document.getElementById("tool-panel-title")?.textContent === "File Generator";
+      }),
+    { timeout: 20_000, what: "the File Generator" },
   );
-  await (await driver.findElement(By.css("[data-tool-id='file-generator']"))).click();
-  await waitFor(() => driver.executeScript(() => document.getElementById("tool-panel-title")?.textContent === "File Generator"), {
-    what: "the File Generator",
-  });
   await driver.manage().setTimeouts({ script: 600_000 });
 
   for (const kind of KINDS) {

@@ -48,7 +48,7 @@ const messageOf = (error: unknown, fallback: string) => (error instanceof Error 
 
 function UnitSelect({ value, onChange, label }: { value: SizeUnit; onChange: (unit: SizeUnit) => void; label: string }) {
   return (
-    <ToolSelect aria-label={label} className="w-20" value={value} onChange={(event) => onChange(event.target.value as SizeUnit)}>
+    <ToolSelect aria-label={label} className="w-24 shrink-0" value={value} onChange={(event) => onChange(event.target.value as SizeUnit)}>
       {Object.keys(SIZE_UNITS).map((unit) => (
         <option key={unit} value={unit}>
           {unit}

@@ -5,7 +5,8 @@
 
 export type Bytes = Uint8Array<ArrayBuffer>;
 
-export const SLICE_BYTES = 8 * 1024 * 1024;
+// Small enough that copying one slice never holds the page up.
+export const SLICE_BYTES = 1024 * 1024;
 const RANDOM_CHUNK = 65_536;
 const SPACE = 0x20;
 
@@ -41,60 +42,118 @@ export function utf8Length(text: string): number {
   return length;
 }
 
-// Bytes written up to a fixed capacity; a text that does not fit is either
-// refused whole (tryWrite) or written as far as whole characters go (writeUpTo).
+// Bytes written up to a fixed capacity, kept as a list of small chunks so
+// that growing never copies what is already written. A text that does not
+// fit is either refused whole (tryWrite) or written as far as whole
+// characters go (writeUpTo).
 export class ByteWriter {
-  private buffer: Bytes;
+  private readonly chunks: { bytes: Bytes; filled: number }[] = [];
   length = 0;
 
-  constructor(readonly capacity: number) {
-    this.buffer = new Uint8Array(Math.min(capacity, 1 << 20));
-  }
+  constructor(readonly capacity: number) {}
 
   get remaining(): number {
     return this.capacity - this.length;
   }
 
-  private ensure(extra: number): void {
-    const wanted = Math.min(this.capacity, this.length + extra);
-    if (wanted <= this.buffer.length) return;
-    let size = this.buffer.length * 2;
-    while (size < wanted) size *= 2;
-    const grown = new Uint8Array(Math.min(this.capacity, size));
-    grown.set(this.buffer.subarray(0, this.length));
-    this.buffer = grown;
+  // Free room of the last chunk (a new one when it is full), never past the capacity.
+  private room(): Bytes {
+    let last = this.chunks.at(-1);
+    if (!last || last.filled === last.bytes.length) {
+      last = { bytes: new Uint8Array(Math.min(SLICE_BYTES, Math.max(this.remaining, 1))), filled: 0 };
+      this.chunks.push(last);
+    }
+    return last.bytes.subarray(last.filled, last.filled + Math.min(last.bytes.length - last.filled, this.remaining));
+  }
+
+  private advance(count: number): void {
+    this.chunks[this.chunks.length - 1].filled += count;
+    this.length += count;
+  }
+
+  // Closes the last chunk early when a character does not fit in its tail.
+  private seal(): void {
+    const last = this.chunks.at(-1);
+    if (last) last.bytes = last.bytes.subarray(0, last.filled);
+  }
+
+  writeUpTo(text: string): void {
+    let rest = text;
+    while (rest !== "" && this.remaining > 0) {
+      const view = this.room();
+      const { read, written } = encoder.encodeInto(rest, view);
+      this.advance(written);
+      if (read === 0) {
+        // The capacity itself is too short for the next character.
+        if (view.length === this.remaining) return;
+        this.seal();
+      }
+      rest = rest.slice(read);
+    }
   }
 
   // Whole or nothing, keeping `reserve` bytes free for what must follow.
   tryWrite(text: string, reserve = 0): boolean {
-    const bytes = text.length <= 64 ? utf8Length(text) : undefined;
-    if (bytes !== undefined && this.length + bytes + reserve > this.capacity) return false;
-    const room = this.capacity - reserve - this.length;
-    if (room < 0) return false;
-    this.ensure(Math.min(room, text.length * 3));
-    const { read, written } = encoder.encodeInto(text, this.buffer.subarray(this.length, this.length + room));
-    if (read < text.length) return false;
-    this.length += written;
+    if (this.length + utf8Length(text) + reserve > this.capacity) return false;
+    this.writeUpTo(text);
     return true;
   }
 
-  // Writes as much of the text as whole characters allow.
-  writeUpTo(text: string): void {
-    this.ensure(Math.min(this.remaining, text.length * 3));
-    const { written } = encoder.encodeInto(text, this.buffer.subarray(this.length, this.capacity));
-    this.length += written;
-  }
-
   writeBytes(bytes: Bytes): void {
-    const part = bytes.subarray(0, this.remaining);
-    this.ensure(part.length);
-    this.buffer.set(part, this.length);
-    this.length += part.length;
+    let at = 0;
+    while (at < bytes.length && this.remaining > 0) {
+      const view = this.room();
+      const part = bytes.subarray(at, at + view.length);
+      view.set(part);
+      this.advance(part.length);
+      at += part.length;
+    }
   }
 
-  bytes(): Bytes {
-    return this.buffer.subarray(0, this.length);
+  parts(): Bytes[] {
+    return this.chunks.map((chunk) => chunk.bytes.subarray(0, chunk.filled));
   }
+
+  async toBlob(pacer: Pacer): Promise<Blob> {
+    const blobs: Blob[] = [];
+    for (const part of this.parts()) {
+      blobs.push(new Blob([part]));
+      await pacer.tick();
+    }
+    return new Blob(blobs);
+  }
+
+  // Copies the bytes to the start of `target`.
+  async copyInto(target: Bytes, pacer: Pacer): Promise<void> {
+    let at = 0;
+    for (const part of this.parts()) {
+      target.set(part, at);
+      at += part.length;
+      await pacer.tick();
+    }
+  }
+}
+
+// Fills target[from, to) with one byte, a slice at a time.
+export async function fillBytes(target: Bytes, byte: number, from: number, to: number, pacer: Pacer): Promise<void> {
+  for (let at = from; at < to; at += SLICE_BYTES) {
+    target.fill(byte, at, Math.min(to, at + SLICE_BYTES));
+    await pacer.tick();
+  }
+}
+
+// The sample's bytes repeated over target[0, end); a character the end would
+// cut in two becomes spaces.
+export async function repeatInto(target: Bytes, sample: Bytes, end: number, pacer: Pacer): Promise<void> {
+  if (end <= 0 || sample.length === 0) return;
+  const period = sample.length;
+  const unit = Math.min(end, Math.max(period, Math.floor(SLICE_BYTES / period) * period));
+  for (let at = 0; at < unit; at += period) target.set(sample.subarray(0, Math.min(period, unit - at)), at);
+  for (let at = unit; at < end; at += unit) {
+    target.copyWithin(at, 0, Math.min(unit, end - at));
+    await pacer.tick();
+  }
+  if (isContinuation(sample[end % period])) target.fill(SPACE, lastLead(target, end), end);
 }
 
 // A Blob of the bytes, copied a slice at a time so no single copy stalls the page.
@@ -148,6 +207,7 @@ export async function repeatedBytes(sample: Bytes, size: number, pacer: Pacer): 
 
 // Start of the last character in bytes[0..end).
 function lastLead(bytes: Bytes, end: number): number {
+  // The lead byte of the character that bytes[end - 1] belongs to.
   let at = end - 1;
   while (at > 0 && isContinuation(bytes[at])) at--;
   return at;

@@ -124,6 +124,8 @@ describe("archives stay valid at their exact size", () => {
     { content: "structured", size: 1_024 },
     { content: "random", size: 1 * MB },
     { content: "unicode", size: 10 * MB },
+    // Big enough to be written as a streamed archive.
+    { content: "random", size: 17 * MB },
   ] as const)("ZIP $content at $size bytes passes unzip -t", async ({ content, size }) => {
     const { path, bytes } = await saved("zip", content, size);
     expect(bytes.length).toBe(size);
@@ -142,8 +144,8 @@ describe("archives stay valid at their exact size", () => {
   test("DOCX and XLSX at several sizes open in LibreOffice", async () => {
     const docs = await Promise.all([
       saved("docx", "structured", 1 * MB),
-      // Mostly padding: 20,000 short lines, then ten megabytes of white space.
-      saved("docx", "unicode", 12 * MB),
+      // Streamed, and mostly padding: 20,000 short lines, then 17 MB of white space.
+      saved("docx", "unicode", 20 * MB),
       saved("xlsx", "structured", 1 * MB),
       saved("xlsx", "special", 100 * 1_024),
     ]);
@@ -151,7 +153,7 @@ describe("archives stay valid at their exact size", () => {
       expect(doc.note).toBeNull();
       execFileSync("unzip", ["-tq", doc.path]);
     }
-    expect(docs.map((doc) => doc.bytes.length)).toEqual([1 * MB, 12 * MB, 1 * MB, 100 * 1_024]);
+    expect(docs.map((doc) => doc.bytes.length)).toEqual([1 * MB, 20 * MB, 1 * MB, 100 * 1_024]);
     const convert = (target: string, paths: string[], profile: string) =>
       run("soffice", [`-env:UserInstallation=file://${join(dir, profile)}`, "--headless", "--convert-to", target, "--outdir", dir, ...paths], {
         timeout: 120_000,

@@ -1,5 +1,5 @@
-import { blobOfBytes, type Bytes, ByteWriter, bytesOf, Pacer, randomBytes, randomPrintable, repeatedBytes, SLICE_BYTES, spaces, utf8Length, zeros } from "./file-bytes";
-import { buildPackage, packageOverhead, type PackagePart } from "./file-packages";
+import { blobOfBytes, type Bytes, ByteWriter, bytesOf, fillBytes, Pacer, randomBytes, randomPrintable, repeatedBytes, repeatInto, spaces, utf8Length, zeros } from "./file-bytes";
+import { buildPackage, packageOverhead, streamedFor, type PackagePart } from "./file-packages";
 
 export const FILE_TYPES = [
   { id: "txt", label: "TXT", extension: "txt", mime: "text/plain" },
@@ -190,8 +190,21 @@ async function exactTextBlob(kind: TextKind, size: number, random: Random, pacer
   return repeatedBytes(new TextEncoder().encode(sampleOf(kind, random)), size, pacer);
 }
 
+// The same bytes as one array, for what goes inside an archive.
+async function exactTextBytes(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<Bytes> {
+  const bytes = new Uint8Array(size);
+  if (kind === "random") {
+    const text = await randomPrintable(Math.min(size, RANDOM_TEXT_MAX), pacer);
+    bytes.set(text);
+    await fillBytes(bytes, 0x20, text.length, size, pacer);
+    return bytes;
+  }
+  await repeatInto(bytes, new TextEncoder().encode(sampleOf(kind, random)), size, pacer);
+  return bytes;
+}
+
 async function writerBlob(writer: ByteWriter, size: number, pacer: Pacer): Promise<Blob> {
-  return new Blob([await blobOfBytes(writer.bytes(), pacer), spaces(size - writer.length)]);
+  return new Blob([await writer.toBlob(pacer), spaces(size - writer.length)]);
 }
 
 // ---- Text formats --------------------------------------------------------
@@ -283,7 +296,7 @@ async function xmlFile(kind: TextKind, size: number, random: Random, pacer: Pace
     }
     writer.writeBytes(await randomPrintable(Math.min(writer.remaining - close.length, RANDOM_TEXT_MAX), pacer));
     const padding = writer.remaining - close.length;
-    const head = await blobOfBytes(writer.bytes(), pacer);
+    const head = await writer.toBlob(pacer);
     return new Blob([head, spaces(padding), close]);
   }
   const [open, close] = [`${XML_DECLARATION}<records>\n`, "</records>\n"];
@@ -421,23 +434,17 @@ async function packageBlob(
   [open, close]: readonly [string, string],
 ): Promise<Blob> {
   const fixedBytes = fixed.reduce((total, part) => total + utf8Length(part.data as string), 0);
-  const budget = size - (await packageOverhead([...fixed.map((part) => part.name), mainName])) - fixedBytes;
+  const streamed = streamedFor(size);
+  const budget = size - (await packageOverhead([...fixed.map((part) => part.name), mainName], streamed)) - fixedBytes;
   const writer = new ByteWriter(Math.max(budget, 0));
-  if (!writer.tryWrite(open, close.length)) return buildPackage([...fixed, { name: mainName, data: open + close }], pacer);
+  if (!writer.tryWrite(open, close.length)) return buildPackage([...fixed, { name: mainName, data: open + close }], pacer, streamed);
   await fill(writer, close);
   const main = new Uint8Array(budget);
-  const written = writer.bytes();
-  for (let at = 0; at < written.length; at += SLICE_BYTES) {
-    main.set(written.subarray(at, at + SLICE_BYTES), at);
-    await pacer.tick();
-  }
+  await writer.copyInto(main, pacer);
   const closeAt = budget - utf8Length(close);
-  for (let at = written.length; at < closeAt; at += SLICE_BYTES) {
-    main.fill(0x20, at, Math.min(closeAt, at + SLICE_BYTES));
-    await pacer.tick();
-  }
+  await fillBytes(main, 0x20, writer.length, closeAt, pacer);
   new TextEncoder().encodeInto(close, main.subarray(closeAt));
-  return buildPackage([...fixed, { name: mainName, data: main }], pacer);
+  return buildPackage([...fixed, { name: mainName, data: main }], pacer, streamed);
 }
 
 async function docxFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<Blob> {
@@ -501,9 +508,10 @@ async function xlsxFile(kind: TextKind, size: number, random: Random, pacer: Pac
 
 // One stored file whose text takes what the archive's own records leave.
 async function zipFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<Blob> {
-  const budget = Math.max(0, size - (await packageOverhead(["content.txt"])));
-  const content = await bytesOf(await exactTextBlob(kind, budget, random, pacer));
-  return buildPackage([{ name: "content.txt", data: content }], pacer);
+  const streamed = streamedFor(size);
+  const budget = Math.max(0, size - (await packageOverhead(["content.txt"], streamed)));
+  const content = await exactTextBytes(kind, budget, random, pacer);
+  return buildPackage([{ name: "content.txt", data: content }], pacer, streamed);
 }
 
 // ---- Generating ----------------------------------------------------------

@@ -22,9 +22,18 @@ async function archiveOf(parts: readonly PackagePart[]): Promise<JSZip> {
   return zip;
 }
 
+// Up to this size an archive carries each file's sizes and checksum in its
+// local header, the most widely read form. JSZip holds a file's content back
+// until it can write that header, then releases it all at once, which for a
+// big file holds the page up for seconds; bigger archives therefore stream
+// each file with a data descriptor after it (still a valid ZIP).
+export const STREAMED_ABOVE = 16 * 1024 * 1024;
+
+export const streamedFor = (size: number) => size > STREAMED_ABOVE;
+
 // The archive streamed out in small chunks, gathered into Blob slices, so
 // neither the stream nor the final Blob makes one long copy.
-export async function buildPackage(parts: readonly PackagePart[], pacer: Pacer): Promise<Blob> {
+export async function buildPackage(parts: readonly PackagePart[], pacer: Pacer, streamed = false): Promise<Blob> {
   const zip = await archiveOf(parts);
   const slices: Blob[] = [];
   let pending: Uint8Array[] = [];
@@ -37,7 +46,7 @@ export async function buildPackage(parts: readonly PackagePart[], pacer: Pacer):
   };
   await new Promise<void>((resolve, reject) => {
     zip
-      .generateInternalStream({ type: "uint8array", compression: "STORE", streamFiles: false })
+      .generateInternalStream({ type: "uint8array", compression: "STORE", streamFiles: streamed })
       .on("data", (chunk: Uint8Array) => {
         pending.push(chunk);
         pendingBytes += chunk.length;
@@ -55,12 +64,12 @@ export async function buildPackage(parts: readonly PackagePart[], pacer: Pacer):
 const overheads = new Map<string, number>();
 
 // What the archive's own records (headers, directory) add for these names.
-export async function packageOverhead(names: readonly string[]): Promise<number> {
-  const key = names.join("\n");
+export async function packageOverhead(names: readonly string[], streamed = false): Promise<number> {
+  const key = `${streamed}\n${names.join("\n")}`;
   const known = overheads.get(key);
   if (known !== undefined) return known;
   const zip = await archiveOf(names.map((name) => ({ name, data: new Uint8Array(0) })));
-  const size = (await zip.generateAsync({ type: "uint8array", compression: "STORE", streamFiles: false })).length;
+  const size = (await zip.generateAsync({ type: "uint8array", compression: "STORE", streamFiles: streamed })).length;
   overheads.set(key, size);
   return size;
 }
