@@ -1,7 +1,8 @@
 // A 200 MiB file of each kind generated through the File Generator's own
 // controls, in the real window. Prints, per kind, the total time and the
 // longest gap between the page's 1 ms timer ticks meanwhile (a busy page
-// thread shows as a long gap). bench/run.sh runs this inside a throwaway desktop.
+// thread shows as a long gap), after the same gap measured at rest.
+// bench/run.sh runs this inside a throwaway desktop.
 
 import { APP_ORIGIN, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
 
@@ -26,6 +27,23 @@ try {
     { timeout: 20_000, what: "the File Generator" },
   );
   await driver.manage().setTimeouts({ script: 600_000 });
+  // The same timer with nothing to do: on a busy machine its own gaps show
+  // how much of a stall is the machine rather than the page.
+  const idle = await driver.executeAsyncScript(function () {
+    const done = arguments[arguments.length - 1];
+    let longest = 0;
+    let last = performance.now();
+    const timer = setInterval(() => {
+      const now = performance.now();
+      longest = Math.max(longest, now - last);
+      last = now;
+    }, 1);
+    setTimeout(() => {
+      clearInterval(timer);
+      done(longest);
+    }, 3_000);
+  });
+  console.log(`file generator, page at rest for 3 s: longest timer gap ${idle.toFixed(1)} ms`);
 
   for (const kind of KINDS) {
     const result = await driver.executeAsyncScript(

@@ -5,6 +5,15 @@
 
 export type Bytes = Uint8Array<ArrayBuffer>;
 
+// A Blob with its byte count known here: in the web view reading Blob.size
+// asks another process and waits behind every byte still being handed over.
+export interface SizedBlob {
+  blob: Blob;
+  size: number;
+}
+
+export const sized = (blob: Blob, size: number): SizedBlob => ({ blob, size });
+
 // Small enough that copying one slice never holds the page up.
 export const SLICE_BYTES = 1024 * 1024;
 const RANDOM_CHUNK = 65_536;

@@ -199,7 +199,7 @@ describe("empty and corrupted files", () => {
 
   test("damage starts after byte 32 and leaves the size", async () => {
     const original = new Uint8Array(10_240).map((_, i) => i % 251);
-    const damaged = new Uint8Array(await (await corruptBlob(new Blob([original]), new Pacer())).arrayBuffer());
+    const damaged = new Uint8Array(await (await corruptBlob({ blob: new Blob([original]), size: original.length }, new Pacer())).blob.arrayBuffer());
     expect(damaged.length).toBe(original.length);
     expect([...damaged.subarray(0, 32)]).toEqual([...original.subarray(0, 32)]);
     const changed = damaged.filter((byte, i) => byte !== original[i]);
@@ -208,7 +208,7 @@ describe("empty and corrupted files", () => {
   });
 
   test("a file of 32 bytes or fewer is inverted whole", async () => {
-    const damaged = new Uint8Array(await (await corruptBlob(new Blob([new Uint8Array([0, 1, 0xff])]), new Pacer())).arrayBuffer());
+    const damaged = new Uint8Array(await (await corruptBlob({ blob: new Blob([new Uint8Array([0, 1, 0xff])]), size: 3 }, new Pacer())).blob.arrayBuffer());
     expect([...damaged]).toEqual([0xff, 0xfe, 0]);
   });
 

@@ -1,4 +1,4 @@
-import { blobOfBytes, type Bytes, ByteWriter, bytesOf, fillBytes, Pacer, randomBytes, randomPrintable, repeatedBytes, repeatInto, spaces, utf8Length, zeros } from "./file-bytes";
+import { blobOfBytes, type Bytes, sized, type SizedBlob, ByteWriter, bytesOf, fillBytes, Pacer, randomBytes, randomPrintable, repeatedBytes, repeatInto, spaces, utf8Length, zeros } from "./file-bytes";
 import { buildPackage, packageOverhead, streamedFor, type PackagePart } from "./file-packages";
 
 export const FILE_TYPES = [
@@ -182,12 +182,12 @@ export async function textLines(kind: TextKind, chars: number, maxLines: number,
 }
 
 // Exactly `size` bytes of the source text: cut at a whole character, or padded with spaces.
-async function exactTextBlob(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<Blob> {
+async function exactTextBlob(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<SizedBlob> {
   if (kind === "random") {
     const text = await randomPrintable(Math.min(size, RANDOM_TEXT_MAX), pacer);
-    return new Blob([await blobOfBytes(text, pacer), spaces(size - text.length)]);
+    return sized(new Blob([await blobOfBytes(text, pacer), spaces(size - text.length)]), size);
   }
-  return repeatedBytes(new TextEncoder().encode(sampleOf(kind, random)), size, pacer);
+  return sized(await repeatedBytes(new TextEncoder().encode(sampleOf(kind, random)), size, pacer), Math.max(0, size));
 }
 
 // The same bytes as one array, for what goes inside an archive.
@@ -203,8 +203,8 @@ async function exactTextBytes(kind: TextKind, size: number, random: Random, pace
   return bytes;
 }
 
-async function writerBlob(writer: ByteWriter, size: number, pacer: Pacer): Promise<Blob> {
-  return new Blob([await writer.toBlob(pacer), spaces(size - writer.length)]);
+async function writerBlob(writer: ByteWriter, size: number, pacer: Pacer): Promise<SizedBlob> {
+  return sized(new Blob([await writer.toBlob(pacer), spaces(size - writer.length)]), Math.max(size, writer.length));
 }
 
 // ---- Text formats --------------------------------------------------------
@@ -230,7 +230,7 @@ function csvRow(kind: TextKind, n: number, random: Random): string {
 }
 
 // CSV rows run to the size and the last one is cut there, as a truncated export would be.
-async function csvFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<Blob> {
+async function csvFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<SizedBlob> {
   const writer = new ByteWriter(size);
   writer.writeUpTo(`${CSV_HEADERS[kind]}\n`);
   if (kind === "random") {
@@ -256,7 +256,7 @@ const indented = (value: unknown) => JSON.stringify(value, null, 2).replaceAll("
 
 // Entries are added while the closed document still fits, so the file stays
 // valid JSON; the rest of the size is white space after it.
-async function jsonFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<Blob> {
+async function jsonFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<SizedBlob> {
   const writer = new ByteWriter(size);
   const object = kind === "random";
   const [open, close] = object ? ["{", "}"] : ["[", "]"];
@@ -286,7 +286,7 @@ const XML_VALUES: Record<Exclude<TextKind, "random">, (n: number) => string> = {
 
 const XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>\n';
 
-async function xmlFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<Blob> {
+async function xmlFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<SizedBlob> {
   const writer = new ByteWriter(size);
   if (kind === "random") {
     const [open, close] = ["<root>\n", "\n</root>"];
@@ -297,7 +297,7 @@ async function xmlFile(kind: TextKind, size: number, random: Random, pacer: Pace
     writer.writeBytes(await randomPrintable(Math.min(writer.remaining - close.length, RANDOM_TEXT_MAX), pacer));
     const padding = writer.remaining - close.length;
     const head = await writer.toBlob(pacer);
-    return new Blob([head, spaces(padding), close]);
+    return sized(new Blob([head, spaces(padding), close]), size);
   }
   const [open, close] = [`${XML_DECLARATION}<records>\n`, "</records>\n"];
   if (!writer.tryWrite(open, close.length)) {
@@ -432,7 +432,7 @@ async function packageBlob(
   pacer: Pacer,
   fill: (writer: ByteWriter, closing: string) => Promise<void>,
   [open, close]: readonly [string, string],
-): Promise<Blob> {
+): Promise<SizedBlob> {
   const fixedBytes = fixed.reduce((total, part) => total + utf8Length(part.data as string), 0);
   const streamed = streamedFor(size);
   const budget = size - (await packageOverhead([...fixed.map((part) => part.name), mainName], streamed)) - fixedBytes;
@@ -447,7 +447,7 @@ async function packageBlob(
   return buildPackage([...fixed, { name: mainName, data: main }], pacer, streamed);
 }
 
-async function docxFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<Blob> {
+async function docxFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<SizedBlob> {
   const lines = await textLines(kind, Math.max(1_000, Math.floor(0.8 * size)), DOCX_LINE_LIMIT, random, pacer);
   const open = `${XML_HEAD}<w:document xmlns:w="${W_NS}"><w:body>`;
   const close = "</w:body></w:document>";
@@ -487,7 +487,7 @@ const sheetRow = (values: readonly string[], row: number) =>
     .join("")}</row>`;
 
 // Rows go in while the written sheet still fits the size.
-async function xlsxFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<Blob> {
+async function xlsxFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<SizedBlob> {
   const open = `${XML_HEAD}<worksheet xmlns="${S_NS}"><sheetData>`;
   const close = "</sheetData></worksheet>";
   return packageBlob(
@@ -507,7 +507,7 @@ async function xlsxFile(kind: TextKind, size: number, random: Random, pacer: Pac
 }
 
 // One stored file whose text takes what the archive's own records leave.
-async function zipFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<Blob> {
+async function zipFile(kind: TextKind, size: number, random: Random, pacer: Pacer): Promise<SizedBlob> {
   const streamed = streamedFor(size);
   const budget = Math.max(0, size - (await packageOverhead(["content.txt"], streamed)));
   const content = await exactTextBytes(kind, budget, random, pacer);
@@ -521,7 +521,9 @@ export const CORRUPTED_NOTE = "Bytes were deliberately damaged after generation.
 
 const BINARY_TYPES: ReadonlySet<FileTypeId> = new Set(["pdf", "docx", "xlsx", "zip", "png", "jpg"]);
 
-async function buildBytes(type: FileTypeId, kind: TextKind, size: number, deps: GeneratorDeps, pacer: Pacer): Promise<Blob> {
+const bytesBlob = (bytes: Bytes) => sized(new Blob([bytes]), bytes.length);
+
+async function buildBytes(type: FileTypeId, kind: TextKind, size: number, deps: GeneratorDeps, pacer: Pacer): Promise<SizedBlob> {
   const random = deps.random ?? Math.random;
   switch (type) {
     case "txt":
@@ -533,7 +535,7 @@ async function buildBytes(type: FileTypeId, kind: TextKind, size: number, deps: 
     case "xml":
       return xmlFile(kind, size, random, pacer);
     case "pdf":
-      return new Blob([await pdfBytes(kind, size, random, pacer)]);
+      return bytesBlob(await pdfBytes(kind, size, random, pacer));
     case "docx":
       return docxFile(kind, size, random, pacer);
     case "xlsx":
@@ -543,7 +545,7 @@ async function buildBytes(type: FileTypeId, kind: TextKind, size: number, deps: 
     case "png":
     case "jpg": {
       if (!deps.renderImage) throw new Error("Canvas 2D context unavailable");
-      return new Blob([await deps.renderImage(type, kind, size, pacer)]);
+      return bytesBlob(await deps.renderImage(type, kind, size, pacer));
     }
   }
 }
@@ -551,12 +553,11 @@ async function buildBytes(type: FileTypeId, kind: TextKind, size: number, deps: 
 // Inverts bytes after the first 32 (all of them in a file of 32 bytes or
 // fewer). Positions come from 16-bit random numbers, so only the head of a
 // big file can be hit, and only that head is read and rewritten.
-export async function corruptBlob(blob: Blob, pacer: Pacer): Promise<Blob> {
-  const length = blob.size;
+export async function corruptBlob({ blob, size: length }: SizedBlob, pacer: Pacer): Promise<SizedBlob> {
   if (length <= 32) {
     const bytes = await bytesOf(blob);
     for (let i = 0; i < bytes.length; i++) bytes[i] ^= 0xff;
-    return new Blob([bytes]);
+    return sized(new Blob([bytes]), length);
   }
   const span = length - 32;
   const head = await bytesOf(blob.slice(0, Math.min(length, 32 + 65_536)));
@@ -568,7 +569,7 @@ export async function corruptBlob(blob: Blob, pacer: Pacer): Promise<Blob> {
     hits -= batch;
     await pacer.tick();
   }
-  return new Blob([head, blob.slice(head.length)]);
+  return sized(new Blob([head, blob.slice(head.length)]), length);
 }
 
 export async function generateFile(request: FileRequest, deps: GeneratorDeps = {}): Promise<GeneratedFile> {
@@ -576,24 +577,29 @@ export async function generateFile(request: FileRequest, deps: GeneratorDeps = {
   const fileType = fileTypeById(type);
   const filename = request.filename?.trim() || automaticFileName(type, content, size);
   const generatedAt = deps.now?.() ?? new Date();
-  const made = (parts: BlobPart[], note: string | null): GeneratedFile => {
-    const blob = new Blob(parts, { type: fileType.mime });
-    return { blob, filename, fileType: type, contentType: content, sizeBytes: blob.size, generatedAt, note };
-  };
-  if (content === "empty") return made([], null);
+  const made = (built: SizedBlob, note: string | null): GeneratedFile => ({
+    blob: new Blob([built.blob], { type: fileType.mime }),
+    filename,
+    fileType: type,
+    contentType: content,
+    sizeBytes: built.size,
+    generatedAt,
+    note,
+  });
+  if (content === "empty") return made(sized(new Blob([]), 0), null);
 
   const pacer = new Pacer();
-  let blob = await buildBytes(type, textKindOf(content), size, deps, pacer);
+  let built = await buildBytes(type, textKindOf(content), size, deps, pacer);
   let note: string | null = null;
   if (BINARY_TYPES.has(type) && size > 0) {
-    if (blob.size < size) blob = new Blob([blob, zeros(size - blob.size)]);
-    else if (blob.size > size) note = shrinkNote(blob.size);
+    if (built.size < size) built = sized(new Blob([built.blob, zeros(size - built.size)]), size);
+    else if (built.size > size) note = shrinkNote(built.size);
   }
   if (content === "corrupted") {
-    blob = await corruptBlob(blob, pacer);
+    built = await corruptBlob(built, pacer);
     note ??= CORRUPTED_NOTE;
   }
-  return made([blob], note);
+  return made(built, note);
 }
 
 // ---- Boundary set and upload kit -----------------------------------------
@@ -647,5 +653,5 @@ export async function generateUploadKit(onProgress: (text: string) => void, deps
   }
   onProgress(PACKAGING_TEXT);
   const archive = await buildPackage(parts, new Pacer());
-  return new Blob([archive], { type: "application/zip" });
+  return new Blob([archive.blob], { type: "application/zip" });
 }

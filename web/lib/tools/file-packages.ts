@@ -1,5 +1,5 @@
 import type JSZip from "jszip";
-import { type Bytes, Pacer, SLICE_BYTES } from "./file-bytes";
+import { type Bytes, Pacer, SLICE_BYTES, type SizedBlob } from "./file-bytes";
 
 export interface PackagePart {
   name: string;
@@ -33,11 +33,12 @@ export const streamedFor = (size: number) => size > STREAMED_ABOVE;
 
 // The archive streamed out in small chunks, gathered into Blob slices, so
 // neither the stream nor the final Blob makes one long copy.
-export async function buildPackage(parts: readonly PackagePart[], pacer: Pacer, streamed = false): Promise<Blob> {
+export async function buildPackage(parts: readonly PackagePart[], pacer: Pacer, streamed = false): Promise<SizedBlob> {
   const zip = await archiveOf(parts);
   const slices: Blob[] = [];
   let pending: Uint8Array[] = [];
   let pendingBytes = 0;
+  let size = 0;
   const flush = () => {
     if (pending.length === 0) return;
     slices.push(new Blob(pending as BlobPart[]));
@@ -50,6 +51,7 @@ export async function buildPackage(parts: readonly PackagePart[], pacer: Pacer, 
       .on("data", (chunk: Uint8Array) => {
         pending.push(chunk);
         pendingBytes += chunk.length;
+        size += chunk.length;
         if (pendingBytes >= SLICE_BYTES) flush();
       })
       .on("error", reject)
@@ -58,7 +60,7 @@ export async function buildPackage(parts: readonly PackagePart[], pacer: Pacer, 
   });
   flush();
   await pacer.tick();
-  return new Blob(slices);
+  return { blob: new Blob(slices), size };
 }
 
 const overheads = new Map<string, number>();
