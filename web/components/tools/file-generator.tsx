@@ -1,7 +1,7 @@
 "use client";
 
 import { DownloadIcon, FileIcon, PackageIcon, RulerIcon } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { downloadBlob } from "@/lib/host/download";
@@ -17,6 +17,7 @@ import {
   generateBoundarySet,
   generateFile,
   generateUploadKit,
+  preloadFileLibraries,
   SIZE_PRESETS,
   SIZE_UNITS,
   sizeError,
@@ -102,6 +103,10 @@ export function FileGenerator() {
   const [file, setFile] = useState<GeneratedFile | null>(null);
   const [boundary, setBoundary] = useState<GeneratedFile[] | null>(null);
   const [error, setError] = useState<string | null>(null);
+
+  useEffect(() => {
+    preloadFileLibraries().catch(() => {});
+  }, []);
 
   const size = preset === "custom" ? customBytes(customAmount, customUnit) : preset;
   const sizeProblem = sizeError(size);

@@ -1,5 +1,5 @@
 import { blobOfBytes, type Bytes, sized, type SizedBlob, ByteWriter, bytesOf, fillBytes, Pacer, randomBytes, randomPrintable, repeatedBytes, repeatInto, spaces, utf8Length, zeros } from "./file-bytes";
-import { buildPackage, packageOverhead, streamedFor, type PackagePart } from "./file-packages";
+import { buildPackage, jszip, packageOverhead, streamedFor, type PackagePart } from "./file-packages";
 
 export const FILE_TYPES = [
   { id: "txt", label: "TXT", extension: "txt", mime: "text/plain" },
@@ -515,6 +515,12 @@ async function zipFile(kind: TextKind, size: number, random: Random, pacer: Pace
 }
 
 // ---- Generating ----------------------------------------------------------
+
+// Loading the PDF and ZIP libraries takes a moment of the page's thread;
+// done when the tool opens, it is not part of the first generation.
+export async function preloadFileLibraries(): Promise<void> {
+  await Promise.all([import("jspdf"), jszip()]);
+}
 
 export const shrinkNote = (bytes: number) => `Could not shrink below ${formatSize(bytes)} for this format. Showing the smallest achievable file.`;
 export const CORRUPTED_NOTE = "Bytes were deliberately damaged after generation. The file is intentionally invalid.";

@@ -8,7 +8,7 @@ export interface PackagePart {
 
 let loaded: Promise<typeof JSZip> | null = null;
 
-function jszip(): Promise<typeof JSZip> {
+export function jszip(): Promise<typeof JSZip> {
   loaded ??= import("jszip").then((module) => ("default" in module ? module.default : (module as unknown as typeof JSZip)));
   return loaded;
 }
