@@ -81,3 +81,8 @@ TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node
 # mean column is per export, in ms).
 echo "export of a 500-case suite: Excel / Test Plan PDF   [budget: ≤ 2 s / ≤ 4 s]"
 (cd "$root/web" && NEXT_TELEMETRY_DISABLED=1 npx vitest bench --run --dir ../bench exports.bench)
+
+# A 200 MiB file of each kind through the File Generator in the real window:
+# the total time and the page thread's longest stall meanwhile (budget: no
+# stall over 100 ms).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/file-generator.mjs"

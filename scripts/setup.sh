@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox dbus gnome-keyring libsecret-tools webkit2gtk-driver xdotool x11-utils
   gstreamer1.0-libav ca-certificates chromium poppler-utils
+  unzip libxml2-utils imagemagick libreoffice-writer-nogui libreoffice-calc-nogui
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

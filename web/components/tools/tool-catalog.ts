@@ -19,10 +19,13 @@ import type { ComponentType } from "react";
 import { TOOL_CATEGORY_INFO, type ToolId, type ToolInfo } from "@/lib/tools/catalog";
 import { BoundaryValues } from "./boundary-values";
 import { BugReportTemplate } from "./bug-report-template";
+import { FileGenerator } from "./file-generator";
 import { JsonDiff } from "./json-diff";
 import { JsonFormatter } from "./json-formatter";
 import { JwtDecoder } from "./jwt-decoder";
+import { LoremIpsumGenerator } from "./lorem-ipsum-generator";
 import { RegexTester } from "./regex-tester";
+import { TestDataGenerator } from "./test-data-generator";
 import { TimestampConverter } from "./timestamp-converter";
 import { UuidGenerator } from "./uuid-generator";
 
@@ -38,11 +41,11 @@ const TOOL_PARTS: Record<ToolId, { icon: LucideIcon; component: ComponentType | 
   "regex-tester": { icon: RegexIcon, component: RegexTester },
   "jwt-decoder": { icon: KeyRoundIcon, component: JwtDecoder },
   "timestamp-converter": { icon: ClockIcon, component: TimestampConverter },
-  "test-data": { icon: DatabaseIcon, component: null },
-  "lorem-ipsum": { icon: TypeIcon, component: null },
+  "test-data": { icon: DatabaseIcon, component: TestDataGenerator },
+  "lorem-ipsum": { icon: TypeIcon, component: LoremIpsumGenerator },
   "image-test-data": { icon: ImageIcon, component: null },
   "media-compressor": { icon: Minimize2Icon, component: null },
-  "file-generator": { icon: FilePlusIcon, component: null },
+  "file-generator": { icon: FilePlusIcon, component: FileGenerator },
   "boundary-values": { icon: RulerIcon, component: BoundaryValues },
   "uuid-generator": { icon: FingerprintIcon, component: UuidGenerator },
   "bug-report": { icon: BugIcon, component: BugReportTemplate },
