@@ -10,8 +10,8 @@ const state = vi.hoisted(() => ({ suites: [] as TestSuite[], query: "" }));
 const logActivity = vi.hoisted(() => vi.fn());
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("next/navigation", () => ({ useSearchParams: () => new URLSearchParams(state.query) }));
-vi.mock("@/lib/storage", () => ({
-  logActivity,
+vi.mock("@/lib/stores/activity-store", () => ({ logActivity }));
+vi.mock("@/lib/stores/storage", () => ({
   getStorageProvider: () => ({
     listTestSuites: async () => state.suites,
     removeTestSuite: async () => {},

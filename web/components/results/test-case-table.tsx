@@ -12,7 +12,7 @@ import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } f
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
 import { generateNextTestCaseId } from "@/lib/generation/ids";
 import { PRIORITIES, SEVERITIES, type TestCase } from "@/lib/generation/types";
-import { logActivity } from "@/lib/storage";
+import { logActivity } from "@/lib/stores/activity-store";
 import { copyTitle } from "@/lib/suites/case-edits";
 import {
   ALL,

@@ -17,7 +17,7 @@ const mocks = vi.hoisted(() => ({
   cover: vi.fn(),
   review: vi.fn(),
 }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => mocks.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => mocks.provider }));
 vi.mock("next/navigation", () => ({ useRouter: () => ({ push: mocks.push }), usePathname: () => "/suites" }));
 vi.mock("@/lib/toast", () => ({ toast: mocks.toast }));
 vi.mock("@/lib/settings", () => ({ useSettings: () => ({ settings: DEFAULT_SETTINGS, loaded: true }) }));

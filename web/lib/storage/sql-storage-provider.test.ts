@@ -391,7 +391,7 @@ describe("settings and credentials", () => {
       read: async () => null,
       write: () => new Promise<void>((resolve) => releases.push(resolve)),
     };
-    const provider = new SqlStorageProvider({ load: () => loadSqlDatabase(DATABASE_URL), credentials });
+    const provider = new SqlStorageProvider({ load: () => loadSqlDatabase(DATABASE_URL), credentials, userKey: () => "local-guest" });
     await provider.isMigrated();
     const older = provider.setSettings({ ...settingsWith({ openai: "sk" }), openai: { apiKey: "sk", model: "gpt-4" } });
     const newer = provider.setSettings({ ...settingsWith({ openai: "sk" }), openai: { apiKey: "sk", model: "gpt-4o" } });

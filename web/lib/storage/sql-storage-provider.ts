@@ -7,7 +7,6 @@ import {
   EMPTY_TRELLO_SETTINGS,
   type AppSettings,
 } from "@/lib/settings/settings";
-import { getCurrentUserKey } from "@/lib/stores/session-store";
 import type { ExecutionRun } from "@/lib/types/execution";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
 import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
@@ -24,7 +23,7 @@ const CLEARED_AT_PREFIX = "activity_cleared_at:";
 export interface SqlStorageDependencies {
   load(): Promise<SqlDatabase>;
   credentials: CredentialStore;
-  userKey?: () => string;
+  userKey: () => string;
   now?: () => string;
 }
 
@@ -75,7 +74,7 @@ export class SqlStorageProvider implements StorageProvider {
   private readonly now: () => string;
 
   constructor(private readonly deps: SqlStorageDependencies) {
-    this.userKey = deps.userKey ?? getCurrentUserKey;
+    this.userKey = deps.userKey;
     this.now = deps.now ?? nowIso;
   }
 
