@@ -6,3 +6,12 @@ export function errorMessage(error: unknown, fallback?: string): string {
   if (text.trim() !== "") return text;
   return fallback ?? (error instanceof Error || typeof error === "string" ? "" : String(error));
 }
+
+// The first thing a schema found wrong, with where it is ("testCases.3.steps:
+// Invalid input: expected array, received string").
+export function schemaIssueText(error: { issues: ReadonlyArray<{ path: ReadonlyArray<PropertyKey>; message: string }> }): string {
+  const [issue] = error.issues;
+  if (!issue) return "Invalid input";
+  const where = issue.path.length > 0 ? `${issue.path.map(String).join(".")}: ` : "";
+  return where + issue.message;
+}

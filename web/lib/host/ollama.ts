@@ -1,3 +1,4 @@
+import { z } from "zod";
 import { errorMessage } from "@/lib/error-message";
 import { raceAbort, abortError } from "./abort";
 import { invoke, isDesktopHost } from "./bridge";
@@ -6,8 +7,7 @@ import { invoke, isDesktopHost } from "./bridge";
 // ordinary response so callers only look at `ok`.
 async function viaHost(command: string, args: Record<string, unknown>): Promise<Response> {
   try {
-    const text = await invoke<string>(command, args);
-    return new Response(typeof text === "string" ? text : String(text), { status: 200 });
+    return new Response(await invoke(command, args, { reply: z.string() }), { status: 200 });
   } catch (reason) {
     return new Response(errorMessage(reason), { status: 502 });
   }
