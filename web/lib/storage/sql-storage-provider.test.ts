@@ -43,6 +43,7 @@ const settingsWith = (keys: Partial<Record<"anthropic" | "openai" | "gemini", st
 describe("opening the database", () => {
   test("a first start creates the ten tables in order; a second start runs the same statements and changes nothing", async () => {
     await host.provider().isMigrated();
+    expect(TABLES).toHaveLength(10);
     expect(tables()).toEqual([...TABLES]);
     expect(columns("test_suites")).toEqual(["id", "user_email", "feature_name", "module", "created_at", "data"]);
     expect(columns("integration_settings")).toEqual(["user_email", "provider", "data"]);
