@@ -1,6 +1,8 @@
 // listTestSuites and the suites store's first load with 1,000 suites of 20
 // cases each, in the page, through the page's own storage provider and the
-// real SQL bridge. bench/run.sh runs this inside a throwaway desktop.
+// real SQL bridge; beside them the same rows read through the bridge and
+// JSON-parsed with no record checks, so what the checks add shows. bench/run.sh
+// runs this inside a throwaway desktop.
 
 import { launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
 
@@ -64,6 +66,16 @@ try {
       const bytes = JSON.stringify(suite(0)).length;
       const lists = [];
       const loads = [];
+      const raws = [];
+      // The rows as listTestSuites reads them, without the record checks.
+      const readRaw = async () => {
+        const rows = await window.__TEVARION__.invoke("plugin:sql|select", {
+          db: "sqlite:tevarion.db",
+          query: "SELECT data FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC",
+          values: ["local-guest"],
+        });
+        return rows.map((row) => JSON.parse(row.data)).length;
+      };
       let count = 0;
       for (let run = 0; run <= RUNS; run++) {
         let start = performance.now();
@@ -72,12 +84,16 @@ try {
         start = performance.now();
         await storage.reloadTestSuites();
         const loaded = performance.now() - start;
+        start = performance.now();
+        if ((await readRaw()) !== SUITES) throw new Error("the raw read did not give every suite");
+        const raw = performance.now() - start;
         if (storage.testSuites().testSuites.length !== SUITES) throw new Error("the store did not load every suite");
         if (run === 0) continue; // warm-up
         lists.push(listed);
         loads.push(loaded);
+        raws.push(raw);
       }
-      done({ count, bytes, list: median(lists), load: median(loads), worst: Math.max(...lists, ...loads) });
+      done({ count, bytes, list: median(lists), load: median(loads), raw: median(raws), worst: Math.max(...lists, ...loads) });
     })().catch((error) => done({ error: String(error && error.message ? error.message : error) }));
   }, SUITES, CASES, RUNS);
   if (result.error) throw new Error(result.error);
@@ -90,6 +106,10 @@ try {
   console.log(
     `suites store first load, same data: median ${result.load.toFixed(1)} ms   [budget: ≤ ${BUDGET_MS} ms] ${verdict(result.load)}` +
       `  (slowest of either ${result.worst.toFixed(1)} ms)`,
+  );
+  console.log(
+    `  of which the bridge and JSON.parse alone: median ${result.raw.toFixed(1)} ms; ` +
+      `the record checks add about ${(result.list - result.raw).toFixed(1)} ms`,
   );
 } finally {
   await app.quit();

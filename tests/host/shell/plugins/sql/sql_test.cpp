@@ -301,8 +301,9 @@ const PagesSchema& pages_schema() {
     std::ifstream in(TEVARION_SCHEMA_FILE);
     if (!in)
       throw std::runtime_error("cannot open " TEVARION_SCHEMA_FILE);
+    const json file = json::parse(in);
     PagesSchema out;
-    for (const auto& table : json::parse(in).at("tables")) {
+    for (const auto& table : file.at("tables")) {
       const auto name = table.at("name").get<std::string>();
       out.text += "CREATE TABLE IF NOT EXISTS " + name + " (";
       const char* separator = "\n  ";
