@@ -1,7 +1,7 @@
 // listTestSuites and the suites store's first load with 1,000 suites of 20
 // cases each, in the page, through the page's own storage provider and the
 // real SQL bridge; beside them the same rows read through the bridge and
-// JSON-parsed with no record checks, so what the checks add shows. bench/run.sh
+// JSON-parsed with no record checks, for what the checks cost. bench/run.sh
 // runs this inside a throwaway desktop.
 
 import { launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
@@ -79,14 +79,14 @@ try {
       let count = 0;
       for (let run = 0; run <= RUNS; run++) {
         let start = performance.now();
+        if ((await readRaw()) !== SUITES) throw new Error("the raw read did not give every suite");
+        const raw = performance.now() - start;
+        start = performance.now();
         count = (await provider.listTestSuites()).length;
         const listed = performance.now() - start;
         start = performance.now();
         await storage.reloadTestSuites();
         const loaded = performance.now() - start;
-        start = performance.now();
-        if ((await readRaw()) !== SUITES) throw new Error("the raw read did not give every suite");
-        const raw = performance.now() - start;
         if (storage.testSuites().testSuites.length !== SUITES) throw new Error("the store did not load every suite");
         if (run === 0) continue; // warm-up
         lists.push(listed);
@@ -107,10 +107,7 @@ try {
     `suites store first load, same data: median ${result.load.toFixed(1)} ms   [budget: ≤ ${BUDGET_MS} ms] ${verdict(result.load)}` +
       `  (slowest of either ${result.worst.toFixed(1)} ms)`,
   );
-  console.log(
-    `  of which the bridge and JSON.parse alone: median ${result.raw.toFixed(1)} ms; ` +
-      `the record checks add about ${(result.list - result.raw).toFixed(1)} ms`,
-  );
+  console.log(`the same rows through the bridge and JSON.parse alone, no record checks: median ${result.raw.toFixed(1)} ms`);
 } finally {
   await app.quit();
 }
