@@ -7,3 +7,6 @@ target_link_libraries(sql_tests PRIVATE host_test_support
 target_compile_definitions(sql_tests PRIVATE
   TEVARION_SCHEMA_FILE="${CMAKE_SOURCE_DIR}/web/lib/storage/schema.json")
 gtest_discover_tests(sql_tests)
+# The storage layer's statements are read from the web sources.
+target_compile_definitions(sql_tests PRIVATE
+  TEVARION_WEB_STORAGE_DIR="${CMAKE_SOURCE_DIR}/web/lib/storage")
