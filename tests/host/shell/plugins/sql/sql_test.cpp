@@ -570,7 +570,15 @@ json values_for(std::string_view query) {
 
 TEST_F(SqlPlugin, RunsEveryStatementOfTheStorageLayer) {
   const fs::path storage = TEVARION_WEB_STORAGE_DIR;
-  const auto schema = sql_texts(storage / "schema.ts");
+  // The tables are created from the schema file, as the pages build them;
+  // schema.ts holds the template of that and the migrations.
+  const auto schema = [&] {
+    auto texts = sql_texts(storage / "schema.ts");
+    std::erase_if(
+        texts, [](const std::string& text) { return text.find("${table.") != std::string::npos; });
+    texts.insert(texts.begin(), pages_schema().text);
+    return texts;
+  }();
   const auto provider = sql_texts(storage / "sql-storage-provider.ts");
   ASSERT_FALSE(schema.empty());
   ASSERT_FALSE(provider.empty());
