@@ -1,6 +1,8 @@
 // listTestSuites and the suites store's first load with 1,000 suites of 20
 // cases each, in the page, through the page's own storage provider and the
-// real SQL bridge. bench/run.sh runs this inside a throwaway desktop.
+// real SQL bridge; beside them the same rows read through the bridge and
+// JSON-parsed with no record checks, for what the checks cost. bench/run.sh
+// runs this inside a throwaway desktop.
 
 import { launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
 
@@ -64,9 +66,22 @@ try {
       const bytes = JSON.stringify(suite(0)).length;
       const lists = [];
       const loads = [];
+      const raws = [];
+      // The rows as listTestSuites reads them, without the record checks.
+      const readRaw = async () => {
+        const rows = await window.__TEVARION__.invoke("plugin:sql|select", {
+          db: "sqlite:tevarion.db",
+          query: "SELECT data FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC",
+          values: ["local-guest"],
+        });
+        return rows.map((row) => JSON.parse(row.data)).length;
+      };
       let count = 0;
       for (let run = 0; run <= RUNS; run++) {
         let start = performance.now();
+        if ((await readRaw()) !== SUITES) throw new Error("the raw read did not give every suite");
+        const raw = performance.now() - start;
+        start = performance.now();
         count = (await provider.listTestSuites()).length;
         const listed = performance.now() - start;
         start = performance.now();
@@ -76,8 +91,9 @@ try {
         if (run === 0) continue; // warm-up
         lists.push(listed);
         loads.push(loaded);
+        raws.push(raw);
       }
-      done({ count, bytes, list: median(lists), load: median(loads), worst: Math.max(...lists, ...loads) });
+      done({ count, bytes, list: median(lists), load: median(loads), raw: median(raws), worst: Math.max(...lists, ...loads) });
     })().catch((error) => done({ error: String(error && error.message ? error.message : error) }));
   }, SUITES, CASES, RUNS);
   if (result.error) throw new Error(result.error);
@@ -91,6 +107,7 @@ try {
     `suites store first load, same data: median ${result.load.toFixed(1)} ms   [budget: ≤ ${BUDGET_MS} ms] ${verdict(result.load)}` +
       `  (slowest of either ${result.worst.toFixed(1)} ms)`,
   );
+  console.log(`the same rows through the bridge and JSON.parse alone, no record checks: median ${result.raw.toFixed(1)} ms`);
 } finally {
   await app.quit();
 }

@@ -14,18 +14,8 @@ const requireFromWeb = createRequire(join(webRoot, "package.json"));
 const initSqlJs = requireFromWeb("sql.js");
 const wasmBinary = readFileSync(requireFromWeb.resolve("sql.js/dist/sql-wasm.wasm"));
 
-const TABLES = [
-  "settings",
-  "integration_settings",
-  "test_suites",
-  "activity_log",
-  "app_meta",
-  "execution_runs",
-  "evidence_cases",
-  "evidence_items",
-  "knowledge_articles",
-  "knowledge_categories",
-];
+// The tables the pages create, from the file they build their schema from.
+const TABLES = JSON.parse(readFileSync(join(webRoot, "lib/storage/schema.json"), "utf8")).tables.map((table) => table.name);
 const OPENAI_KEY = "sk-e2e-openai-7f3a9c";
 const GITHUB_TOKEN = "ghp_e2e_token_51d2";
 

@@ -6,7 +6,7 @@ import { makeSuite } from "@/lib/storage/testing/fixtures";
 import { startSqliteHost, type SqliteHost } from "@/lib/storage/testing/sqlite-host";
 
 const current = vi.hoisted(() => ({ provider: undefined as unknown as StorageProvider }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => current.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => current.provider }));
 
 // Local time, so the dates hold in any time zone.
 const NOW = new Date(2026, 0, 15, 12, 0, 0);
@@ -104,7 +104,7 @@ describe("the activity page", () => {
     expect(rows()).toEqual([['Created Test Suite "Login"', "5m ago"]]);
     first.unmount();
 
-    const { logActivity } = await import("@/lib/storage");
+    const { logActivity } = await import("@/lib/stores/activity-store");
     stamp = NOW.toISOString();
     logActivity('Duplicated Test Suite "Login"');
     await settle();
@@ -118,7 +118,7 @@ describe("the activity page", () => {
 
   test("an entry logged while the page is open shows up without a reload", async () => {
     await renderPage();
-    const { logActivity } = await import("@/lib/storage");
+    const { logActivity } = await import("@/lib/stores/activity-store");
     logActivity('Exported Test Plan for "Login"');
     await settle();
     expect(rows()).toEqual([['Exported Test Plan for "Login"', "Just now"]]);

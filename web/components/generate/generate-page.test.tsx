@@ -24,7 +24,7 @@ vi.mock("next/navigation", () => ({ useRouter: () => ({ push: mocks.push }), use
 vi.mock("@/lib/toast", () => ({ toast: mocks.toast }));
 vi.mock("@/lib/settings", () => ({ useSettings: () => mocks.settings }));
 vi.mock("@/lib/generation", () => ({ runGenerateQaAnalysis: mocks.runAnalysis }));
-vi.mock("@/lib/storage", () => ({ logActivity: mocks.logActivity }));
+vi.mock("@/lib/stores/activity-store", () => ({ logActivity: mocks.logActivity }));
 vi.mock("@/lib/stores/use-test-suites", () => ({ useTestSuites: () => ({ saveTestSuite: mocks.saveTestSuite }) }));
 vi.mock("@/lib/trackers", async (original) => {
   const actual = await original<typeof import("@/lib/trackers")>();

@@ -9,7 +9,7 @@ import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip
 import { runGenerateQaAnalysis } from "@/lib/generation";
 import type { GenerateForm, TestCaseFormat, TestCategory } from "@/lib/generation/types";
 import { useSettings } from "@/lib/settings";
-import { logActivity } from "@/lib/storage";
+import { logActivity } from "@/lib/stores/activity-store";
 import { generateSessionStore, useGenerateSession } from "@/lib/stores/generate-session-store";
 import { useTestSuites } from "@/lib/stores/use-test-suites";
 import { toast } from "@/lib/toast";

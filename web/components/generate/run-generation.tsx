@@ -1,5 +1,6 @@
 import { SparklesIcon } from "lucide-react";
 import { activityMessages } from "@/lib/activity/messages";
+import { errorMessage } from "@/lib/error-message";
 import { formatDuration } from "@/lib/format";
 import type { GenerateForm, TestSuite } from "@/lib/generation/types";
 import type { QaAnalysis } from "@/lib/providers/schemas";
@@ -82,11 +83,6 @@ function isAbortError(error: unknown): boolean {
   return typeof error === "object" && error !== null && (error as { name?: unknown }).name === "AbortError";
 }
 
-function errorText(error: unknown): string {
-  const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
-  return message.trim() === "" ? FAILED_MESSAGE : message;
-}
-
 const aiToast = { icon: <SparklesIcon className="size-4 text-(--toast-ai)" />, className: "toast-ai" };
 
 // One background generation, from start to the session's end. The form is the
@@ -108,7 +104,7 @@ export async function runGeneration(form: GenerateForm, settings: AppSettings, d
       return;
     }
     if (outcome.kind === "failed") {
-      toast.error(errorText(outcome.error));
+      toast.error(errorMessage(outcome.error, FAILED_MESSAGE));
       return;
     }
     const finished = now();

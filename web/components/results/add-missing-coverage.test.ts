@@ -9,7 +9,7 @@ import { startSqliteHost, type SqliteHost } from "@/lib/storage/testing/sqlite-h
 import type { TestCaseExecution } from "@/lib/types/execution";
 
 const current = vi.hoisted(() => ({ provider: undefined as unknown as StorageProvider }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => current.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => current.provider }));
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("@/lib/toast", () => ({ toast: toasts }));
 

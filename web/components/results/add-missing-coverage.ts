@@ -1,7 +1,8 @@
+import { errorMessage } from "@/lib/error-message";
 import { generateAdditionalCategoryCoverage } from "@/lib/generation/workflow";
 import type { TestCategory, TestSuite } from "@/lib/generation/types";
 import type { AppSettings } from "@/lib/settings/settings";
-import { logActivity } from "@/lib/storage";
+import { logActivity } from "@/lib/stores/activity-store";
 import { casesChangedSince } from "@/lib/suites/optimize";
 import { renumberSuite } from "@/lib/suites/renumber-suite";
 import { toast } from "@/lib/toast";
@@ -27,8 +28,7 @@ export async function addMissingCoverage(
   try {
     result = await request(suite, categories, settings);
   } catch (error) {
-    const message = error instanceof Error ? error.message : "";
-    toast.error(message || "Failed to generate additional test cases.");
+    toast.error(errorMessage(error, "Failed to generate additional test cases."));
     return;
   }
 

@@ -81,7 +81,7 @@ export function RequirementGapsCard({ featureName, gaps, flashed }: { featureNam
           <ul className="grid gap-2">
             {gaps.map((gap, index) => (
               <li key={index} className="flex gap-2 text-sm">
-                <AlertTriangleIcon className="mt-0.5 size-4 shrink-0 text-amber-500" aria-hidden="true" />
+                <AlertTriangleIcon className="mt-0.5 size-4 shrink-0 text-warning" aria-hidden="true" />
                 <span className="whitespace-pre-wrap">{gap}</span>
               </li>
             ))}
@@ -95,13 +95,13 @@ export function RequirementGapsCard({ featureName, gaps, flashed }: { featureNam
 
 const RISK_TINTS: Record<Level, string> = {
   High: "border-destructive/30 bg-destructive/5",
-  Medium: "border-amber-500/30 bg-amber-500/5",
+  Medium: "border-level-medium/30 bg-level-medium/5",
   Low: "border-border bg-muted/40",
 };
 
 const RISK_LEVEL_TEXT: Record<Level, string> = {
   High: "text-destructive",
-  Medium: "text-amber-600 dark:text-amber-400",
+  Medium: "text-level-medium",
   Low: "text-muted-foreground",
 };
 

@@ -6,7 +6,7 @@ export function Highlight({ text, query }: { text: string; query: string }) {
     <>
       {highlightParts(text, query).map((part, index) =>
         part.match ? (
-          <mark key={index} className="rounded-sm bg-amber-300/60 px-0.5 text-inherit dark:bg-amber-500/40">
+          <mark key={index} className="rounded-sm bg-highlight px-0.5 text-inherit">
             {part.text}
           </mark>
         ) : (

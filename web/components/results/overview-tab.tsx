@@ -20,7 +20,7 @@ const TONE_CLASSES: Record<Tone, string> = {
   default: "text-foreground",
   primary: "text-primary",
   success: "text-success",
-  warning: "text-amber-600 dark:text-amber-400",
+  warning: "text-warning",
   destructive: "text-destructive",
 };
 
@@ -119,8 +119,8 @@ export function OverviewTab({
 function MissingCoverageBanner({ missing, busy, onAdd }: { missing: TestCategory[]; busy: boolean; onAdd: () => void }) {
   const texts = missingCoverageTexts(missing);
   return (
-    <div role="status" className="flex flex-wrap items-center gap-3 rounded-lg border border-amber-500/30 bg-amber-500/10 p-4">
-      <AlertTriangleIcon className="size-5 shrink-0 text-amber-600 dark:text-amber-400" aria-hidden="true" />
+    <div role="status" className="flex flex-wrap items-center gap-3 rounded-lg border border-warning/30 bg-warning/10 p-4">
+      <AlertTriangleIcon className="size-5 shrink-0 text-warning" aria-hidden="true" />
       <div className="min-w-0 flex-1">
         <p className="text-sm font-medium">{texts.title}</p>
         <p className="text-sm text-muted-foreground">{texts.detail}</p>

@@ -6,14 +6,17 @@ import type { SuiteAnalysis, TestCase, TestSuite } from "@/lib/generation/types"
 import { DEFAULT_SETTINGS } from "@/lib/settings/settings";
 import { makeSuite } from "@/lib/storage/testing/fixtures";
 
-const state = vi.hoisted(() => ({ suites: [] as TestSuite[], query: "" }));
+const state = vi.hoisted(() => ({ suites: [] as TestSuite[], query: "", listFailure: null as Error | null }));
 const logActivity = vi.hoisted(() => vi.fn());
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("next/navigation", () => ({ useSearchParams: () => new URLSearchParams(state.query) }));
-vi.mock("@/lib/storage", () => ({
-  logActivity,
+vi.mock("@/lib/stores/activity-store", () => ({ logActivity }));
+vi.mock("@/lib/stores/storage", () => ({
   getStorageProvider: () => ({
-    listTestSuites: async () => state.suites,
+    listTestSuites: async () => {
+      if (state.listFailure) throw state.listFailure;
+      return state.suites;
+    },
     removeTestSuite: async () => {},
     updateTestSuite: async () => {},
     listExecutionRuns: async () => [],
@@ -79,6 +82,7 @@ const tableRows = () =>
     .map((row) => row.id.replace("test-case-row-", ""));
 
 beforeEach(() => {
+  state.listFailure = null;
   logActivity.mockClear();
   toasts.success.mockClear();
   toasts.error.mockClear();
@@ -94,6 +98,18 @@ describe("the test plan page", () => {
     expect(await screen.findByRole("heading", { name: "Test suite not found" })).toBeTruthy();
     expect(screen.getByRole("link", { name: "Back to Dashboard" }).getAttribute("href")).toBe("/");
     expect(screen.getByRole("link", { name: "Generate Test Cases" }).getAttribute("href")).toBe("/generate");
+  });
+
+  test("a failed load shows the failure with a Retry that shows the suite", async () => {
+    state.listFailure = new Error("A row of test_suites does not hold a valid record: testCases: expected array, received string");
+    const suite = makeSuite({ testCases: CASES });
+    await showSuite(suite);
+    const alert = await screen.findByRole("alert");
+    expect(alert.textContent).toContain("Couldn't load this test suite.");
+    expect(alert.textContent).toContain("A row of test_suites does not hold a valid record");
+    state.listFailure = null;
+    await userEvent.setup().click(within(alert).getByRole("button", { name: "Retry" }));
+    expect(await screen.findByRole("heading", { name: "Checkout" })).toBeTruthy();
   });
 
   test("a suite without analysis shows the overview and the test cases without tabs", async () => {

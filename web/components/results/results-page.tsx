@@ -2,6 +2,7 @@
 
 import { useSearchParams } from "next/navigation";
 import { useCallback, useState } from "react";
+import { LoadFailure } from "@/components/common/load-failure";
 import { PageColumn } from "@/components/shell/page-header";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import type { TestCase, TestSuite } from "@/lib/generation/types";
@@ -27,7 +28,8 @@ type TestPlanBuilder = (suite: TestSuite) => Promise<Blob>;
 // Without a Test Plan builder, "Export Test Plan" stays disabled.
 export function ResultsPage({ buildTestPlanPdf }: { buildTestPlanPdf?: TestPlanBuilder }) {
   const id = useSearchParams().get("id");
-  const { testSuites, loaded } = useTestSuites();
+  const { testSuites, loaded, status, error, retry } = useTestSuites();
+  if (status === "failed") return <LoadFailure what="this test suite" error={error} onRetry={retry} />;
   if (!loaded) return <div aria-busy="true" className="h-40 animate-pulse rounded-lg bg-muted/40" />;
   const suite = id === null ? undefined : testSuites.find((candidate) => candidate.id === id);
   if (!suite) return <SuiteNotFound />;

@@ -9,12 +9,12 @@ import { cn } from "@/lib/utils";
 import { countByFirstAppearance, percent } from "./test-plan-figures";
 
 const SEVERITY_BARS: Record<string, string> = {
-  Trivial: "bg-slate-400",
-  Minor: "bg-amber-500",
-  Major: "bg-orange-500",
+  Trivial: "bg-level-low",
+  Minor: "bg-level-medium",
+  Major: "bg-level-major",
   Critical: "bg-destructive",
 };
-const PRIORITY_BARS: Record<string, string> = { Low: "bg-slate-400", Medium: "bg-amber-500", High: "bg-destructive" };
+const PRIORITY_BARS: Record<string, string> = { Low: "bg-level-low", Medium: "bg-level-medium", High: "bg-destructive" };
 
 export function TestCaseStats({
   testCases,

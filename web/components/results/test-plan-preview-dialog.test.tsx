@@ -8,7 +8,7 @@ import { TestPlanPreviewDialog } from "./test-plan-preview-dialog";
 const downloadBlob = vi.hoisted(() => vi.fn());
 vi.mock("@/lib/host/download", async (original) => ({ ...(await original<object>()), downloadBlob }));
 const logActivity = vi.hoisted(() => vi.fn());
-vi.mock("@/lib/storage", () => ({ logActivity }));
+vi.mock("@/lib/stores/activity-store", () => ({ logActivity }));
 
 const SUITE = makeSuite({ id: "s-9", featureName: "Checkout Flow" });
 const PDF = new Blob(["%PDF-1.3"], { type: "application/pdf" });

@@ -3,7 +3,7 @@
 import { useCallback } from "react";
 import type { TestSuite } from "@/lib/generation/types";
 import { slugify } from "@/lib/host/download";
-import { logActivity } from "@/lib/storage";
+import { logActivity } from "@/lib/stores/activity-store";
 import { PdfPreviewDialog } from "./pdf-preview-dialog";
 
 export const testPlanFileName = (featureName: string) => `${slugify(featureName)}-test-plan.pdf`;

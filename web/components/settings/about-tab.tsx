@@ -18,7 +18,7 @@ function useShellVersion(): string | null {
   useEffect(() => {
     if (!isDesktopHost()) return;
     let live = true;
-    invoke<string>("plugin:app|shell_version")
+    invoke("plugin:app|shell_version")
       .then((text) => {
         if (live && typeof text === "string") setVersion(text);
       })

@@ -15,7 +15,7 @@ const stored = vi.hoisted(() => ({
   trello: null as unknown,
   writes: [] as Array<[string, unknown]>,
 }));
-vi.mock("@/lib/storage", () => {
+vi.mock("@/lib/stores/storage", () => {
   const provider = {
     getJiraSettings: async () => stored.jira,
     getAzureSettings: async () => stored.azure,

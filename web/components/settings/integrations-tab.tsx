@@ -48,9 +48,9 @@ function isTrackerId(value: string | null | undefined): value is IntegrationProv
 }
 
 const STATUS_LOOK: Record<TrackerStatus, { dot: string; label: string }> = {
-  connected: { dot: "bg-emerald-500", label: "Connected" },
-  failed: { dot: "bg-red-500", label: "Not connected" },
-  unverified: { dot: "bg-amber-500", label: "Not verified" },
+  connected: { dot: "bg-success", label: "Connected" },
+  failed: { dot: "bg-destructive", label: "Not connected" },
+  unverified: { dot: "bg-warning", label: "Not verified" },
   "not-configured": { dot: "bg-muted-foreground/40", label: "Not configured" },
 };
 
@@ -242,7 +242,7 @@ function TrackerCard<T extends Record<string, string>>({ id, description, fields
           {testing ? <LoaderCircleIcon data-slot="spinner" className="animate-spin" /> : <PlugZapIcon />}
           Test Connection
         </Button>
-        <p aria-live="polite" data-slot="connection-result" className={cn("text-sm", result?.ok ? "text-emerald-600 dark:text-emerald-400" : "text-destructive")}>
+        <p aria-live="polite" data-slot="connection-result" className={cn("text-sm", result?.ok ? "text-success" : "text-destructive")}>
           {result?.message}
         </p>
       </div>

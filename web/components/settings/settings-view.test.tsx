@@ -27,7 +27,7 @@ vi.mock("next/link", () => ({
 }));
 
 const storage = vi.hoisted(() => ({ stored: null as unknown, written: [] as AppSettings[], hold: false }));
-vi.mock("@/lib/storage", () => ({
+vi.mock("@/lib/stores/storage", () => ({
   getStorageProvider: () => ({
     getSettings: () => (storage.hold ? new Promise(() => {}) : Promise.resolve(storage.stored)),
     setSettings: async (settings: AppSettings) => void storage.written.push(settings),

@@ -14,7 +14,7 @@ const storage = vi.hoisted(() => ({
   stored: null as unknown,
   written: [] as unknown[],
 }));
-vi.mock("@/lib/storage", () => ({
+vi.mock("@/lib/stores/storage", () => ({
   getStorageProvider: () => ({
     getSettings: async () => storage.stored,
     setSettings: async (settings: unknown) => void storage.written.push(settings),

@@ -23,16 +23,16 @@ import { cn } from "@/lib/utils";
 export const CHECK_DELAY_MS = 800;
 
 const DOT_CLASSES: Record<ConnectionState, string> = {
-  connected: "bg-emerald-500",
-  disconnected: "bg-red-500",
-  checking: "bg-amber-500",
+  connected: "bg-success",
+  disconnected: "bg-destructive",
+  checking: "bg-warning",
   unconfigured: "bg-muted-foreground/50",
 };
 
 function StatusDot({ state }: { state: ConnectionState }) {
   return (
     <span className="relative flex size-2.5 shrink-0" data-state={state} aria-hidden="true">
-      {state === "connected" && <span className="absolute inline-flex size-full animate-ping rounded-full bg-emerald-500 opacity-60" />}
+      {state === "connected" && <span className="absolute inline-flex size-full animate-ping rounded-full bg-success opacity-60" />}
       <span className={cn("relative inline-flex size-2.5 rounded-full", DOT_CLASSES[state])} />
     </span>
   );
@@ -40,9 +40,9 @@ function StatusDot({ state }: { state: ConnectionState }) {
 
 function StatusIcon({ state }: { state: ConnectionState }) {
   const base = "size-9 rounded-full p-2";
-  if (state === "connected") return <CircleCheckIcon className={cn(base, "bg-emerald-500/15 text-emerald-600")} />;
-  if (state === "disconnected") return <CircleXIcon className={cn(base, "bg-red-500/15 text-red-600")} />;
-  if (state === "checking") return <RefreshCwIcon className={cn(base, "animate-spin bg-amber-500/15 text-amber-600")} />;
+  if (state === "connected") return <CircleCheckIcon className={cn(base, "bg-success/15 text-success")} />;
+  if (state === "disconnected") return <CircleXIcon className={cn(base, "bg-destructive/15 text-destructive")} />;
+  if (state === "checking") return <RefreshCwIcon className={cn(base, "animate-spin bg-warning/15 text-warning")} />;
   return <SettingsIcon className={cn(base, "bg-muted text-muted-foreground")} />;
 }
 

@@ -2,8 +2,10 @@
 
 import { useEffect } from "react";
 import { reloadSettings } from "@/lib/settings/settings-store";
-import { reloadActivityLog, runLegacyImport } from "@/lib/storage";
+import { runLegacyImport } from "@/lib/storage";
+import { reloadActivityLog } from "@/lib/stores/activity-store";
 import { exposeStorageToAutomation } from "@/lib/stores/automation-hook";
+import { getStorageProvider } from "@/lib/stores/storage";
 import { reloadTestSuites } from "@/lib/stores/test-suites-store";
 
 let started = false;
@@ -18,11 +20,11 @@ export function LegacyImportRunner() {
     // The shell's first reads run beside the import and may have read the
     // tables before it wrote; an edit built on the defaults they showed would
     // then store them over the imported settings.
-    void runLegacyImport().then((wrote) => {
+    void runLegacyImport(getStorageProvider()).then((wrote) => {
       if (!wrote) return;
       void reloadSettings();
       void reloadTestSuites().catch(() => {});
-      void reloadActivityLog();
+      void reloadActivityLog().catch(() => {});
     });
   }, []);
   return null;

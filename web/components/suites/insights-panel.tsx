@@ -8,9 +8,9 @@ import type { InsightTone, SuiteInsight } from "@/lib/suites/insights";
 import { cn } from "@/lib/utils";
 
 const TONE_ICONS: Record<InsightTone, { icon: typeof InfoIcon; className: string }> = {
-  warning: { icon: AlertTriangleIcon, className: "text-amber-500" },
-  info: { icon: InfoIcon, className: "text-sky-500" },
-  success: { icon: CheckCircle2Icon, className: "text-emerald-500" },
+  warning: { icon: AlertTriangleIcon, className: "text-warning" },
+  info: { icon: InfoIcon, className: "text-info" },
+  success: { icon: CheckCircle2Icon, className: "text-success" },
 };
 
 function AiAction({

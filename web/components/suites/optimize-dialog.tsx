@@ -43,8 +43,8 @@ export function OptimizeDialog({
               </section>
             )}
             {proposal.addedTestCases.length > 0 && (
-              <section className="rounded-md border border-emerald-500/30 bg-emerald-500/5 p-3">
-                <h3 className="text-sm font-medium text-emerald-600 dark:text-emerald-400">
+              <section className="rounded-md border border-success/30 bg-success/5 p-3">
+                <h3 className="text-sm font-medium text-success">
                   {`Add ${plural(proposal.addedTestCases.length, "test case")} for ${proposal.missingCategories.join(", ")}`}
                 </h3>
                 <ul className="mt-2 flex flex-col gap-1 text-sm">

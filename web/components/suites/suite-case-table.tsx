@@ -245,7 +245,7 @@ export function SuiteCaseTable({
                   }}
                   className={cn(
                     "cursor-pointer border-t border-border hover:bg-muted/40",
-                    selected && "bg-blue-500/10 hover:bg-blue-500/15",
+                    selected && "bg-primary/10 hover:bg-primary/15",
                     !selected && openCaseId === testCase.id && "bg-muted",
                     dragIndex === index && "opacity-40",
                     dropIndex === index && dragIndex !== index && "border-t-2 border-t-primary",

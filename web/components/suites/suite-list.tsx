@@ -131,8 +131,8 @@ function SuiteRow({
       onKeyDown={onKeyDown}
       className={cn(
         "group relative cursor-pointer rounded-md border border-border p-3 outline-none hover:bg-muted/40 focus-visible:ring-2 focus-visible:ring-ring",
-        open && "border-blue-500/50 bg-blue-500/10",
-        selected && "border-red-500/40 bg-red-500/10",
+        open && "border-primary/50 bg-primary/10",
+        selected && "border-destructive/40 bg-destructive/10",
       )}
     >
       <div className="flex items-start gap-2">
@@ -142,7 +142,7 @@ function SuiteRow({
             {(suite.module ?? "") !== "" && <Label>{suite.module}</Label>}
             <Label>{plural(suite.testCases.length, "case")}</Label>
             {suite.analysis ? (
-              <Label className="border-emerald-500/30 text-emerald-600 dark:text-emerald-400">Analyzed</Label>
+              <Label className="border-success/30 text-success">Analyzed</Label>
             ) : (
               <Label className="text-muted-foreground">Not analyzed</Label>
             )}

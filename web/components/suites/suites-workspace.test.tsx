@@ -17,7 +17,7 @@ const mocks = vi.hoisted(() => ({
   cover: vi.fn(),
   review: vi.fn(),
 }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => mocks.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => mocks.provider }));
 vi.mock("next/navigation", () => ({ useRouter: () => ({ push: mocks.push }), usePathname: () => "/suites" }));
 vi.mock("@/lib/toast", () => ({ toast: mocks.toast }));
 vi.mock("@/lib/settings", () => ({ useSettings: () => ({ settings: DEFAULT_SETTINGS, loaded: true }) }));
@@ -147,6 +147,64 @@ describe("suite list", () => {
     expect(stored.find((suite) => suite.featureName === "Imported")?.id).not.toBe("s1");
     expect(mocks.toast.success).toHaveBeenCalledWith('Imported "Imported".');
     expect(screen.getByText("Select a suite to view its test cases.")).toBeTruthy();
+  });
+});
+
+describe("when storage fails", () => {
+  test("a failed first load shows the failure instead of the loading pulse, and Retry loads the suites", async () => {
+    await mocks.provider.saveTestSuite(named("s1", "Checkout", "2026-01-03T00:00:00.000Z"));
+    const select = host.bridge.replies.get("plugin:sql|select")!;
+    host.bridge.replies.set("plugin:sql|select", () => {
+      throw new Error("error returned from database: (code: 5) database is locked");
+    });
+    const { SuitesWorkspace } = await import("./suites-workspace");
+    render(
+      <TooltipProvider>
+        <SuitesWorkspace />
+      </TooltipProvider>,
+    );
+    const alert = await screen.findByRole("alert");
+    expect(alert.textContent).toContain("Couldn't load your test suites.");
+    expect(alert.textContent).toContain("error returned from database: (code: 5) database is locked");
+    expect(document.querySelector("[data-slot=suites-loading]")).toBeNull();
+
+    host.bridge.replies.set("plugin:sql|select", select);
+    await userEvent.setup().click(within(alert).getByRole("button", { name: "Retry" }));
+    await screen.findByRole("heading", { name: "Test Suites" });
+    expect(suiteRow("Checkout")).toBeTruthy();
+  });
+
+  test.each([
+    {
+      what: "a new suite",
+      act: async (user: ReturnType<typeof userEvent.setup>) => {
+        await user.click(screen.getByRole("button", { name: "New Suite" }));
+        const dialog = await screen.findByRole("dialog");
+        await user.type(within(dialog).getByLabelText("Feature name"), "Search");
+        await user.click(within(dialog).getByRole("button", { name: "Create" }));
+      },
+    },
+    {
+      what: "an import",
+      act: async () => {
+        const file = new File([JSON.stringify(named("x", "Search", "2026-01-03T00:00:00.000Z"))], "s.json");
+        fireEvent.change(screen.getByLabelText("Import test suite file"), { target: { files: [file] } });
+      },
+    },
+  ])("$what whose save fails is reported once, leaves the list as stored, and is neither logged nor announced", async ({ act }) => {
+    const user = await renderWith([named("s1", "Checkout", "2026-01-03T00:00:00.000Z")]);
+    host.bridge.replies.set("plugin:sql|execute", () => {
+      throw new Error("error returned from database: (code: 13) database or disk is full");
+    });
+    await act(user);
+    await settle();
+    expect(mocks.toast.error.mock.calls.map((call) => call[0])).toEqual([
+      "Couldn't save your change: error returned from database: (code: 13) database or disk is full",
+    ]);
+    expect(mocks.toast.success).not.toHaveBeenCalled();
+    const rows = [...screen.getByRole("list", { name: "Test suites" }).querySelectorAll("li[data-suite-id]")];
+    expect(rows.map((row) => row.querySelector("p")?.textContent)).toEqual(["Checkout"]);
+    expect(await activity()).toEqual([]);
   });
 });
 

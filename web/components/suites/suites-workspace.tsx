@@ -5,11 +5,12 @@ import { useRouter } from "next/navigation";
 import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
+import { errorMessage } from "@/lib/error-message";
 import { generateAdditionalCategoryCoverage, reviewTestCaseAccuracy } from "@/lib/generation";
 import { rewriteTraceability } from "@/lib/generation/ids";
 import type { TestCase, TestSuite } from "@/lib/generation/types";
 import { useSettings } from "@/lib/settings";
-import { logActivity } from "@/lib/storage";
+import { logActivity } from "@/lib/stores/activity-store";
 import { useElapsedSeconds, useGenerateSession } from "@/lib/stores/generate-session-store";
 import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
 import { useTestSuites } from "@/lib/stores/use-test-suites";
@@ -36,6 +37,7 @@ import { buildBlankSuite, duplicateSuite, filterAndSortSuites } from "@/lib/suit
 import { DEFAULT_TEST_CASE_FILTERS } from "@/lib/suites/test-case-filters";
 import { toast } from "@/lib/toast";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
+import { LoadFailure } from "@/components/common/load-failure";
 import { FilterSelect } from "./filter-select";
 import { NoOpenSuite, OpenSuite } from "./open-suite";
 import { OptimizeDialog } from "./optimize-dialog";
@@ -49,8 +51,6 @@ import { useMarks } from "./use-marks";
 export const OPTIMIZE_STALE_MESSAGE =
   "The test cases changed while the suite was being optimized, so nothing was applied. Run Optimize Suite again.";
 
-const errorText = (error: unknown) => (error instanceof Error ? error.message : typeof error === "string" ? error : "");
-
 const INITIAL_TABLE: SuiteCaseTableState = { filters: DEFAULT_TEST_CASE_FILTERS, sort: DEFAULT_TEST_CASE_SORT, selection: EMPTY_SELECTION };
 
 function mapSelection(selection: Selection, idMap: Map<string, string>): Selection {
@@ -60,8 +60,19 @@ function mapSelection(selection: Selection, idMap: Map<string, string>): Selecti
 
 export function SuitesWorkspace() {
   const router = useRouter();
-  const { testSuites, deletedSuites, loaded, saveTestSuite, updateTestSuite, softDeleteTestSuite, restoreTestSuite, removeTestSuite } =
-    useTestSuites();
+  const {
+    testSuites,
+    deletedSuites,
+    loaded,
+    status,
+    error,
+    retry,
+    saveTestSuite,
+    updateTestSuite,
+    softDeleteTestSuite,
+    restoreTestSuite,
+    removeTestSuite,
+  } = useTestSuites();
   // Loaded with the page so that renumbering finds the suite's runs at hand.
   useExecutionRuns();
   const { settings } = useSettings();
@@ -103,6 +114,7 @@ export function SuitesWorkspace() {
   const openCase = openSuite?.testCases.find((testCase) => testCase.id === openCaseId) ?? null;
   const insights = useMemo(() => (openSuite ? computeSuiteInsights(openSuite) : []), [openSuite]);
 
+  if (status === "failed") return <LoadFailure what="your test suites" error={error} onRetry={retry} />;
   if (!loaded) {
     return <div data-slot="suites-loading" className="h-96 animate-pulse rounded-lg bg-muted" />;
   }
@@ -115,20 +127,24 @@ export function SuitesWorkspace() {
   // Suites.
   function createSuite(name: string, module: string) {
     const suite = buildBlankSuite(name, module, crypto.randomUUID(), new Date().toISOString());
-    saveTestSuite(suite);
-    logActivity(`Created Test Suite "${suite.featureName}"`);
+    const saving = saveTestSuite(suite);
     openSuiteById(suite.id);
+    // Logged once the suite is stored: a failed save is reported by the store.
+    void saving.then((saved) => saved && logActivity(`Created Test Suite "${suite.featureName}"`));
   }
 
+  // Only a stored suite counts as imported; a failed save is reported by the store.
   async function importFile(file: File) {
+    let suite: TestSuite;
     try {
-      const suite = parseSuiteImport(await file.text(), { id: crypto.randomUUID(), createdAt: new Date().toISOString() });
-      saveTestSuite(suite);
-      logActivity(`Imported Test Suite "${suite.featureName}"`);
-      toast.success(`Imported "${suite.featureName}".`);
+      suite = parseSuiteImport(await file.text(), { id: crypto.randomUUID(), createdAt: new Date().toISOString() });
     } catch {
       toast.error(IMPORT_ERROR_MESSAGE);
+      return;
     }
+    if (!(await saveTestSuite(suite))) return;
+    logActivity(`Imported Test Suite "${suite.featureName}"`);
+    toast.success(`Imported "${suite.featureName}".`);
   }
 
   function renameSuite(suite: TestSuite, name: string) {
@@ -223,7 +239,7 @@ export function SuitesWorkspace() {
       }
       if (mounted.current) setProposal(found);
     } catch (error) {
-      toast.error(errorText(error) || "Failed to optimize suite.");
+      toast.error(errorMessage(error, "Failed to optimize suite."));
     } finally {
       optimizingSuiteIds.end(suite.id);
     }
@@ -263,7 +279,7 @@ export function SuitesWorkspace() {
       if (issues.length === 0) toast.success("No accuracy issues found. Every test case still matches the requirement.");
       else if (mounted.current) setReviewResult({ suite, issues });
     } catch (error) {
-      toast.error(errorText(error) || "Failed to review test case accuracy.");
+      toast.error(errorMessage(error, "Failed to review test case accuracy."));
     } finally {
       reviewingSuiteIds.end(suite.id);
     }

@@ -65,10 +65,10 @@ export function JsonDiff() {
               <ToolBadge tone={KINDS[entry.kind].tone}>{KINDS[entry.kind].label}</ToolBadge>
               <code className="font-mono text-xs break-all">{entry.path}</code>
               {entry.kind !== "added" && (
-                <code className="font-mono text-xs break-all text-red-600 line-through opacity-70 dark:text-red-400">{jsonText(entry.before)}</code>
+                <code className="font-mono text-xs break-all text-destructive line-through opacity-70">{jsonText(entry.before)}</code>
               )}
               {entry.kind !== "removed" && (
-                <code className="font-mono text-xs break-all text-emerald-600 dark:text-emerald-400">{jsonText(entry.after)}</code>
+                <code className="font-mono text-xs break-all text-success">{jsonText(entry.after)}</code>
               )}
             </li>
           ))}

@@ -83,7 +83,7 @@ export function JwtDecoder() {
   return (
     <div className="flex flex-col gap-4">
       {!online && (
-        <div role="status" className="flex items-start gap-2 rounded-md border border-amber-500/30 bg-amber-500/10 p-3 text-sm text-amber-800 dark:text-amber-300">
+        <div role="status" className="flex items-start gap-2 rounded-md border border-warning/30 bg-warning/10 p-3 text-sm text-warning">
           <WifiOffIcon className="mt-0.5 size-4 shrink-0" aria-hidden="true" />
           <p>
             <strong>No internet connection.</strong> Internet connection is required to fetch a public key from a JWKS URL. Decoding, and
@@ -121,9 +121,9 @@ export function JwtDecoder() {
         </div>
       )}
       {decoded.kind === "failure" && (
-        <div role="alert" className="rounded-lg border border-red-500/30 bg-red-500/10 p-4 text-sm">
-          <p className="font-medium text-red-700 dark:text-red-400">Invalid JWT</p>
-          <p className="mt-1 break-words text-red-700/90 dark:text-red-300">{decoded.error}</p>
+        <div role="alert" className="rounded-lg border border-destructive/30 bg-destructive/10 p-4 text-sm">
+          <p className="font-medium text-destructive">Invalid JWT</p>
+          <p className="mt-1 break-words text-destructive/90">{decoded.error}</p>
         </div>
       )}
       {decoded.kind === "success" && (
@@ -145,7 +145,7 @@ export function JwtDecoder() {
       )}
 
       <p className="flex items-start gap-2 text-xs text-muted-foreground">
-        <ShieldCheckIcon className="mt-0.5 size-4 shrink-0 text-emerald-600 dark:text-emerald-400" aria-hidden="true" />
+        <ShieldCheckIcon className="mt-0.5 size-4 shrink-0 text-success" aria-hidden="true" />
         <span>
           Decoding always runs locally. Signature verification only runs if you provide a secret or public key, and stays local too — the only
           network request this tool ever makes is the optional JWKS URL lookup you trigger yourself. Nothing else leaves your machine.
@@ -207,7 +207,7 @@ function DecodedView(props: DecodedViewProps) {
         {expiryShown && summary.expiresAt !== undefined && (
           <>
             <Tile label="Expires">{formatDateTime(summary.expiresAt)}</Tile>
-            <Tile label="Status" className={summary.expired ? "text-red-600 dark:text-red-400" : "text-emerald-600 dark:text-emerald-400"}>
+            <Tile label="Status" className={summary.expired ? "text-destructive" : "text-success"}>
               {summary.expired ? "Expired " : "Expires "}
               {relativeTimeFrom(summary.expiresAt, decoded.decodedAt)}
             </Tile>
@@ -313,21 +313,21 @@ function VerifyBox({ alg, verification, online, keyText, onKeyText, jwksUrl, onJ
 function VerificationLine({ verification }: { verification: Verification }) {
   if (verification.kind === "valid") {
     return (
-      <p data-slot="verification" className="flex items-center gap-1.5 text-sm text-emerald-600 dark:text-emerald-400">
+      <p data-slot="verification" className="flex items-center gap-1.5 text-sm text-success">
         <ShieldCheckIcon className="size-4" aria-hidden="true" /> Signature is valid for the provided key.
       </p>
     );
   }
   if (verification.kind === "invalid") {
     return (
-      <p data-slot="verification" className="flex items-center gap-1.5 text-sm text-red-600 dark:text-red-400">
+      <p data-slot="verification" className="flex items-center gap-1.5 text-sm text-destructive">
         <ShieldAlertIcon className="size-4" aria-hidden="true" /> Signature does not match the provided key.
       </p>
     );
   }
   if (verification.kind === "none") return null;
   return (
-    <p data-slot="verification" className="text-sm break-words text-amber-700 dark:text-amber-400">
+    <p data-slot="verification" className="text-sm break-words text-warning">
       ⚠ {verification.message}
     </p>
   );

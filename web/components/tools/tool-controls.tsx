@@ -3,6 +3,7 @@
 import { EraserIcon, ShuffleIcon } from "lucide-react";
 import { useId, type ComponentProps, type ReactNode } from "react";
 import { Button } from "@/components/ui/button";
+import { errorMessage } from "@/lib/error-message";
 import { downloadBlob } from "@/lib/host/download";
 import { toast } from "@/lib/toast";
 import { cn } from "@/lib/utils";
@@ -62,9 +63,9 @@ export function ToolField({ label, children, className }: { label: string; child
 }
 
 const TONES = {
-  green: "border-emerald-500/30 bg-emerald-500/10 text-emerald-700 dark:text-emerald-400",
-  red: "border-red-500/30 bg-red-500/10 text-red-700 dark:text-red-400",
-  amber: "border-amber-500/30 bg-amber-500/10 text-amber-700 dark:text-amber-400",
+  green: "border-success/30 bg-success/10 text-success",
+  red: "border-destructive/30 bg-destructive/10 text-destructive",
+  amber: "border-warning/30 bg-warning/10 text-warning",
   primary: "border-primary/30 bg-primary/10 text-primary",
   muted: "border-border bg-muted text-muted-foreground",
 } as const;
@@ -87,7 +88,7 @@ export async function saveTextFile(text: string, fileName: string, type: string)
   try {
     return await downloadBlob(new Blob([text], { type }), fileName);
   } catch (error) {
-    toast.error(`Couldn't save ${fileName}: ${error instanceof Error ? error.message : String(error)}`);
+    toast.error(`Couldn't save ${fileName}: ${errorMessage(error)}`);
     return false;
   }
 }

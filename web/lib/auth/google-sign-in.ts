@@ -1,3 +1,4 @@
+import { z } from "zod";
 import { invoke, isDesktopHost } from "@/lib/host/bridge";
 import type { SessionProfile } from "@/lib/stores/session-store";
 import { vendorUrl } from "@/lib/vendor-urls";
@@ -6,12 +7,13 @@ export function googleClientId(): string {
   return process.env.NEXT_PUBLIC_GOOGLE_CLIENT_ID ?? "";
 }
 
-interface GoogleProfile {
-  name: string;
-  given_name: string;
-  email: string;
-  picture: string | null;
-}
+// The profile the host's sign-in answers.
+const googleProfileSchema = z.object({
+  name: z.string(),
+  given_name: z.string(),
+  email: z.string(),
+  picture: z.string().nullable(),
+});
 
 interface TokenReply {
   access_token?: string;
@@ -40,7 +42,7 @@ declare global {
 
 export async function signInWithGoogleProfile(now: () => Date = () => new Date()): Promise<SessionProfile> {
   if (isDesktopHost()) {
-    const profile = await invoke<GoogleProfile>("google_sign_in");
+    const profile = await invoke("google_sign_in", {}, { reply: googleProfileSchema });
     return {
       name: profile.name,
       givenName: profile.given_name,

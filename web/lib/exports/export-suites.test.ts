@@ -8,7 +8,7 @@ const { downloadBlob, logActivity, toastError } = vi.hoisted(() => ({
   toastError: vi.fn(),
 }));
 vi.mock("@/lib/host/download", async (original) => ({ ...(await original<object>()), downloadBlob }));
-vi.mock("@/lib/storage", () => ({ logActivity }));
+vi.mock("@/lib/stores/activity-store", () => ({ logActivity }));
 vi.mock("@/lib/toast", () => ({ toast: { error: toastError } }));
 
 const { exportTestSuites } = await import("./export-suites");

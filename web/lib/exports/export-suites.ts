@@ -1,7 +1,7 @@
 import { activityMessages } from "@/lib/activity/messages";
 import type { TestSuite } from "@/lib/generation/types";
 import { downloadBlob, slugify } from "@/lib/host/download";
-import { logActivity } from "@/lib/storage";
+import { logActivity } from "@/lib/stores/activity-store";
 import { toast } from "@/lib/toast";
 import { azureDevOpsCsv, genericCsv, testRailCsv, xrayCsv } from "./csv";
 import { EXPORT_CONTENT_TYPES, EXPORT_FORMAT_LABELS, exportFileName, type ExportFormat } from "./formats";

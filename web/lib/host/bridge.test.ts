@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, test } from "vitest";
+import { z } from "zod";
 import { installFakeBridge } from "./fake-bridge";
 import { invoke, isDesktopHost, listen } from "./bridge";
 import { close, isMaximized, minimize, onResized, toggleMaximize } from "./window";
@@ -51,6 +52,21 @@ describe("bridge", () => {
     const bridge = fake({ "plugin:fs|write_file": () => null });
     await expect(invoke("plugin:fs|write_file", new Blob(["x"]) as unknown as ArrayBuffer)).rejects.toThrow(TypeError);
     expect(bridge.calls).toEqual([]);
+  });
+
+  test("a reply schema types a good reply and refuses another shape, naming the command and the fault", async () => {
+    const schema = z.object({ status: z.number(), body: z.string() });
+    fake({ good: () => ({ status: 200, body: "" }), bad: () => ({ status: "200", body: "" }) });
+    await expect(invoke("good", {}, { reply: schema })).resolves.toEqual({ status: 200, body: "" });
+    await expect(invoke("bad", {}, { reply: schema })).rejects.toThrow(
+      "The host's reply to bad is not what was expected: status: Invalid input: expected number, received string",
+    );
+  });
+
+  test("the reply schema stays on this side: the host gets the headers alone", async () => {
+    const bridge = fake({ "plugin:fs|write_file": () => null });
+    await invoke("plugin:fs|write_file", new Uint8Array([1]), { headers: { path: "x" }, reply: z.null() });
+    expect(bridge.calls[0].options).toEqual({ headers: { path: "x" } });
   });
 
   test("invoke outside the host rejects", async () => {

@@ -1,4 +1,6 @@
 // The only module that touches the desktop host's bridge object.
+import { z } from "zod";
+import { schemaIssueText } from "@/lib/error-message";
 
 export interface HostEvent<T = unknown> {
   event: string;
@@ -47,20 +49,43 @@ function isBytes(value: unknown): value is InvokeBytes {
   return value instanceof ArrayBuffer || ArrayBuffer.isView(value);
 }
 
-export async function invoke<T = unknown>(
+export interface CallOptions<T> extends InvokeOptions {
+  // The shape the reply must have. A reply of another shape fails the call
+  // with a text naming the command, rather than breaking a page later.
+  reply?: z.ZodType<T>;
+}
+
+function checkedReply<T>(cmd: string, reply: unknown, schema: z.ZodType<T>): T {
+  const parsed = schema.safeParse(reply);
+  if (parsed.success) return parsed.data;
+  throw new Error(`The host's reply to ${cmd} is not what was expected: ${schemaIssueText(parsed.error)}`);
+}
+
+// With a reply schema the reply is checked and typed; without one it is
+// whatever the host sent, for callers that only wait for the call to end.
+export function invoke<T>(
+  cmd: string,
+  args: Record<string, unknown> | InvokeBytes | undefined,
+  options: CallOptions<T> & { reply: z.ZodType<T> },
+): Promise<T>;
+export function invoke(cmd: string, args?: Record<string, unknown> | InvokeBytes, options?: InvokeOptions): Promise<unknown>;
+export async function invoke<T>(
   cmd: string,
   args?: Record<string, unknown> | InvokeBytes,
-  options?: InvokeOptions,
-): Promise<T> {
+  options: CallOptions<T> = {},
+): Promise<T | unknown> {
   // A Blob body hangs the engine's scheme handler, so it never reaches the bridge.
   if (typeof Blob !== "undefined" && args instanceof Blob) throw new TypeError("Send a Blob's bytes as an ArrayBuffer.");
   const payload = isBytes(args) ? args : (args ?? {});
+  const { reply: schema, ...bridgeOptions } = options;
+  let reply: unknown;
   try {
     const host = bridge();
-    return (await (options ? host.invoke(cmd, payload, options) : host.invoke(cmd, payload))) as T;
+    reply = await (bridgeOptions.headers ? host.invoke(cmd, payload, bridgeOptions) : host.invoke(cmd, payload));
   } catch (reason) {
     throw asError(reason);
   }
+  return schema ? checkedReply(cmd, reply, schema) : reply;
 }
 
 export type Unlisten = () => Promise<void>;
@@ -70,7 +95,7 @@ export async function listen<T = unknown>(event: string, handler: (message: Host
   const callbackId = host.transformCallback((message) => handler(message as HostEvent<T>));
   let eventId: number;
   try {
-    eventId = await invoke<number>("plugin:event|listen", { event, target: { kind: "Any" }, handler: callbackId });
+    eventId = await invoke("plugin:event|listen", { event, target: { kind: "Any" }, handler: callbackId }, { reply: z.number() });
   } catch (error) {
     host.unregisterCallback(callbackId);
     throw error;

@@ -1,3 +1,4 @@
+import { z } from "zod";
 import { invoke } from "./bridge";
 import type { EvidenceFileStore } from "./evidence-file-store";
 import { getCurrentUserKey } from "@/lib/stores/session-store";
@@ -39,7 +40,7 @@ function asArrayBuffer(bytes: unknown): ArrayBuffer {
 }
 
 async function exists(path: string): Promise<boolean> {
-  return (await invoke<boolean>("plugin:fs|exists", { path, options: IN_DATA_FOLDER })) === true;
+  return invoke("plugin:fs|exists", { path, options: IN_DATA_FOLDER }, { reply: z.boolean() });
 }
 
 // Bytes travel as the body of the call; the path and options ride along as headers.
@@ -58,7 +59,7 @@ export const desktopFileStore: EvidenceFileStore = {
   },
 
   async read(id) {
-    const bytes = await invoke<unknown>("plugin:fs|read_file", { path: fileOf(id), options: IN_DATA_FOLDER });
+    const bytes = await invoke("plugin:fs|read_file", { path: fileOf(id), options: IN_DATA_FOLDER });
     return new Blob([asArrayBuffer(bytes)]);
   },
 

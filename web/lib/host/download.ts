@@ -1,3 +1,4 @@
+import { z } from "zod";
 import { invoke, isDesktopHost } from "./bridge";
 import { writeFileBytes } from "./desktop-file-store";
 
@@ -27,10 +28,12 @@ export async function downloadBlob(blob: Blob, fileName: string): Promise<boolea
     URL.revokeObjectURL(url);
     return true;
   }
-  const path = await invoke<string | null>("plugin:dialog|save", {
-    options: { defaultPath: fileName, filters: filtersFor(fileName) },
-  });
-  if (typeof path !== "string" || path === "") return false;
+  const path = await invoke(
+    "plugin:dialog|save",
+    { options: { defaultPath: fileName, filters: filtersFor(fileName) } },
+    { reply: z.string().nullable() },
+  );
+  if (path === null || path === "") return false;
   await writeFileBytes(path, await blob.arrayBuffer());
   return true;
 }

@@ -66,6 +66,13 @@ describe("nativeFetch on the desktop", () => {
     expect(await response.text()).toBe("");
   });
 
+  test("a reply that is not a proxied response is refused", async () => {
+    fake({ native_http_request: () => ({ status: 200 }) });
+    await expect(nativeFetch("https://x.test/")).rejects.toThrow(
+      "The host's reply to native_http_request is not what was expected: body: Invalid input: expected string, received undefined",
+    );
+  });
+
   test("a host failure reaches the caller unchanged", async () => {
     fake({ native_http_request: () => Promise.reject("Couldn't reach https://x.test/: Could not resolve host") });
     await expect(nativeFetch("https://x.test/")).rejects.toThrow("Couldn't reach https://x.test/: Could not resolve host");

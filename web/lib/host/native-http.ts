@@ -1,9 +1,9 @@
+import { z } from "zod";
 import { invoke, isDesktopHost } from "./bridge";
 
-export interface ProxyResponse {
-  status: number;
-  body: string;
-}
+export const proxyResponseSchema = z.object({ status: z.number().int(), body: z.string() });
+export type ProxyResponse = z.infer<typeof proxyResponseSchema>;
+const PROXIED = { reply: proxyResponseSchema };
 
 export interface NativeRequestInit {
   method?: string;
@@ -14,13 +14,10 @@ export interface NativeRequestInit {
 // These statuses may not carry a body in a fetch Response.
 const NULL_BODY_STATUSES = new Set([204, 205, 304]);
 
-function toResponse(reply: ProxyResponse): Response {
-  const status = Number(reply.status);
-  if (!Number.isInteger(status) || status < 200 || status > 599) {
-    throw new Error(`Unexpected HTTP status ${String(reply.status)}`);
-  }
-  const body = NULL_BODY_STATUSES.has(status) ? null : typeof reply.body === "string" ? reply.body : "";
-  return new Response(body, { status });
+// A fetch Response cannot carry a status outside 200 to 599.
+function toResponse({ status, body }: ProxyResponse): Response {
+  if (status < 200 || status > 599) throw new Error(`Unexpected HTTP status ${status}`);
+  return new Response(NULL_BODY_STATUSES.has(status) ? null : body, { status });
 }
 
 // Through a Headers object, so repeated names arrive joined by ", "; names are
@@ -42,7 +39,7 @@ export async function nativeFetch(url: string, init?: NativeRequestInit): Promis
   };
   // Only a text body crosses the bridge; the tracker clients send nothing else.
   if (typeof init?.body === "string") args.body = init.body;
-  return toResponse(await invoke<ProxyResponse>("native_http_request", args));
+  return toResponse(await invoke("native_http_request", args, PROXIED));
 }
 
 function withContentType(headers: Record<string, string>, contentType: string): Record<string, string> {
@@ -64,7 +61,7 @@ export async function nativeBinaryUpload(
   const sent = withContentType(headers, contentType);
   if (!isDesktopHost()) return fetch(url, { method, headers: sent, body: bytes });
   return toResponse(
-    await invoke<ProxyResponse>("native_binary_upload", { url, method, headers: sent, bodyBase64: toBase64(bytes) }),
+    await invoke("native_binary_upload", { url, method, headers: sent, bodyBase64: toBase64(bytes) }, PROXIED),
   );
 }
 
@@ -82,14 +79,11 @@ export async function nativeMultipartUpload(
     return fetch(url, { method: "POST", headers, body: form });
   }
   return toResponse(
-    await invoke<ProxyResponse>("native_multipart_upload", {
-      url,
-      headers,
-      fieldName,
-      fileName,
-      mimeType,
-      fileBase64: toBase64(bytes),
-    }),
+    await invoke(
+      "native_multipart_upload",
+      { url, headers, fieldName, fileName, mimeType, fileBase64: toBase64(bytes) },
+      PROXIED,
+    ),
   );
 }
 

@@ -1,19 +1,15 @@
+import { z } from "zod";
+import { errorMessage } from "@/lib/error-message";
 import { raceAbort, abortError } from "./abort";
 import { invoke, isDesktopHost } from "./bridge";
-
-function failureText(reason: unknown): string {
-  if (reason instanceof Error) return reason.message;
-  return String(reason);
-}
 
 // The host answers the body text or fails with one text; both become an
 // ordinary response so callers only look at `ok`.
 async function viaHost(command: string, args: Record<string, unknown>): Promise<Response> {
   try {
-    const text = await invoke<string>(command, args);
-    return new Response(typeof text === "string" ? text : String(text), { status: 200 });
+    return new Response(await invoke(command, args, { reply: z.string() }), { status: 200 });
   } catch (reason) {
-    return new Response(failureText(reason), { status: 502 });
+    return new Response(errorMessage(reason), { status: 502 });
   }
 }
 

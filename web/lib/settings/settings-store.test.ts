@@ -9,13 +9,19 @@ import { useSettings } from "./use-settings";
 const storage = vi.hoisted(() => ({
   reads: [] as Array<{ resolve: (value: unknown) => void; reject: (reason: unknown) => void }>,
   written: [] as unknown[],
+  failWrites: false,
 }));
-vi.mock("@/lib/storage", () => ({
+vi.mock("@/lib/stores/storage", () => ({
   getStorageProvider: () => ({
     getSettings: () => new Promise((resolve, reject) => storage.reads.push({ resolve, reject })),
-    setSettings: async (settings: unknown) => void storage.written.push(settings),
+    setSettings: async (settings: unknown) => {
+      storage.written.push(settings);
+      if (storage.failWrites) throw new Error("database or disk is full");
+    },
   }),
 }));
+const toastError = vi.hoisted(() => vi.fn());
+vi.mock("@/lib/toast", () => ({ toast: { error: toastError } }));
 
 const OLLAMA_ACTIVE: AppSettings = { ...DEFAULT_SETTINGS, activeProvider: "ollama" };
 
@@ -23,6 +29,8 @@ beforeEach(() => {
   resetSettingsStoreForTests();
   storage.reads = [];
   storage.written = [];
+  storage.failWrites = false;
+  toastError.mockClear();
 });
 
 describe("completing stored records", () => {
@@ -85,6 +93,20 @@ describe("updates and reloads", () => {
     updateSettings(first);
     updateSettings(second);
     expect(storage.written).toEqual([first, second]);
+  });
+
+  test("a failed save is reported and the stored record is read and shown again", async () => {
+    const { result } = renderHook(() => useSettings());
+    await waitFor(() => expect(storage.reads).toHaveLength(1));
+    act(() => storage.reads[0]!.resolve(DEFAULT_SETTINGS));
+    await waitFor(() => expect(result.current.loaded).toBe(true));
+    storage.failWrites = true;
+    act(() => updateSettings(OLLAMA_ACTIVE));
+    expect(result.current.settings.activeProvider).toBe("ollama");
+    await waitFor(() => expect(storage.reads).toHaveLength(2));
+    expect(toastError.mock.calls.map((call) => call[0])).toEqual(["Couldn't save your change: database or disk is full"]);
+    act(() => storage.reads[1]!.resolve(DEFAULT_SETTINGS));
+    await waitFor(() => expect(result.current.settings.activeProvider).toBe("anthropic"));
   });
 
   test("a load that answers after an edit does not undo the edit", async () => {

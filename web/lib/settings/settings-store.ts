@@ -1,34 +1,29 @@
-import { getStorageProvider } from "@/lib/storage";
+import { reportFailedWrite } from "@/lib/stores/failed-write";
 import { registerUserStoreReload } from "@/lib/stores/reload-user-stores";
+import { getStorageProvider } from "@/lib/stores/storage";
+import { createStore, onVisibilityChange } from "@/lib/stores/store";
 import { completeSettings, type AppSettings } from "./settings";
 
-type Listener = () => void;
-
-let cached: AppSettings | null = null;
+// Null until the first load has answered.
+const settings = createStore<AppSettings | null>(null, { whileObserved: () => onVisibilityChange(() => void reloadSettings()) });
 let pending: Promise<AppSettings | null> | null = null;
 // Bumped by every reload and every edit: an answer that arrives after either
 // belongs to an older user or an older record and is dropped.
 let generation = 0;
-const listeners = new Set<Listener>();
 
-function notify(): void {
-  for (const listener of [...listeners]) listener();
-}
-
-export function getSettingsSnapshot(): AppSettings | null {
-  return cached;
-}
+export const getSettingsSnapshot = settings.get;
 
 export function getServerSettingsSnapshot(): AppSettings | null {
   return null;
 }
 
+export const subscribeSettings = settings.subscribe;
+
 async function read(mine: number): Promise<AppSettings | null> {
   const stored = await getStorageProvider().getSettings();
-  if (mine !== generation) return cached;
-  cached = completeSettings(stored);
-  notify();
-  return cached;
+  if (mine !== generation) return settings.get();
+  settings.set(completeSettings(stored));
+  return settings.get();
 }
 
 // Joins the current load, or starts one; later mounts join the finished one
@@ -38,7 +33,7 @@ export function loadSettings(): Promise<AppSettings | null> {
   if (pending) return pending;
   const load: Promise<AppSettings | null> = read(++generation).catch(() => {
     if (pending === load) pending = null;
-    return cached;
+    return settings.get();
   });
   pending = load;
   return load;
@@ -50,44 +45,31 @@ export function reloadSettings(): Promise<AppSettings | null> {
 }
 
 // The caller passes the whole record; it is shown at once and written without
-// waiting, so writes leave in the order of the edits.
+// waiting, so writes leave in the order of the edits. A write that fails is
+// reported and the stored record read again, unless a newer edit has been
+// made since (its own write carries the whole record).
 export function updateSettings(next: AppSettings): void {
   // A load still under way would answer the record from before this edit; a
   // mount after it must not re-read storage before the write has landed.
-  generation++;
+  const mine = ++generation;
   pending = Promise.resolve(next);
-  cached = next;
-  notify();
+  settings.set(next);
+  let write: Promise<void>;
   try {
-    void getStorageProvider()
-      .setSettings(next)
-      .catch(() => {});
-  } catch {
-    // Not reported: the next edit writes the whole record again.
+    write = getStorageProvider().setSettings(next);
+  } catch (error) {
+    write = Promise.reject(error);
   }
-}
-
-function onVisibilityChange(): void {
-  void reloadSettings();
-}
-
-export function subscribeSettings(listener: Listener): () => void {
-  if (listeners.size === 0 && typeof document !== "undefined") {
-    document.addEventListener("visibilitychange", onVisibilityChange);
-  }
-  listeners.add(listener);
-  return () => {
-    listeners.delete(listener);
-    if (listeners.size === 0 && typeof document !== "undefined") {
-      document.removeEventListener("visibilitychange", onVisibilityChange);
-    }
-  };
+  write.catch((error: unknown) => {
+    reportFailedWrite(error);
+    if (mine === generation) void reloadSettings();
+  });
 }
 
 registerUserStoreReload(reloadSettings);
 
 export function resetSettingsStoreForTests(): void {
-  cached = null;
+  settings.set(null);
   pending = null;
   generation++;
 }

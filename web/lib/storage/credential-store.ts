@@ -1,3 +1,4 @@
+import { z } from "zod";
 import { invoke } from "@/lib/host/bridge";
 
 export interface CredentialStore {
@@ -13,9 +14,9 @@ export interface CredentialCommands {
 }
 
 export const hostCredentialCommands: CredentialCommands = {
-  read: (entry) => invoke<string | null>("credential_read", { entry }).then((value) => value ?? null),
-  write: (entry, secret) => invoke<void>("credential_write", { entry, secret }).then(() => undefined),
-  remove: (entry) => invoke<void>("credential_delete", { entry }).then(() => undefined),
+  read: (entry) => invoke("credential_read", { entry }, { reply: z.string().nullable() }),
+  write: (entry, secret) => invoke("credential_write", { entry, secret }).then(() => undefined),
+  remove: (entry) => invoke("credential_delete", { entry }).then(() => undefined),
 };
 
 // Calls on one entry run one after another in the order they were made, so a

@@ -12,7 +12,6 @@ import {
   type JiraSettings,
   type TrelloSettings,
 } from "@/lib/settings/settings";
-import { getCurrentUserKey } from "@/lib/stores/session-store";
 import type { ExecutionRun } from "@/lib/types/execution";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
 import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
@@ -21,7 +20,7 @@ import { buildActivityEntry, nowIso, type ActivityLog, type StorageProvider } fr
 export interface HttpStorageDependencies {
   fetch?: typeof fetch;
   baseUrl?: () => string;
-  userKey?: () => string;
+  userKey: () => string;
   now?: () => string;
 }
 
@@ -36,10 +35,10 @@ export class HttpStorageProvider implements StorageProvider {
   private readonly userKey: () => string;
   private readonly now: () => string;
 
-  constructor(deps: HttpStorageDependencies = {}) {
+  constructor(deps: HttpStorageDependencies) {
     this.fetch = deps.fetch ?? ((input, init) => globalThis.fetch(input, init));
     this.baseUrl = deps.baseUrl ?? getApiBaseUrl;
-    this.userKey = deps.userKey ?? getCurrentUserKey;
+    this.userKey = deps.userKey;
     this.now = deps.now ?? nowIso;
   }
 

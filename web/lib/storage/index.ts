@@ -1,12 +1,3 @@
-export { getStorageProvider } from "./provider";
+export { createStorageProvider, type StorageContext } from "./provider";
 export type { ActivityEntry, ActivityLog, StorageProvider } from "./types";
-export {
-  clearActivity,
-  clearActivityCache,
-  ensureActivityLoaded,
-  getActivityCache,
-  logActivity,
-  reloadActivityLog,
-  subscribeActivityLog,
-} from "./activity";
 export { readLegacyData, runLegacyImport } from "./legacy";

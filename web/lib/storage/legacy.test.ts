@@ -113,7 +113,7 @@ describe("runLegacyImport", () => {
       sent.push(`${init.method} ${url}`);
       return new Response("", { status: 500 });
     }) as unknown as typeof globalThis.fetch;
-    await runLegacyImport(new HttpStorageProvider({ fetch, baseUrl: () => "" }));
+    await runLegacyImport(new HttpStorageProvider({ fetch, baseUrl: () => "", userKey: () => "local-guest" }));
     expect(sent).toEqual(["GET /api/migration-status"]);
   });
 });

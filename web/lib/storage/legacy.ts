@@ -1,6 +1,5 @@
 import type { TestSuite } from "@/lib/generation/types";
 import { DEFAULT_SETTINGS, type AppSettings } from "@/lib/settings/settings";
-import { getStorageProvider } from "./provider";
 import type { ActivityEntry, StorageProvider } from "./types";
 
 export const LEGACY_KEYS = {
@@ -58,7 +57,7 @@ export function readLegacyData(): LegacyData {
 // Until the flag is set, a failed import runs again at the next page load;
 // suites and entries are stored by id, so a repeated one replaces itself.
 // Gives true when it wrote anything: stores read before then show too little.
-export async function runLegacyImport(provider: StorageProvider = getStorageProvider()): Promise<boolean> {
+export async function runLegacyImport(provider: StorageProvider): Promise<boolean> {
   let wrote = false;
   try {
     if (await provider.isMigrated()) return false;

@@ -6,12 +6,15 @@ import { loadSqlDatabase } from "./sql-bridge";
 import { SqlStorageProvider } from "./sql-storage-provider";
 import type { StorageProvider } from "./types";
 
-let chosen: StorageProvider | undefined;
+export interface StorageContext {
+  // Whose records every operation reads and writes, asked at each call.
+  userKey: () => string;
+}
 
-// Chosen at the first call and kept for the page load.
-export function getStorageProvider(): StorageProvider {
-  chosen ??= isDesktopHost()
-    ? new SqlStorageProvider({ load: () => loadSqlDatabase(DATABASE_URL), credentials: createCredentialStore() })
-    : new HttpStorageProvider();
-  return chosen;
+// The desktop keeps records in SQLite through the host; a browser asks the
+// web-mode server.
+export function createStorageProvider({ userKey }: StorageContext): StorageProvider {
+  return isDesktopHost()
+    ? new SqlStorageProvider({ load: () => loadSqlDatabase(DATABASE_URL), credentials: createCredentialStore(), userKey })
+    : new HttpStorageProvider({ userKey });
 }

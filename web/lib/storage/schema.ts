@@ -1,84 +1,14 @@
+import schema from "./schema.json";
+
 export const DATABASE_URL = "sqlite:tevarion.db";
 
-export const TABLES = [
-  "settings",
-  "integration_settings",
-  "test_suites",
-  "activity_log",
-  "app_meta",
-  "execution_runs",
-  "evidence_cases",
-  "evidence_items",
-  "knowledge_articles",
-  "knowledge_categories",
-] as const;
+// The tables, in the order they are created. The host's tests and the
+// end-to-end tests read the same file.
+export const TABLES: readonly string[] = schema.tables.map((table) => table.name);
 
-export const SCHEMA = `
-CREATE TABLE IF NOT EXISTS settings (
-  user_email TEXT PRIMARY KEY,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS integration_settings (
-  user_email TEXT NOT NULL,
-  provider TEXT NOT NULL,
-  data TEXT NOT NULL,
-  PRIMARY KEY (user_email, provider)
-);
-CREATE TABLE IF NOT EXISTS test_suites (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  feature_name TEXT NOT NULL,
-  module TEXT,
-  created_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS activity_log (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  timestamp TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS app_meta (
-  key TEXT PRIMARY KEY,
-  value TEXT
-);
-CREATE TABLE IF NOT EXISTS execution_runs (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  suite_id TEXT NOT NULL,
-  updated_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS evidence_cases (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  updated_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS evidence_items (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  created_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS knowledge_articles (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  updated_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS knowledge_categories (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  created_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-`;
-
+// One CREATE TABLE IF NOT EXISTS per table; running them again changes nothing.
 export function schemaStatements(): string[] {
-  return SCHEMA.split(";")
-    .map((piece) => piece.trim())
-    .filter((piece) => piece !== "");
+  return schema.tables.map((table) => `CREATE TABLE IF NOT EXISTS ${table.name} (\n  ${table.columns.join(",\n  ")}\n)`);
 }
 
 // Tables of earlier versions that predate the user column.

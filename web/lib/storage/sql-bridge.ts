@@ -1,3 +1,4 @@
+import { z } from "zod";
 import { invoke } from "@/lib/host/bridge";
 
 export type SqlValue = string | number | null;
@@ -5,14 +6,17 @@ export type SqlValue = string | number | null;
 export interface SqlDatabase {
   // Resolves [rows affected, last inserted row id].
   execute(query: string, values?: SqlValue[]): Promise<[number, number]>;
-  select<Row = Record<string, unknown>>(query: string, values?: SqlValue[]): Promise<Row[]>;
+  // Rows keyed by column, each checked against the row's schema.
+  select<Row>(query: string, values: SqlValue[], row: z.ZodType<Row>): Promise<Row[]>;
 }
+
+const executeReply = z.tuple([z.number(), z.number()]);
 
 // The connection lives as long as the page load; it is never closed.
 export async function loadSqlDatabase(connection: string): Promise<SqlDatabase> {
-  const db = await invoke<string>("plugin:sql|load", { db: connection });
+  const db = await invoke("plugin:sql|load", { db: connection }, { reply: z.string() });
   return {
-    execute: (query, values = []) => invoke<[number, number]>("plugin:sql|execute", { db, query, values }),
-    select: <Row>(query: string, values: SqlValue[] = []) => invoke<Row[]>("plugin:sql|select", { db, query, values }),
+    execute: (query, values = []) => invoke("plugin:sql|execute", { db, query, values }, { reply: executeReply }),
+    select: (query, values, row) => invoke("plugin:sql|select", { db, query, values }, { reply: z.array(row) }),
   };
 }

@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import type { TestSuite } from "@/lib/generation/types";
 import { DEFAULT_SETTINGS, EMPTY_JIRA_SETTINGS, type AppSettings } from "@/lib/settings/settings";
 import { DATABASE_URL, TABLES } from "./schema";
 import { loadSqlDatabase } from "./sql-bridge";
@@ -42,6 +43,7 @@ const settingsWith = (keys: Partial<Record<"anthropic" | "openai" | "gemini", st
 describe("opening the database", () => {
   test("a first start creates the ten tables in order; a second start runs the same statements and changes nothing", async () => {
     await host.provider().isMigrated();
+    expect(TABLES).toHaveLength(10);
     expect(tables()).toEqual([...TABLES]);
     expect(columns("test_suites")).toEqual(["id", "user_email", "feature_name", "module", "created_at", "data"]);
     expect(columns("integration_settings")).toEqual(["user_email", "provider", "data"]);
@@ -248,6 +250,86 @@ describe("records", () => {
   });
 });
 
+describe("rows that do not hold a valid record", () => {
+  // The user column takes its default, the local guest.
+  const INSERTS: Record<string, string> = {
+    test_suites: "INSERT INTO test_suites (id, feature_name, created_at, data) VALUES ('bad', 'x', 'y', $data)",
+    execution_runs: "INSERT INTO execution_runs (id, suite_id, updated_at, data) VALUES ('bad', 'x', 'y', $data)",
+    activity_log: "INSERT INTO activity_log (id, timestamp, data) VALUES ('bad', 'y', $data)",
+    knowledge_categories: "INSERT INTO knowledge_categories (id, created_at, data) VALUES ('bad', 'y', $data)",
+  };
+  const insert = (table: string, data: unknown) => host.db.run(INSERTS[table], { $data: JSON.stringify(data) });
+
+  test.each([
+    {
+      table: "test_suites",
+      data: { ...makeSuite(), testCases: "none" },
+      read: (p: StorageProvider) => p.listTestSuites(),
+      text: "A row of test_suites does not hold a valid record: testCases: Invalid input: expected array, received string",
+    },
+    {
+      table: "test_suites",
+      data: { ...makeSuite(), testCases: [{ id: "TC-1" }] },
+      read: (p: StorageProvider) => p.updateTestSuite("bad", (s) => s),
+      text: "A row of test_suites does not hold a valid record: testCases.0.title: Invalid input: expected string, received undefined",
+    },
+    {
+      table: "execution_runs",
+      data: { ...makeRun(), status: "paused" },
+      read: (p: StorageProvider) => p.listExecutionRuns(),
+      text: "A row of execution_runs does not hold a valid record: status: Invalid option: expected one of \"in_progress\"|\"completed\"",
+    },
+    {
+      table: "activity_log",
+      data: { id: "bad", message: 3, timestamp: "y" },
+      read: (p: StorageProvider) => p.listActivity(),
+      text: "A row of activity_log does not hold a valid record: message: Invalid input: expected string, received number",
+    },
+    {
+      table: "knowledge_categories",
+      data: [makeCategory()],
+      read: (p: StorageProvider) => p.listKnowledgeCategories(),
+      text: "A row of knowledge_categories does not hold a valid record: Invalid input: expected object, received array",
+    },
+  ])("$table: a read fails naming the table and the first fault, and changes nothing", async ({ table, data, read, text }) => {
+    const provider = host.provider();
+    await provider.isMigrated();
+    insert(table, data);
+    const before = dump();
+    await expect(read(provider)).rejects.toThrow(text);
+    expect(dump()).toEqual(before);
+  });
+
+  test.each([
+    ["an array", "[]"],
+    ["a text", "\"x\""],
+  ])("a settings row holding %s fails the read", async (_what, data) => {
+    const provider = host.provider();
+    await provider.isMigrated();
+    host.db.run("INSERT INTO settings (user_email, data) VALUES ('local-guest', $data)", { $data: data });
+    await expect(provider.getSettings()).rejects.toThrow("A row of settings does not hold a valid record");
+  });
+
+  test("a stored record comes back as stored: members this version does not know, and optional ones an older suite lacks", async () => {
+    const provider = host.provider();
+    const { module: _module, ...withoutModule } = makeSuite({ id: "s" });
+    const older = {
+      ...withoutModule,
+      reviewedBy: "qa",
+      analysis: {
+        summary: { featureName: "Checkout", objective: "", primaryActors: [], affectedModules: [], mainWorkflow: "" },
+        businessRules: [],
+        gaps: [],
+        risks: [{ area: "Auth", level: "High", explanation: "Brute force" }],
+        scenarios: [],
+        traceability: [],
+      },
+    };
+    await provider.saveTestSuite(older as unknown as TestSuite);
+    expect(await provider.listTestSuites()).toEqual([older]);
+  });
+});
+
 describe("activity", () => {
   test("31 entries leave the user the 30 newest; another user's entries stay", async () => {
     const clock = tickingClock();
@@ -391,7 +473,7 @@ describe("settings and credentials", () => {
       read: async () => null,
       write: () => new Promise<void>((resolve) => releases.push(resolve)),
     };
-    const provider = new SqlStorageProvider({ load: () => loadSqlDatabase(DATABASE_URL), credentials });
+    const provider = new SqlStorageProvider({ load: () => loadSqlDatabase(DATABASE_URL), credentials, userKey: () => "local-guest" });
     await provider.isMigrated();
     const older = provider.setSettings({ ...settingsWith({ openai: "sk" }), openai: { apiKey: "sk", model: "gpt-4" } });
     const newer = provider.setSettings({ ...settingsWith({ openai: "sk" }), openai: { apiKey: "sk", model: "gpt-4o" } });

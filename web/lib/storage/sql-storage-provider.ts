@@ -1,3 +1,5 @@
+import { z } from "zod";
+import { errorMessage, schemaIssueText } from "@/lib/error-message";
 import type { TestSuite } from "@/lib/generation/types";
 import {
   DEFAULT_SETTINGS,
@@ -7,15 +9,20 @@ import {
   EMPTY_TRELLO_SETTINGS,
   type AppSettings,
 } from "@/lib/settings/settings";
-import { getCurrentUserKey } from "@/lib/stores/session-store";
-import type { ExecutionRun } from "@/lib/types/execution";
-import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
-import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
+import { executionRunSchema, type ExecutionRun } from "@/lib/types/execution";
+import { evidenceCaseSchema, evidenceItemSchema, type EvidenceCase, type EvidenceItem } from "@/lib/types/evidence";
+import {
+  knowledgeArticleSchema,
+  knowledgeCategorySchema,
+  type KnowledgeArticle,
+  type KnowledgeCategory,
+} from "@/lib/types/knowledge";
 import type { CredentialStore } from "./credential-store";
 import { SETTINGS_CONVERSION, TABLES_GAINING_USER_COLUMN, schemaStatements } from "./schema";
 import { fillSecrets, secretFields, secretsInRow, storeSecrets, type SecretRecord } from "./secrets";
 import type { SqlDatabase } from "./sql-bridge";
-import { buildActivityEntry, nowIso, type ActivityLog, type StorageProvider, type TrackerId } from "./types";
+import { storedSettingsSchema, storedTestSuiteSchema } from "./stored-records";
+import { activityEntrySchema, buildActivityEntry, nowIso, type ActivityLog, type StorageProvider, type TrackerId } from "./types";
 
 export const ACTIVITY_RETENTION = 30;
 
@@ -24,35 +31,45 @@ const CLEARED_AT_PREFIX = "activity_cleared_at:";
 export interface SqlStorageDependencies {
   load(): Promise<SqlDatabase>;
   credentials: CredentialStore;
-  userKey?: () => string;
+  userKey: () => string;
   now?: () => string;
 }
 
-type DataRow = { data: string };
+const dataRow = z.object({ data: z.string() });
+type DataRow = z.infer<typeof dataRow>;
+const valueRow = z.object({ value: z.string().nullable() });
+const idRow = z.object({ id: z.string() });
+const columnRow = z.object({ name: z.string() });
 
-// A row whose text is not JSON fails the operation that reads it, naming the
-// table, rather than handing the page half a list.
-function parseData<T>(table: string, text: string): T {
+// A row whose text is not JSON, or not a record of its table, fails the
+// operation that reads it, naming the table, rather than handing the page
+// half a list or a record that breaks it later. The record is handed on as
+// stored: members this version does not know are kept for the next write.
+function parseData<T>(table: string, schema: z.ZodType<T>, text: string): T {
+  let value: unknown;
   try {
-    return JSON.parse(text) as T;
+    value = JSON.parse(text);
   } catch (error) {
-    throw new Error(`A row of ${table} holds data that is not valid JSON: ${(error as Error).message}`);
+    throw new Error(`A row of ${table} holds data that is not valid JSON: ${errorMessage(error)}`);
   }
+  const checked = schema.safeParse(value);
+  if (!checked.success) throw new Error(`A row of ${table} does not hold a valid record: ${schemaIssueText(checked.error)}`);
+  return value as T;
 }
 
-function parseRows<T>(table: string, rows: DataRow[]): T[] {
-  return rows.map((row) => parseData<T>(table, row.data));
+function parseRows<T>(table: string, schema: z.ZodType<T>, rows: DataRow[]): T[] {
+  return rows.map((row) => parseData(table, schema, row.data));
 }
 
 async function createAndMigrate(db: SqlDatabase): Promise<void> {
   for (const statement of schemaStatements()) await db.execute(statement);
 
-  const settingsColumns = await db.select<{ name: string }>("PRAGMA table_info(settings)");
+  const settingsColumns = await db.select("PRAGMA table_info(settings)", [], columnRow);
   if (settingsColumns.some((column) => column.name === "id")) {
     for (const statement of SETTINGS_CONVERSION) await db.execute(statement);
   }
   for (const table of TABLES_GAINING_USER_COLUMN) {
-    const columns = await db.select<{ name: string }>(`PRAGMA table_info(${table})`);
+    const columns = await db.select(`PRAGMA table_info(${table})`, [], columnRow);
     if (columns.length > 0 && !columns.some((column) => column.name === "user_email")) {
       await db.execute(`ALTER TABLE ${table} ADD COLUMN user_email TEXT NOT NULL DEFAULT 'local-guest'`);
     }
@@ -75,7 +92,7 @@ export class SqlStorageProvider implements StorageProvider {
   private readonly now: () => string;
 
   constructor(private readonly deps: SqlStorageDependencies) {
-    this.userKey = deps.userKey ?? getCurrentUserKey;
+    this.userKey = deps.userKey;
     this.now = deps.now ?? nowIso;
   }
 
@@ -107,7 +124,7 @@ export class SqlStorageProvider implements StorageProvider {
     const rows = await select(db, user);
     let value: T = fallback;
     if (rows.length > 0) {
-      value = parseData<T>(record === "settings" ? "settings" : "integration_settings", rows[0].data);
+      value = parseData(record === "settings" ? "settings" : "integration_settings", storedSettingsSchema, rows[0].data) as T;
       // A row of an earlier version: move its secrets out before anything else.
       const legacy = secretsInRow(value, fields);
       if (legacy) {
@@ -150,7 +167,7 @@ export class SqlStorageProvider implements StorageProvider {
   }
 
   private static selectSettings(db: SqlDatabase, user: string) {
-    return db.select<DataRow>("SELECT data FROM settings WHERE user_email = $1", [user]);
+    return db.select("SELECT data FROM settings WHERE user_email = $1", [user], dataRow);
   }
 
   private static writeSettings(db: SqlDatabase, user: string, json: string) {
@@ -162,7 +179,7 @@ export class SqlStorageProvider implements StorageProvider {
 
   private static selectTracker(tracker: TrackerId) {
     return (db: SqlDatabase, user: string) =>
-      db.select<DataRow>(`SELECT data FROM integration_settings WHERE user_email = $1 AND provider = '${tracker}'`, [user]);
+      db.select(`SELECT data FROM integration_settings WHERE user_email = $1 AND provider = '${tracker}'`, [user], dataRow);
   }
 
   private static writeTracker(tracker: TrackerId) {
@@ -212,10 +229,8 @@ export class SqlStorageProvider implements StorageProvider {
 
   async listTestSuites(): Promise<TestSuite[]> {
     const [db, user] = await this.session();
-    const rows = await db.select<DataRow>("SELECT data FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC", [
-      user,
-    ]);
-    return parseRows<TestSuite>("test_suites", rows);
+    const rows = await db.select("SELECT data FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC", [user], dataRow);
+    return parseRows("test_suites", storedTestSuiteSchema, rows) as TestSuite[];
   }
 
   async saveTestSuite(suite: TestSuite): Promise<void> {
@@ -228,9 +243,9 @@ export class SqlStorageProvider implements StorageProvider {
 
   async updateTestSuite(id: string, change: (suite: TestSuite) => TestSuite): Promise<TestSuite | undefined> {
     const [db, user] = await this.session();
-    const rows = await db.select<DataRow>("SELECT data FROM test_suites WHERE id = $1 AND user_email = $2", [id, user]);
+    const rows = await db.select("SELECT data FROM test_suites WHERE id = $1 AND user_email = $2", [id, user], dataRow);
     if (rows.length === 0) return undefined;
-    const next = change(parseData<TestSuite>("test_suites", rows[0].data));
+    const next = change(parseData("test_suites", storedTestSuiteSchema, rows[0].data) as TestSuite);
     await db.execute("UPDATE test_suites SET feature_name = $1, module = $2, data = $3 WHERE id = $4 AND user_email = $5", [
       next.featureName,
       next.module ?? null,
@@ -250,11 +265,9 @@ export class SqlStorageProvider implements StorageProvider {
 
   async listActivity(): Promise<ActivityLog> {
     const [db, user] = await this.session();
-    const rows = await db.select<DataRow>("SELECT data FROM activity_log WHERE user_email = $1 ORDER BY timestamp DESC", [user]);
-    const entries = parseRows<ActivityLog["entries"][number]>("activity_log", rows);
-    const cleared = await db.select<{ value: string | null }>("SELECT value FROM app_meta WHERE key = $1", [
-      CLEARED_AT_PREFIX + user,
-    ]);
+    const rows = await db.select("SELECT data FROM activity_log WHERE user_email = $1 ORDER BY timestamp DESC", [user], dataRow);
+    const entries = parseRows("activity_log", activityEntrySchema, rows);
+    const cleared = await db.select("SELECT value FROM app_meta WHERE key = $1", [CLEARED_AT_PREFIX + user], valueRow);
     return { entries, clearedAt: cleared.length > 0 ? cleared[0].value : null };
   }
 
@@ -268,9 +281,10 @@ export class SqlStorageProvider implements StorageProvider {
       entry.timestamp,
       JSON.stringify(entry),
     ]);
-    const beyond = await db.select<{ id: string }>(
+    const beyond = await db.select(
       "SELECT id FROM activity_log WHERE user_email = $1 ORDER BY timestamp DESC LIMIT -1 OFFSET $2",
       [user, ACTIVITY_RETENTION],
+      idRow,
     );
     for (const row of beyond) await db.execute("DELETE FROM activity_log WHERE id = $1", [row.id]);
   }
@@ -290,12 +304,13 @@ export class SqlStorageProvider implements StorageProvider {
     const [db, user] = await this.session();
     const rows =
       suiteId === undefined
-        ? await db.select<DataRow>("SELECT data FROM execution_runs WHERE user_email = $1 ORDER BY updated_at DESC", [user])
-        : await db.select<DataRow>(
+        ? await db.select("SELECT data FROM execution_runs WHERE user_email = $1 ORDER BY updated_at DESC", [user], dataRow)
+        : await db.select(
             "SELECT data FROM execution_runs WHERE user_email = $1 AND suite_id = $2 ORDER BY updated_at DESC",
             [user, suiteId],
+            dataRow,
           );
-    return parseRows<ExecutionRun>("execution_runs", rows);
+    return parseRows("execution_runs", executionRunSchema, rows);
   }
 
   async saveExecutionRun(run: ExecutionRun): Promise<void> {
@@ -313,7 +328,7 @@ export class SqlStorageProvider implements StorageProvider {
   // Evidence.
 
   async listEvidenceCases(): Promise<EvidenceCase[]> {
-    return this.list<EvidenceCase>("evidence_cases", "SELECT data FROM evidence_cases WHERE user_email = $1 ORDER BY updated_at DESC");
+    return this.list("evidence_cases", evidenceCaseSchema, "SELECT data FROM evidence_cases WHERE user_email = $1 ORDER BY updated_at DESC");
   }
 
   async saveEvidenceCase(evidenceCase: EvidenceCase): Promise<void> {
@@ -329,7 +344,7 @@ export class SqlStorageProvider implements StorageProvider {
   }
 
   async listEvidenceItems(): Promise<EvidenceItem[]> {
-    return this.list<EvidenceItem>("evidence_items", "SELECT data FROM evidence_items WHERE user_email = $1 ORDER BY created_at DESC");
+    return this.list("evidence_items", evidenceItemSchema, "SELECT data FROM evidence_items WHERE user_email = $1 ORDER BY created_at DESC");
   }
 
   async saveEvidenceItem(item: EvidenceItem): Promise<void> {
@@ -347,8 +362,9 @@ export class SqlStorageProvider implements StorageProvider {
   // Knowledge.
 
   async listKnowledgeArticles(): Promise<KnowledgeArticle[]> {
-    return this.list<KnowledgeArticle>(
+    return this.list(
       "knowledge_articles",
+      knowledgeArticleSchema,
       "SELECT data FROM knowledge_articles WHERE user_email = $1 ORDER BY updated_at DESC",
     );
   }
@@ -366,8 +382,9 @@ export class SqlStorageProvider implements StorageProvider {
   }
 
   async listKnowledgeCategories(): Promise<KnowledgeCategory[]> {
-    return this.list<KnowledgeCategory>(
+    return this.list(
       "knowledge_categories",
+      knowledgeCategorySchema,
       "SELECT data FROM knowledge_categories WHERE user_email = $1 ORDER BY created_at ASC",
     );
   }
@@ -388,7 +405,7 @@ export class SqlStorageProvider implements StorageProvider {
 
   async isMigrated(): Promise<boolean> {
     const db = await this.db();
-    const rows = await db.select<{ value: string | null }>("SELECT value FROM app_meta WHERE key = 'local_storage_migrated'");
+    const rows = await db.select("SELECT value FROM app_meta WHERE key = 'local_storage_migrated'", [], valueRow);
     return rows.length > 0 && rows[0].value === "true";
   }
 
@@ -399,9 +416,9 @@ export class SqlStorageProvider implements StorageProvider {
     );
   }
 
-  private async list<T>(table: string, query: string): Promise<T[]> {
+  private async list<T>(table: string, schema: z.ZodType<T>, query: string): Promise<T[]> {
     const [db, user] = await this.session();
-    return parseRows<T>(table, await db.select<DataRow>(query, [user]));
+    return parseRows(table, schema, await db.select(query, [user], dataRow));
   }
 
   // Table names here are the fixed ones of this file, never record contents.

@@ -63,6 +63,10 @@ export interface StorageProvider {
   markMigrated(): Promise<void>;
 }
 
+// Whose records are kept when no one is signed in, and the owner of rows
+// written before records had one.
+export const LOCAL_USER_KEY = "local-guest";
+
 export type TrackerId = "jira" | "azure" | "github" | "trello";
 
 // The entry as both providers build it; the suite id is left out when absent.

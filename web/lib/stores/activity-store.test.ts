@@ -6,8 +6,9 @@ import { startSqliteHost, type SqliteHost } from "@/lib/storage/testing/sqlite-h
 import { withBackfill } from "./activity-store";
 
 const current = vi.hoisted(() => ({ provider: undefined as unknown as StorageProvider }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => current.provider }));
-vi.mock("@/lib/toast", () => ({ toast: { error: vi.fn() } }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => current.provider }));
+const toastError = vi.hoisted(() => vi.fn());
+vi.mock("@/lib/toast", () => ({ toast: { error: toastError } }));
 
 const entry = (id: string, timestamp: string, suiteId?: string): ActivityEntry => ({
   id,
@@ -50,10 +51,11 @@ describe("backfilled activity", () => {
   });
 });
 
-describe("the activity cache", () => {
+describe("the activity store", () => {
   let host: SqliteHost;
   beforeEach(async () => {
     vi.resetModules();
+    toastError.mockClear();
     host = await startSqliteHost();
     current.provider = host.provider({ now: tickingClock() });
   });
@@ -63,40 +65,40 @@ describe("the activity cache", () => {
   };
 
   test("loads once, shows a logged entry after the write, and clears the screen before storage", async () => {
-    const activity = await import("@/lib/storage/activity");
+    const { activityStore, clearActivityLog, logActivity } = await import("./activity-store");
+    const entries = () => activityStore.get()!.entries;
     const seen: number[] = [];
-    activity.subscribeActivityLog(() => seen.push(activity.getActivityCache()!.entries.length));
-    void activity.ensureActivityLoaded();
-    void activity.ensureActivityLoaded();
+    activityStore.subscribe(() => seen.push(activityStore.get()?.entries.length ?? -1));
+    void activityStore.ensureLoaded();
     await settle();
     expect(host.statements.filter((s) => s.query.startsWith("SELECT data FROM activity_log"))).toHaveLength(1);
 
-    activity.logActivity("Generated \"Checkout\"", "s-1");
-    expect(activity.getActivityCache()!.entries).toEqual([]);
+    const logging = logActivity("Generated \"Checkout\"", "s-1");
+    expect(entries()).toEqual([]);
+    expect(await logging).toBe(true);
     await settle();
-    expect(activity.getActivityCache()!.entries.map((e) => [e.message, e.suiteId])).toEqual([["Generated \"Checkout\"", "s-1"]]);
+    expect(entries().map((e) => [e.message, e.suiteId])).toEqual([["Generated \"Checkout\"", "s-1"]]);
 
-    const clearing = activity.clearActivityCache();
-    expect(activity.getActivityCache()!.entries).toEqual([]);
-    expect(activity.getActivityCache()!.clearedAt).not.toBeNull();
-    await clearing;
+    const clearing = clearActivityLog();
+    expect(entries()).toEqual([]);
+    expect(activityStore.get()!.clearedAt).not.toBeNull();
+    expect(await clearing).toBe(true);
     expect((await current.provider.listActivity()).entries).toEqual([]);
     expect(seen).toEqual([0, 1, 0]);
   });
 
-  test("a failed write or load reports nothing and leaves the cache as it was", async () => {
-    const activity = await import("@/lib/storage/activity");
-    await activity.ensureActivityLoaded();
-    const before = activity.getActivityCache();
+  test("a failed entry is reported and the log shows what is stored", async () => {
+    const { activityStore, logActivity } = await import("./activity-store");
+    await current.provider.logActivity("Generated \"Kept\"", undefined, "kept");
+    await activityStore.ensureLoaded();
     host.bridge.replies.set("plugin:sql|execute", () => {
-      throw new Error("readonly database");
+      throw new Error("attempt to write a readonly database");
     });
-    host.bridge.replies.set("plugin:sql|select", () => {
-      throw new Error("readonly database");
-    });
-    activity.logActivity("Generated \"x\"");
-    await activity.reloadActivityLog();
+    expect(await logActivity("Generated \"x\"")).toBe(false);
     await settle();
-    expect(activity.getActivityCache()).toBe(before);
+    expect(toastError).toHaveBeenCalledTimes(1);
+    expect(toastError.mock.calls[0][0]).toBe("Couldn't save your change: attempt to write a readonly database");
+    expect(activityStore.getState()).toMatchObject({ status: "ready" });
+    expect(activityStore.get()!.entries.map((e) => e.id)).toEqual(["kept"]);
   });
 });

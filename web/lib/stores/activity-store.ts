@@ -1,40 +1,38 @@
 import type { TestSuite } from "@/lib/generation/types";
-import {
-  clearActivityCache,
-  ensureActivityLoaded,
-  getActivityCache,
-  logActivity,
-  reloadActivityLog,
-  subscribeActivityLog,
-  type ActivityEntry,
-  type ActivityLog,
-} from "@/lib/storage";
+import { nowIso, type ActivityEntry, type ActivityLog } from "@/lib/storage/types";
+import { createCachedStore, LOADING_STATE, type CachedState } from "./cached-store";
 import { registerUserStoreReload } from "./reload-user-stores";
+import { getStorageProvider } from "./storage";
 
+// The log reloads whenever the page is hidden or shown again while anyone
+// shows it.
+export const activityStore = createCachedStore<ActivityLog>({
+  load: () => getStorageProvider().listActivity(),
+  reloadOnVisibilityChange: true,
+});
+
+export function reloadActivityLog(): Promise<void> {
+  return activityStore.reload();
+}
 registerUserStoreReload(reloadActivityLog);
 
-export { clearActivityCache, logActivity, reloadActivityLog };
+export const subscribeActivityStore = activityStore.subscribe;
+export const getActivitySnapshot = activityStore.getState;
+export const getServerActivitySnapshot = (): CachedState<ActivityLog> => LOADING_STATE;
 
-let users = 0;
-
-function onVisibilityChange(): void {
-  void reloadActivityLog();
+// What pages call after a user action: written without waiting; the log
+// shows the entry once it is stored (the store reads the log again).
+export async function logActivity(message: string, suiteId?: string): Promise<boolean> {
+  const saved = await activityStore.write(() => getStorageProvider().logActivity(message, suiteId));
+  if (saved) void reloadActivityLog().catch(() => {});
+  return saved;
 }
 
-// Subscribes one component to the shared activity cache; while any is
-// subscribed, the log reloads whenever the page is hidden or shown again.
-export function subscribeActivityStore(listener: () => void): () => void {
-  const unsubscribe = subscribeActivityLog(listener);
-  if (++users === 1 && typeof document !== "undefined") document.addEventListener("visibilitychange", onVisibilityChange);
-  void ensureActivityLoaded();
-  return () => {
-    unsubscribe();
-    if (--users === 0 && typeof document !== "undefined") document.removeEventListener("visibilitychange", onVisibilityChange);
-  };
+// The screen empties at once; storage is cleared afterwards.
+export function clearActivityLog(): Promise<boolean> {
+  activityStore.update(() => ({ entries: [], clearedAt: nowIso() }));
+  return activityStore.write(() => getStorageProvider().clearActivity());
 }
-
-export const getActivitySnapshot = (): ActivityLog | undefined => getActivityCache();
-export const getServerActivitySnapshot = (): ActivityLog | undefined => undefined;
 
 function time(entry: ActivityEntry): number {
   return Date.parse(entry.timestamp);

@@ -1,4 +1,5 @@
-import { getStorageProvider, type StorageProvider } from "@/lib/storage";
+import type { StorageProvider } from "@/lib/storage";
+import { getStorageProvider } from "./storage";
 import { getTestSuitesSnapshot, reloadTestSuites, type TestSuitesView } from "./test-suites-store";
 
 export interface StorageAutomation {

@@ -1,17 +1,36 @@
-import { toast } from "@/lib/toast";
+import { reportFailedWrite } from "./failed-write";
+import { createStore, onVisibilityChange, type Listener } from "./store";
 
-type Listener = () => void;
+export type LoadStatus = "loading" | "ready" | "failed";
+
+// What a page shows: the pulse, the records, or the failure with a retry.
+export type CachedState<T> =
+  | { status: "loading"; value: undefined; error: undefined }
+  | { status: "ready"; value: T; error: undefined }
+  | { status: "failed"; value: undefined; error: Error };
 
 export interface CachedStore<T> {
-  // Nothing until the first load has finished.
+  // The same object until the state changes.
+  getState(): CachedState<T>;
+  // The records once loaded; undefined while loading or after a failure.
   get(): T | undefined;
-  // Replaces the cache and re-renders every user.
-  set(next: T): void;
+  // Shows a change at once. Nothing happens before the records are loaded,
+  // and a change that returns the records it was given re-renders no one.
+  update(change: (value: T) => T): void;
+  // The first subscriber starts the load.
   subscribe(listener: Listener): () => void;
-  // Starts the load unless one is under way or done.
+  // Starts the load unless one is under way or done; rejects when it fails.
   ensureLoaded(): Promise<void>;
-  // Forgets the load and loads again; the old cache shows until it is done.
+  // Loads again. The records on screen stay until the new ones are in; after
+  // a failure the store shows it is loading again.
   reload(): Promise<void>;
+  // A reload for a Retry button: what it meets shows in the state, so it
+  // never rejects.
+  retry(): void;
+  // Runs a write of these records. A failed one is reported to the user and
+  // the store reloads, so the screen shows what is stored, not the change.
+  // Resolves true once the write has landed; never rejects.
+  write(work: () => Promise<unknown>): Promise<boolean>;
 }
 
 export interface CachedStoreOptions<T> {
@@ -20,83 +39,121 @@ export interface CachedStoreOptions<T> {
   reloadOnVisibilityChange?: boolean;
 }
 
+// Also the state a prerendered page shows.
+export const LOADING_STATE: CachedState<never> = Object.freeze({ status: "loading", value: undefined, error: undefined });
+
+function asError(reason: unknown): Error {
+  return reason instanceof Error ? reason : new Error(String(reason));
+}
+
 // One module-level cache per kind of record, shared by every component for the
 // whole page load.
 export function createCachedStore<T>({ load, reloadOnVisibilityChange = false }: CachedStoreOptions<T>): CachedStore<T> {
-  let cache: T | undefined;
+  const state = createStore<CachedState<T>>(LOADING_STATE, {
+    whileObserved: reloadOnVisibilityChange ? () => onVisibilityChange(() => void reload().catch(() => {})) : undefined,
+  });
   let loading: Promise<void> | undefined;
-  const listeners = new Set<Listener>();
+  // Bumped by every change and every write: records read while either
+  // happened may predate it and are read again.
+  let version = 0;
+  let writing = 0;
+  let writesDone: { promise: Promise<void>; resolve: () => void } | undefined;
 
-  const notify = () => {
-    for (const listener of [...listeners]) listener();
+  const settled = (): Promise<void> => {
+    if (!writesDone) {
+      let resolve!: () => void;
+      const promise = new Promise<void>((done) => (resolve = done));
+      writesDone = { promise, resolve };
+    }
+    return writesDone.promise;
+  };
+
+  // Reads only once every write under way has landed, so the rows it reads
+  // have them; reads again if anything changed while it read.
+  const loadFresh = async (): Promise<T> => {
+    for (;;) {
+      if (writing > 0) await settled();
+      const seen = version;
+      const value = await load();
+      if (seen === version) return value;
+    }
   };
 
   const ensureLoaded = (): Promise<void> => {
     if (loading) return loading;
-    const mine: Promise<void> = load().then((value) => {
-      // A reload started since owns the cache.
-      if (loading !== mine) return;
-      cache = value;
-      notify();
-    });
+    const mine: Promise<void> = loadFresh().then(
+      (value) => {
+        // A reload started since owns the store.
+        if (loading === mine) state.set({ status: "ready", value, error: undefined });
+      },
+      (reason: unknown) => {
+        const error = asError(reason);
+        if (loading === mine) state.set({ status: "failed", value: undefined, error });
+        throw error;
+      },
+    );
     loading = mine;
-    // A failed load stays failed until the next reload; nothing is shown.
-    mine.catch(() => {});
     return mine;
   };
 
-  const reload = () => {
+  const reload = (): Promise<void> => {
     loading = undefined;
+    if (state.get().status === "failed") state.set(LOADING_STATE);
     return ensureLoaded();
   };
 
-  const onVisibilityChange = () => {
-    void reload().catch(() => {});
-  };
-
   return {
-    get: () => cache,
-    set(next) {
-      cache = next;
-      notify();
+    getState: state.get,
+    get: () => state.get().value,
+    update(change) {
+      const current = state.get();
+      if (current.status !== "ready") return;
+      const next = change(current.value);
+      if (next === current.value) return;
+      version++;
+      state.set({ status: "ready", value: next, error: undefined });
     },
     subscribe(listener) {
-      listeners.add(listener);
-      if (reloadOnVisibilityChange && listeners.size === 1 && typeof document !== "undefined")
-        document.addEventListener("visibilitychange", onVisibilityChange);
+      const unsubscribe = state.subscribe(listener);
       void ensureLoaded().catch(() => {});
-      return () => {
-        listeners.delete(listener);
-        if (reloadOnVisibilityChange && listeners.size === 0 && typeof document !== "undefined")
-          document.removeEventListener("visibilitychange", onVisibilityChange);
-      };
+      return unsubscribe;
     },
     ensureLoaded,
     reload,
+    retry: () => void reload().catch(() => {}),
+    async write(work) {
+      version++;
+      writing++;
+      let failure: { error: unknown } | undefined;
+      try {
+        await work();
+      } catch (error) {
+        failure = { error };
+      } finally {
+        if (--writing === 0 && writesDone) {
+          writesDone.resolve();
+          writesDone = undefined;
+        }
+      }
+      if (!failure) return true;
+      reportFailedWrite(failure.error);
+      void reload().catch(() => {});
+      return false;
+    },
   };
 }
 
-// Writes of store actions are not awaited by their callers; the cache keeps
-// showing the change until the next load, and the user is told it failed.
-export function writeInBackground(write: Promise<unknown>): void {
-  write.catch((error: unknown) => {
-    const reason = error instanceof Error ? error.message : String(error);
-    toast.error(`Couldn't save your change: ${reason}`);
-  });
-}
-
-// Lets an action that found nothing to change keep the cache as it was, so
-// no component re-renders for it.
+// Lets an action that found nothing to change keep the records as they were,
+// so no component re-renders for it.
 export function sameList<T>(a: readonly T[], b: readonly T[]): boolean {
   return a.length === b.length && a.every((item, index) => item === b[index]);
 }
 
-// A derived view per cache value, so snapshots keep their identity between
-// changes.
-export function memoView<T, V>(derive: (value: T | undefined) => V): (value: T | undefined) => V {
-  let last: { value: T | undefined; view: V } | undefined;
-  return (value) => {
-    if (!last || last.value !== value) last = { value, view: derive(value) };
+// A derived view per state, so snapshots keep their identity between changes.
+export function memoView<S, V>(derive: (state: S) => V): (state: S) => V {
+  let last: { state: S; view: V } | undefined;
+  return (state) => {
+    if (!last || last.state !== state) last = { state, view: derive(state) };
     return last.view;
   };
 }

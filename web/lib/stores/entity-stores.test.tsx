@@ -6,7 +6,7 @@ import { makeArticle, makeEvidenceCase, makeEvidenceItem, makeRun, makeSuite, ti
 import { startSqliteHost, type SqliteHost } from "@/lib/storage/testing/sqlite-host";
 
 const current = vi.hoisted(() => ({ provider: undefined as unknown as StorageProvider }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => current.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => current.provider }));
 const toastError = vi.hoisted(() => vi.fn());
 vi.mock("@/lib/toast", () => ({ toast: { error: toastError } }));
 
@@ -86,14 +86,21 @@ describe("purging what was deleted more than 30 days ago", () => {
     expect(store.getEvidenceSnapshot().evidenceCases.map((c) => c.id)).toEqual(["old"]);
   });
 
-  test("a failed read leaves the store unloaded and shows nothing", async () => {
+  test("a failed read shows the failure, reports nothing, and a retry loads", async () => {
+    await current.provider.saveTestSuite(makeSuite({ id: "s" }));
+    const select = host.bridge.replies.get("plugin:sql|select")!;
     host.bridge.replies.set("plugin:sql|select", () => {
       throw new Error("disk I/O error");
     });
     const store = await import("./test-suites-store");
     await expect(store.testSuitesStore.ensureLoaded()).rejects.toThrow("disk I/O error");
-    expect(store.getTestSuitesSnapshot().loaded).toBe(false);
+    expect(store.getTestSuitesSnapshot()).toMatchObject({ loaded: false, status: "failed", error: new Error("disk I/O error") });
     expect(toastError).not.toHaveBeenCalled();
+
+    host.bridge.replies.set("plugin:sql|select", select);
+    await store.reloadTestSuites();
+    expect(store.getTestSuitesSnapshot()).toMatchObject({ loaded: true, status: "ready", error: undefined });
+    expect(store.getTestSuitesSnapshot().testSuites.map((s) => s.id)).toEqual(["s"]);
   });
 });
 
@@ -126,16 +133,31 @@ describe("test suites", () => {
     expect((await current.provider.listTestSuites())[0].featureName).toBe("Renamed");
   });
 
-  test("a failed write keeps the change on screen and is reported with an error toast", async () => {
+  test.each([
+    {
+      what: "a new suite disappears",
+      act: (store: typeof import("./test-suites-store")) => store.saveTestSuite(makeSuite({ id: "new" })),
+      shown: ["kept", "new"],
+    },
+    {
+      what: "a removed suite comes back",
+      act: (store: typeof import("./test-suites-store")) => store.removeTestSuite("kept"),
+      shown: [],
+    },
+  ])("after a failed write the error is toasted once and $what: the list shows what is stored", async ({ act, shown }) => {
+    await current.provider.saveTestSuite(makeSuite({ id: "kept" }));
     const store = await import("./test-suites-store");
     await store.testSuitesStore.ensureLoaded();
     host.bridge.replies.set("plugin:sql|execute", () => {
       throw new Error("error returned from database: (code: 13) database or disk is full");
     });
-    store.saveTestSuite(makeSuite({ id: "new" }));
-    expect(store.getTestSuitesSnapshot().testSuites.map((s) => s.id)).toEqual(["new"]);
+    const saved = act(store);
+    expect(store.getTestSuitesSnapshot().testSuites.map((s) => s.id).sort()).toEqual(shown);
+    expect(await saved).toBe(false);
     await settle();
-    expect(toastError).toHaveBeenCalledWith("Couldn't save your change: error returned from database: (code: 13) database or disk is full");
+    expect(toastError).toHaveBeenCalledTimes(1);
+    expect(toastError.mock.calls[0][0]).toBe("Couldn't save your change: error returned from database: (code: 13) database or disk is full");
+    expect(store.getTestSuitesSnapshot().testSuites.map((s) => s.id)).toEqual(["kept"]);
   });
 
   test("two components share one load and both re-render when one saves", async () => {
@@ -246,13 +268,12 @@ describe("a change of user", () => {
       import("./knowledge-store"),
     ]);
     const { reloadUserStores } = await import("./reload-user-stores");
-    await import("./activity-store");
-    const activity = await import("@/lib/storage/activity");
+    const { activityStore } = await import("./activity-store");
     await stores[0].testSuitesStore.ensureLoaded();
     await stores[1].executionRunsStore.ensureLoaded();
     await stores[2].evidenceStore.ensureLoaded();
     await stores[3].knowledgeStore.ensureLoaded();
-    await activity.ensureActivityLoaded();
+    await activityStore.ensureLoaded();
 
     user = "bob@example.com";
     const p = current.provider;
@@ -268,6 +289,6 @@ describe("a change of user", () => {
     expect(stores[1].getExecutionRunsSnapshot().executionRuns.map((r) => r.id)).toEqual(["bob-run"]);
     expect(stores[2].getEvidenceSnapshot().evidenceItems.map((i) => i.id)).toEqual(["bob-item"]);
     expect(stores[3].getKnowledgeSnapshot().articles.map((a) => a.id)).toEqual(["bob-article"]);
-    expect(activity.getActivityCache()?.entries.map((e) => e.id)).toEqual(["bob-entry"]);
+    expect(activityStore.get()?.entries.map((e) => e.id)).toEqual(["bob-entry"]);
   });
 });

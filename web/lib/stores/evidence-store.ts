@@ -1,7 +1,7 @@
-import { getStorageProvider } from "@/lib/storage";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
-import { createCachedStore, memoView, sameList, writeInBackground } from "./cached-store";
+import { createCachedStore, memoView, sameList, type CachedState, type LoadStatus } from "./cached-store";
 import { registerUserStoreReload } from "./reload-user-stores";
+import { getStorageProvider } from "./storage";
 
 interface EvidenceCache {
   evidenceItems: EvidenceItem[];
@@ -24,44 +24,52 @@ registerUserStoreReload(reloadEvidence);
 
 export interface EvidenceView extends EvidenceCache {
   loaded: boolean;
+  status: LoadStatus;
+  error: Error | undefined;
 }
 
-const EMPTY_VIEW: EvidenceView = Object.freeze({ evidenceItems: [], evidenceCases: [], loaded: false });
+const EMPTY_VIEW: EvidenceView = Object.freeze({ evidenceItems: [], evidenceCases: [], loaded: false, status: "loading", error: undefined });
 
-export const evidenceView = memoView<EvidenceCache, EvidenceView>((cache) =>
-  cache === undefined ? EMPTY_VIEW : { ...cache, loaded: true },
+export const evidenceView = memoView<CachedState<EvidenceCache>, EvidenceView>((state) =>
+  state.status === "ready"
+    ? { ...state.value, loaded: true, status: "ready", error: undefined }
+    : state.status === "failed"
+      ? { ...EMPTY_VIEW, status: "failed", error: state.error }
+      : EMPTY_VIEW,
 );
 
-export const getEvidenceSnapshot = () => evidenceView(evidenceStore.get());
+export const getEvidenceSnapshot = () => evidenceView(evidenceStore.getState());
 export const getServerEvidenceSnapshot = () => EMPTY_VIEW;
 
 function change(update: (cache: EvidenceCache) => EvidenceCache): void {
-  const current = evidenceStore.get();
-  if (current === undefined) return;
-  const next = update(current);
-  if (!sameList(current.evidenceItems, next.evidenceItems) || !sameList(current.evidenceCases, next.evidenceCases)) evidenceStore.set(next);
+  evidenceStore.update((current) => {
+    const next = update(current);
+    const same = sameList(current.evidenceItems, next.evidenceItems) && sameList(current.evidenceCases, next.evidenceCases);
+    return same ? current : next;
+  });
 }
 
-export function saveEvidenceItem(item: EvidenceItem): void {
+// Every action resolves true once stored.
+export function saveEvidenceItem(item: EvidenceItem): Promise<boolean> {
   change((cache) => ({ ...cache, evidenceItems: [item, ...cache.evidenceItems.filter((cached) => cached.id !== item.id)] }));
-  writeInBackground(getStorageProvider().saveEvidenceItem(item));
+  return evidenceStore.write(() => getStorageProvider().saveEvidenceItem(item));
 }
 
 // The item's file bytes are the caller's to remove.
-export function removeEvidenceItem(id: string): void {
+export function removeEvidenceItem(id: string): Promise<boolean> {
   change((cache) => ({ ...cache, evidenceItems: cache.evidenceItems.filter((item) => item.id !== id) }));
-  writeInBackground(getStorageProvider().removeEvidenceItem(id));
+  return evidenceStore.write(() => getStorageProvider().removeEvidenceItem(id));
 }
 
-export function saveEvidenceCase(evidenceCase: EvidenceCase): void {
+export function saveEvidenceCase(evidenceCase: EvidenceCase): Promise<boolean> {
   change((cache) => ({
     ...cache,
     evidenceCases: [evidenceCase, ...cache.evidenceCases.filter((cached) => cached.id !== evidenceCase.id)],
   }));
-  writeInBackground(getStorageProvider().saveEvidenceCase(evidenceCase));
+  return evidenceStore.write(() => getStorageProvider().saveEvidenceCase(evidenceCase));
 }
 
-export function removeEvidenceCase(id: string): void {
+export function removeEvidenceCase(id: string): Promise<boolean> {
   change((cache) => ({ ...cache, evidenceCases: cache.evidenceCases.filter((evidenceCase) => evidenceCase.id !== id) }));
-  writeInBackground(getStorageProvider().removeEvidenceCase(id));
+  return evidenceStore.write(() => getStorageProvider().removeEvidenceCase(id));
 }

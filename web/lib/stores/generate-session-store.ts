@@ -2,6 +2,7 @@
 
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { EMPTY_GENERATE_FORM, type GenerateForm } from "@/lib/generation/types";
+import { createStore, type Listener } from "./store";
 
 // The running generation and the Generate page's form live here, not in the
 // page, so both survive a move to another page. Nothing is persisted: a
@@ -12,8 +13,6 @@ export interface GenerateSessionState {
   isGenerating: boolean;
   startedAt: number | null;
 }
-
-type Listener = () => void;
 
 export interface GenerateSessionStore {
   getSnapshot(): GenerateSessionState;
@@ -26,25 +25,18 @@ export interface GenerateSessionStore {
 }
 
 export function createGenerateSessionStore(now: () => number = Date.now): GenerateSessionStore {
-  let state: GenerateSessionState = { form: EMPTY_GENERATE_FORM, isGenerating: false, startedAt: null };
+  const state = createStore<GenerateSessionState>({ form: EMPTY_GENERATE_FORM, isGenerating: false, startedAt: null });
   let controller: AbortController | null = null;
-  const listeners = new Set<Listener>();
 
   // Every change is a new record, so subscribers can compare by identity.
   function update(change: Partial<GenerateSessionState>) {
-    state = { ...state, ...change };
-    for (const listener of [...listeners]) listener();
+    state.update((current) => ({ ...current, ...change }));
   }
 
   return {
-    getSnapshot: () => state,
-    getServerSnapshot: () => state,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
+    getSnapshot: state.get,
+    getServerSnapshot: state.get,
+    subscribe: state.subscribe,
     setForm(form) {
       update({ form });
     },

@@ -8,7 +8,7 @@ import { BUILTIN_KNOWLEDGE_CATEGORIES } from "./knowledge-seed";
 import { numberArticles, orderCategories } from "./knowledge-store";
 
 const current = vi.hoisted(() => ({ provider: undefined as unknown as StorageProvider }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => current.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => current.provider }));
 vi.mock("@/lib/toast", () => ({ toast: { error: vi.fn() } }));
 
 const at = (hour: number) => `2026-01-01T${String(hour).padStart(2, "0")}:00:00.000Z`;

@@ -1,10 +1,10 @@
-import { getStorageProvider } from "@/lib/storage";
 import { nowIso } from "@/lib/storage/types";
 import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
-import { createCachedStore, memoView, sameList, writeInBackground } from "./cached-store";
+import { createCachedStore, memoView, sameList, type CachedState, type LoadStatus } from "./cached-store";
 import { builtinCategories } from "./knowledge-seed";
 import { registerUserStoreReload } from "./reload-user-stores";
 import { purgeExpired } from "./retention";
+import { getStorageProvider } from "./storage";
 
 interface KnowledgeCache {
   articles: KnowledgeArticle[];
@@ -55,54 +55,62 @@ registerUserStoreReload(reloadKnowledge);
 
 export interface KnowledgeView extends KnowledgeCache {
   loaded: boolean;
+  status: LoadStatus;
+  error: Error | undefined;
 }
 
-const EMPTY_VIEW: KnowledgeView = Object.freeze({ articles: [], categories: [], loaded: false });
+const EMPTY_VIEW: KnowledgeView = Object.freeze({ articles: [], categories: [], loaded: false, status: "loading", error: undefined });
 
-export const knowledgeView = memoView<KnowledgeCache, KnowledgeView>((cache) =>
-  cache === undefined ? EMPTY_VIEW : { ...cache, loaded: true },
+export const knowledgeView = memoView<CachedState<KnowledgeCache>, KnowledgeView>((state) =>
+  state.status === "ready"
+    ? { ...state.value, loaded: true, status: "ready", error: undefined }
+    : state.status === "failed"
+      ? { ...EMPTY_VIEW, status: "failed", error: state.error }
+      : EMPTY_VIEW,
 );
 
-export const getKnowledgeSnapshot = () => knowledgeView(knowledgeStore.get());
+export const getKnowledgeSnapshot = () => knowledgeView(knowledgeStore.getState());
 export const getServerKnowledgeSnapshot = () => EMPTY_VIEW;
 
 function change(update: (cache: KnowledgeCache) => KnowledgeCache): void {
-  const current = knowledgeStore.get();
-  if (current === undefined) return;
-  const next = update(current);
-  if (!sameList(current.articles, next.articles) || !sameList(current.categories, next.categories)) knowledgeStore.set(next);
+  knowledgeStore.update((current) => {
+    const next = update(current);
+    return sameList(current.articles, next.articles) && sameList(current.categories, next.categories) ? current : next;
+  });
 }
 
-export function saveArticle(article: KnowledgeArticle): void {
+// Every action resolves true once stored.
+export function saveArticle(article: KnowledgeArticle): Promise<boolean> {
   change((cache) => ({ ...cache, articles: [article, ...cache.articles.filter((cached) => cached.id !== article.id)] }));
-  writeInBackground(getStorageProvider().saveKnowledgeArticle(article));
+  return knowledgeStore.write(() => getStorageProvider().saveKnowledgeArticle(article));
 }
 
-export function removeArticle(id: string): void {
+export function removeArticle(id: string): Promise<boolean> {
   change((cache) => ({ ...cache, articles: cache.articles.filter((article) => article.id !== id) }));
-  writeInBackground(getStorageProvider().removeKnowledgeArticle(id));
+  return knowledgeStore.write(() => getStorageProvider().removeKnowledgeArticle(id));
 }
 
-export function saveCategory(category: KnowledgeCategory): void {
+export function saveCategory(category: KnowledgeCategory): Promise<boolean> {
   change((cache) => ({ ...cache, categories: [...cache.categories.filter((cached) => cached.id !== category.id), category] }));
-  writeInBackground(getStorageProvider().saveKnowledgeCategory(category));
+  return knowledgeStore.write(() => getStorageProvider().saveKnowledgeCategory(category));
 }
 
-export function removeCategory(id: string): void {
+export function removeCategory(id: string): Promise<boolean> {
   change((cache) => ({ ...cache, categories: cache.categories.filter((category) => category.id !== id) }));
-  writeInBackground(getStorageProvider().removeKnowledgeCategory(id));
+  return knowledgeStore.write(() => getStorageProvider().removeKnowledgeCategory(id));
 }
 
-export function reorderCategories(list: KnowledgeCategory[]): void {
+// One write for the whole new order, so a failure is reported once.
+export function reorderCategories(list: KnowledgeCategory[]): Promise<boolean> {
   const ordered = list.map((category, order) => ({ ...category, order }));
   change((cache) => ({ ...cache, categories: ordered }));
   const provider = getStorageProvider();
-  for (const category of ordered) writeInBackground(provider.saveKnowledgeCategory(category));
+  return knowledgeStore.write(() => Promise.all(ordered.map((category) => provider.saveKnowledgeCategory(category))));
 }
 
 // Articles moved in from another category count as changed now; the ones
 // already there keep their time.
-export function reorderArticles(categoryId: string, list: KnowledgeArticle[]): void {
+export function reorderArticles(categoryId: string, list: KnowledgeArticle[]): Promise<boolean> {
   const now = nowIso();
   const reordered = list.map((article, order) => ({
     ...article,
@@ -113,5 +121,5 @@ export function reorderArticles(categoryId: string, list: KnowledgeArticle[]): v
   const byId = new Map(reordered.map((article) => [article.id, article]));
   change((cache) => ({ ...cache, articles: cache.articles.map((article) => byId.get(article.id) ?? article) }));
   const provider = getStorageProvider();
-  for (const article of reordered) writeInBackground(provider.saveKnowledgeArticle(article));
+  return knowledgeStore.write(() => Promise.all(reordered.map((article) => provider.saveKnowledgeArticle(article))));
 }

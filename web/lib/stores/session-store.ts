@@ -1,6 +1,10 @@
+import { LOCAL_USER_KEY } from "@/lib/storage/types";
+import { createStore } from "./store";
+
 export const AUTH_PROFILE_KEY = "tevarion:auth-profile";
 export const HAS_LAUNCHED_KEY = "tevarion:has-launched";
-export const LOCAL_USER_KEY = "local-guest";
+
+export { LOCAL_USER_KEY };
 
 export interface SessionProfile {
   name: string;
@@ -12,11 +16,10 @@ export interface SessionProfile {
   signedInAt: string;
 }
 
-type Listener = () => void;
-
-let cached: SessionProfile | null = null;
+// Read from local storage at the first look, not at module load, so a page
+// prerendered without a window reads it once it runs.
+const session = createStore<SessionProfile | null>(null);
 let read = false;
-const listeners = new Set<Listener>();
 
 // Anything that is not JSON with a non-empty name counts as no session; the
 // stored text stays until the next session overwrites it.
@@ -44,38 +47,27 @@ function storage(): Storage | null {
 export function getSessionSnapshot(): SessionProfile | null {
   if (!read) {
     read = true;
-    cached = parseSessionProfile(storage()?.getItem(AUTH_PROFILE_KEY) ?? null);
+    session.set(parseSessionProfile(storage()?.getItem(AUTH_PROFILE_KEY) ?? null));
   }
-  return cached;
+  return session.get();
 }
 
 export function getServerSessionSnapshot(): SessionProfile | null {
   return null;
 }
 
-export function subscribeSession(listener: Listener): () => void {
-  listeners.add(listener);
-  return () => {
-    listeners.delete(listener);
-  };
-}
-
-function notify() {
-  for (const listener of [...listeners]) listener();
-}
+export const subscribeSession = session.subscribe;
 
 export function writeSession(profile: SessionProfile): void {
-  cached = profile;
   read = true;
   storage()?.setItem(AUTH_PROFILE_KEY, JSON.stringify(profile));
-  notify();
+  session.set(profile);
 }
 
 export function clearSession(): void {
-  cached = null;
   read = true;
   storage()?.removeItem(AUTH_PROFILE_KEY);
-  notify();
+  session.set(null);
 }
 
 export function getCurrentUserKey(): string {

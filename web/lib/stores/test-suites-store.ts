@@ -1,9 +1,9 @@
 import type { TestSuite } from "@/lib/generation/types";
-import { getStorageProvider } from "@/lib/storage";
 import { nowIso } from "@/lib/storage/types";
-import { createCachedStore, memoView, sameList, writeInBackground } from "./cached-store";
+import { createCachedStore, memoView, sameList, type CachedState, type LoadStatus } from "./cached-store";
 import { registerUserStoreReload } from "./reload-user-stores";
 import { purgeExpired } from "./retention";
+import { getStorageProvider } from "./storage";
 
 async function loadTestSuites(): Promise<TestSuite[]> {
   const provider = getStorageProvider();
@@ -22,53 +22,61 @@ export interface TestSuitesView {
   testSuites: TestSuite[];
   deletedSuites: TestSuite[];
   loaded: boolean;
+  status: LoadStatus;
+  // Why the load failed, while it has.
+  error: Error | undefined;
 }
 
-const EMPTY_VIEW: TestSuitesView = Object.freeze({ testSuites: [], deletedSuites: [], loaded: false });
+const EMPTY_VIEW: TestSuitesView = Object.freeze({ testSuites: [], deletedSuites: [], loaded: false, status: "loading", error: undefined });
 
-export const testSuitesView = memoView<TestSuite[], TestSuitesView>((all) =>
-  all === undefined
-    ? EMPTY_VIEW
+export const testSuitesView = memoView<CachedState<TestSuite[]>, TestSuitesView>((state) =>
+  state.status !== "ready"
+    ? state.status === "loading"
+      ? EMPTY_VIEW
+      : { ...EMPTY_VIEW, status: "failed", error: state.error }
     : {
-        testSuites: all.filter((suite) => !suite.deletedAt),
-        deletedSuites: all.filter((suite) => Boolean(suite.deletedAt)),
+        testSuites: state.value.filter((suite) => !suite.deletedAt),
+        deletedSuites: state.value.filter((suite) => Boolean(suite.deletedAt)),
         loaded: true,
+        status: "ready",
+        error: undefined,
       },
 );
 
-export const getTestSuitesSnapshot = () => testSuitesView(testSuitesStore.get());
+export const getTestSuitesSnapshot = () => testSuitesView(testSuitesStore.getState());
 export const getServerTestSuitesSnapshot = () => EMPTY_VIEW;
 
 function change(update: (list: TestSuite[]) => TestSuite[]): void {
-  const current = testSuitesStore.get();
-  if (current === undefined) return;
-  const next = update(current);
-  if (!sameList(current, next)) testSuitesStore.set(next);
+  testSuitesStore.update((current) => {
+    const next = update(current);
+    return sameList(current, next) ? current : next;
+  });
 }
 
 // Callers pass new suites (generated ones and copies); one with a known id
-// still replaces the cached copy rather than showing twice.
-export function saveTestSuite(suite: TestSuite): void {
+// still replaces the cached copy rather than showing twice. Every action
+// resolves true once stored; callers that need not know may ignore it.
+export function saveTestSuite(suite: TestSuite): Promise<boolean> {
   change((list) => [suite, ...list.filter((cached) => cached.id !== suite.id)]);
-  writeInBackground(getStorageProvider().saveTestSuite(suite));
+  return testSuitesStore.write(() => getStorageProvider().saveTestSuite(suite));
 }
 
-export function removeTestSuite(id: string): void {
+export function removeTestSuite(id: string): Promise<boolean> {
   change((list) => list.filter((suite) => suite.id !== id));
-  writeInBackground(getStorageProvider().removeTestSuite(id));
+  return testSuitesStore.write(() => getStorageProvider().removeTestSuite(id));
 }
 
 // The change is applied to the cached copy now and again to the stored copy.
-export function updateTestSuite(id: string, update: (suite: TestSuite) => TestSuite): void {
+export function updateTestSuite(id: string, update: (suite: TestSuite) => TestSuite): Promise<boolean> {
   change((list) => list.map((suite) => (suite.id === id ? update(suite) : suite)));
-  writeInBackground(getStorageProvider().updateTestSuite(id, update));
+  return testSuitesStore.write(() => getStorageProvider().updateTestSuite(id, update));
 }
 
-export function softDeleteTestSuite(id: string): void {
+export function softDeleteTestSuite(id: string): Promise<boolean> {
   const deletedAt = nowIso();
-  updateTestSuite(id, (suite) => ({ ...suite, deletedAt }));
+  return updateTestSuite(id, (suite) => ({ ...suite, deletedAt }));
 }
 
-export function restoreTestSuite(id: string): void {
-  updateTestSuite(id, (suite) => ({ ...suite, deletedAt: null }));
+export function restoreTestSuite(id: string): Promise<boolean> {
+  return updateTestSuite(id, (suite) => ({ ...suite, deletedAt: null }));
 }

@@ -2,7 +2,8 @@
 
 import { useMemo, useSyncExternalStore } from "react";
 import {
-  clearActivityCache,
+  activityStore,
+  clearActivityLog,
   getActivitySnapshot,
   getServerActivitySnapshot,
   logActivity,
@@ -13,17 +14,16 @@ import { useTestSuites } from "./use-test-suites";
 
 const NO_ENTRIES: never[] = [];
 
-async function clear(): Promise<void> {
-  await clearActivityCache();
-}
-
 export function useActivityLog() {
-  const log = useSyncExternalStore(subscribeActivityStore, getActivitySnapshot, getServerActivitySnapshot);
+  const state = useSyncExternalStore(subscribeActivityStore, getActivitySnapshot, getServerActivitySnapshot);
   return {
-    entries: log?.entries ?? NO_ENTRIES,
-    clearedAt: log?.clearedAt ?? null,
-    loaded: log !== undefined,
-    clear,
+    entries: state.value?.entries ?? NO_ENTRIES,
+    clearedAt: state.value?.clearedAt ?? null,
+    loaded: state.status === "ready",
+    status: state.status,
+    error: state.error,
+    retry: activityStore.retry,
+    clear: clearActivityLog,
     logActivity,
   };
 }
@@ -35,5 +35,12 @@ export function useAllActivity() {
     () => withBackfill(activity.entries, activity.clearedAt, suites.testSuites),
     [activity.entries, activity.clearedAt, suites.testSuites],
   );
-  return { entries, loaded: activity.loaded && suites.loaded };
+  const failed = activity.status === "failed" ? activity : suites.status === "failed" ? suites : undefined;
+  return {
+    entries,
+    loaded: activity.loaded && suites.loaded,
+    status: failed ? "failed" : activity.loaded && suites.loaded ? "ready" : "loading",
+    error: failed?.error,
+    retry: failed?.retry ?? activity.retry,
+  } as const;
 }

@@ -11,7 +11,7 @@ import {
   saveEvidenceItem,
 } from "./evidence-store";
 
-const actions = { saveEvidenceItem, removeEvidenceItem, saveEvidenceCase, removeEvidenceCase };
+const actions = { saveEvidenceItem, removeEvidenceItem, saveEvidenceCase, removeEvidenceCase, retry: evidenceStore.retry };
 
 export function useEvidence() {
   const view = useSyncExternalStore(evidenceStore.subscribe, getEvidenceSnapshot, getServerEvidenceSnapshot);

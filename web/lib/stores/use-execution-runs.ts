@@ -20,6 +20,7 @@ const actions = {
   restoreExecutionRun,
   setExecutionRunArchived,
   runsForSuite,
+  retry: executionRunsStore.retry,
 };
 
 export function useExecutionRuns() {

@@ -13,7 +13,7 @@ import {
   saveCategory,
 } from "./knowledge-store";
 
-const actions = { saveArticle, removeArticle, saveCategory, removeCategory, reorderCategories, reorderArticles };
+const actions = { saveArticle, removeArticle, saveCategory, removeCategory, reorderCategories, reorderArticles, retry: knowledgeStore.retry };
 
 export function useKnowledge() {
   const view = useSyncExternalStore(knowledgeStore.subscribe, getKnowledgeSnapshot, getServerKnowledgeSnapshot);

@@ -12,7 +12,7 @@ import {
   updateTestSuite,
 } from "./test-suites-store";
 
-const actions = { saveTestSuite, removeTestSuite, updateTestSuite, softDeleteTestSuite, restoreTestSuite };
+const actions = { saveTestSuite, removeTestSuite, updateTestSuite, softDeleteTestSuite, restoreTestSuite, retry: testSuitesStore.retry };
 
 export function useTestSuites() {
   const view = useSyncExternalStore(testSuitesStore.subscribe, getTestSuitesSnapshot, getServerTestSuitesSnapshot);

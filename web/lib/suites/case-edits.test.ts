@@ -17,7 +17,7 @@ import { makeCase, makeCases } from "./test-fixtures";
 
 const logActivity = vi.hoisted(() => vi.fn());
 const toast = vi.hoisted(() => ({ success: vi.fn() }));
-vi.mock("@/lib/storage", () => ({ logActivity }));
+vi.mock("@/lib/stores/activity-store", () => ({ logActivity }));
 vi.mock("@/lib/toast", () => ({ toast }));
 
 beforeEach(() => {

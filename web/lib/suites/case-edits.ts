@@ -1,6 +1,6 @@
 import { generateNextTestCaseId, renumberTestCases, type IdMap } from "@/lib/generation/ids";
 import type { TestCase } from "@/lib/generation/types";
-import { logActivity } from "@/lib/storage";
+import { logActivity } from "@/lib/stores/activity-store";
 import { toast } from "@/lib/toast";
 import { plural } from "./constants";
 

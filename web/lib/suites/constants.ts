@@ -21,15 +21,15 @@ export const CATEGORY_BADGE_CLASSES: Readonly<Record<TestCategory, string>> = Ob
 });
 
 export const PRIORITY_BADGE_CLASSES: Readonly<Record<Priority, string>> = Object.freeze({
-  Low: "bg-slate-400/10 text-slate-600 border-slate-400/20 dark:text-slate-400",
-  Medium: "bg-amber-400/10 text-amber-600 border-amber-400/20 dark:text-amber-400",
+  Low: "bg-level-low/10 text-level-low border-level-low/20",
+  Medium: "bg-level-medium/10 text-level-medium border-level-medium/20",
   High: "bg-destructive/10 text-destructive border-destructive/20",
 });
 
 export const SEVERITY_BADGE_CLASSES: Readonly<Record<Severity, string>> = Object.freeze({
-  Trivial: "bg-slate-400/10 text-slate-600 border-slate-400/20 dark:text-slate-400",
-  Minor: "bg-amber-400/10 text-amber-600 border-amber-400/20 dark:text-amber-400",
-  Major: "bg-orange-500/10 text-orange-600 border-orange-500/20 dark:text-orange-400",
+  Trivial: "bg-level-low/10 text-level-low border-level-low/20",
+  Minor: "bg-level-medium/10 text-level-medium border-level-medium/20",
+  Major: "bg-level-major/10 text-level-major border-level-major/20",
   Critical: "bg-destructive/10 text-destructive border-destructive/20",
 });
 

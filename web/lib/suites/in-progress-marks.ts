@@ -1,7 +1,7 @@
 // Suites with a model-backed action under way. Module-level, so a suite keeps
 // its mark while the user is on another page.
 
-type Listener = () => void;
+import { createStore, type Listener } from "@/lib/stores/store";
 
 export interface MarkSet {
   get(): ReadonlySet<string>;
@@ -11,28 +11,20 @@ export interface MarkSet {
 }
 
 export function createMarkSet(): MarkSet {
-  let ids: ReadonlySet<string> = new Set();
-  const listeners = new Set<Listener>();
-  const replace = (next: ReadonlySet<string>) => {
-    ids = next;
-    for (const listener of [...listeners]) listener();
-  };
+  const ids = createStore<ReadonlySet<string>>(new Set());
   return {
-    get: () => ids,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
+    get: ids.get,
+    subscribe: ids.subscribe,
     start(id) {
-      if (!ids.has(id)) replace(new Set([...ids, id]));
+      ids.update((current) => (current.has(id) ? current : new Set([...current, id])));
     },
     end(id) {
-      if (!ids.has(id)) return;
-      const next = new Set(ids);
-      next.delete(id);
-      replace(next);
+      ids.update((current) => {
+        if (!current.has(id)) return current;
+        const next = new Set(current);
+        next.delete(id);
+        return next;
+      });
     },
   };
 }

@@ -9,7 +9,7 @@ import { moveTestCase } from "./case-edits";
 import { makeCases, withAnalysis } from "./test-fixtures";
 
 const current = vi.hoisted(() => ({ provider: undefined as unknown as StorageProvider }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => current.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => current.provider }));
 vi.mock("@/lib/toast", () => ({ toast: { error: vi.fn() } }));
 
 let host: SqliteHost;

@@ -1,3 +1,4 @@
+import { errorMessage } from "@/lib/error-message";
 import type { IdMap } from "@/lib/generation/ids";
 import type { TestSuite } from "@/lib/generation/types";
 import { executionRunsStore, runsForSuite, saveExecutionRun } from "@/lib/stores/execution-runs-store";
@@ -43,8 +44,7 @@ export async function renumberSuite(suiteId: string, change: RenumberingChange):
   try {
     await runsLoaded();
   } catch (error) {
-    const reason = error instanceof Error ? error.message : String(error);
-    toast.error(`Couldn't renumber the test cases: the suite's runs could not be read (${reason}).`);
+    toast.error(`Couldn't renumber the test cases: the suite's runs could not be read (${errorMessage(error)}).`);
     return false;
   }
   return applyNow(suiteId, change);

@@ -1,6 +1,7 @@
 // The last "Test Connection" result per tracker, kept for the life of the page
 // load so it survives switching tabs and trackers. Nothing of it is stored.
 import { registerUserStoreReload } from "@/lib/stores/reload-user-stores";
+import { createStore, type Listener } from "@/lib/stores/store";
 import { INTEGRATION_PROVIDER_IDS, type IntegrationProviderId } from "./types";
 
 export interface ConnectionResult {
@@ -10,18 +11,15 @@ export interface ConnectionResult {
 
 export type TrackerStatus = "connected" | "failed" | "unverified" | "not-configured";
 
-type Listener = () => void;
-
 const results = new Map<IntegrationProviderId, ConnectionResult>();
 // Bumped whenever a result is cleared, so a test that was started for an
 // older record cannot report on the newer one.
 const tickets = new Map<IntegrationProviderId, number>();
-const listeners = new Set<Listener>();
-let version = 0;
+// Bumped by every change: the snapshot components subscribe to.
+const version = createStore(0);
 
 function changed(): void {
-  version++;
-  for (const listener of [...listeners]) listener();
+  version.update((current) => current + 1);
 }
 
 export function getConnectionResult(id: IntegrationProviderId): ConnectionResult | undefined {
@@ -46,15 +44,10 @@ export function finishConnectionTest(id: IntegrationProviderId, ticket: number, 
 }
 
 export function subscribeConnectionResults(listener: Listener): () => void {
-  listeners.add(listener);
-  return () => {
-    listeners.delete(listener);
-  };
+  return version.subscribe(listener);
 }
 
-export function getConnectionResultsVersion(): number {
-  return version;
-}
+export const getConnectionResultsVersion = version.get;
 
 export function trackerStatus(configured: boolean, result: ConnectionResult | undefined): TrackerStatus {
   if (!configured) return "not-configured";

@@ -10,7 +10,9 @@ const provider = vi.hoisted(() => ({
   getTrelloSettings: vi.fn(),
   setTrelloSettings: vi.fn(),
 }));
-vi.mock("@/lib/storage", () => ({ getStorageProvider: () => provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => provider }));
+const toastError = vi.hoisted(() => vi.fn());
+vi.mock("@/lib/toast", () => ({ toast: { error: toastError } }));
 
 const { jiraSettingsStore, trelloSettingsStore } = await import("./settings-store");
 const { useJiraSettings } = await import("./settings-hooks");
@@ -31,6 +33,7 @@ beforeEach(() => {
   jiraSettingsStore.resetForTests();
   trelloSettingsStore.resetForTests();
   for (const fn of Object.values(provider)) fn.mockReset();
+  toastError.mockClear();
   provider.setJiraSettings.mockResolvedValue(undefined);
 });
 
@@ -98,13 +101,24 @@ describe("store", () => {
     expect(jiraSettingsStore.getSnapshot()?.apiToken).toBe("typed");
   });
 
-  test("a failed write keeps the edit in the cache", async () => {
+  test("a failed write is reported and the stored record shown again; one after a newer edit only reported", async () => {
     provider.getJiraSettings.mockResolvedValue(JIRA);
-    provider.setJiraSettings.mockRejectedValue(new Error("locked"));
+    provider.setJiraSettings.mockRejectedValue(new Error("database is locked"));
     await jiraSettingsStore.load();
     jiraSettingsStore.update({ ...JIRA, email: "new@example.com" });
-    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(jiraSettingsStore.getSnapshot()?.email).toBe("new@example.com");
+    await vi.waitFor(() => expect(jiraSettingsStore.getSnapshot()?.email).toBe(JIRA.email));
+    expect(toastError.mock.calls.map((call) => call[0])).toEqual(["Couldn't save your change: database is locked"]);
+    expect(provider.getJiraSettings).toHaveBeenCalledTimes(2);
+
+    const first = deferred<void>();
+    provider.setJiraSettings.mockReturnValueOnce(first.promise).mockResolvedValueOnce(undefined);
+    jiraSettingsStore.update({ ...JIRA, email: "a@example.com" });
+    jiraSettingsStore.update({ ...JIRA, email: "ab@example.com" });
+    await act(async () => first.reject(new Error("database is locked")));
+    expect(toastError).toHaveBeenCalledTimes(2);
+    expect(provider.getJiraSettings).toHaveBeenCalledTimes(2);
+    expect(jiraSettingsStore.getSnapshot()?.email).toBe("ab@example.com");
   });
 
   test("a stored record missing a field is completed with an empty text", async () => {

@@ -10,11 +10,11 @@ import {
   type JiraSettings,
   type TrelloSettings,
 } from "@/lib/settings/settings";
-import { getStorageProvider } from "@/lib/storage";
 import type { StorageProvider } from "@/lib/storage";
+import { reportFailedWrite } from "@/lib/stores/failed-write";
 import { registerUserStoreReload } from "@/lib/stores/reload-user-stores";
-
-type Listener = () => void;
+import { getStorageProvider } from "@/lib/stores/storage";
+import { createStore, type Listener } from "@/lib/stores/store";
 
 export interface TrackerSettingsStore<T> {
   readonly empty: T;
@@ -39,21 +39,17 @@ function complete<T extends Record<string, string>>(empty: T, stored: unknown): 
   return out;
 }
 
-function createStore<T extends Record<string, string>>(
+function createTrackerStore<T extends Record<string, string>>(
   empty: T,
   read: (provider: StorageProvider) => Promise<T>,
   write: (provider: StorageProvider, record: T) => Promise<void>,
 ): TrackerSettingsStore<T> {
-  let cached: T | null = null;
+  // Null until the first load has answered.
+  const cached = createStore<T | null>(null);
   let pending: Promise<void> | null = null;
   // Bumped by every reload and edit, so an answer that arrives after either is
   // dropped instead of overwriting what the user typed.
   let generation = 0;
-  const listeners = new Set<Listener>();
-
-  const notify = () => {
-    for (const listener of [...listeners]) listener();
-  };
 
   const start = (): Promise<void> => {
     const mine = ++generation;
@@ -61,8 +57,7 @@ function createStore<T extends Record<string, string>>(
       try {
         const stored = await read(getStorageProvider());
         if (mine !== generation) return;
-        cached = complete(empty, stored);
-        notify();
+        cached.set(complete(empty, stored));
       } catch {
         // Stays unloaded; a change of user tries again.
       }
@@ -71,14 +66,9 @@ function createStore<T extends Record<string, string>>(
 
   const store: TrackerSettingsStore<T> = {
     empty,
-    getSnapshot: () => cached,
+    getSnapshot: cached.get,
     getServerSnapshot: () => null,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
+    subscribe: cached.subscribe,
     // Memoized: a failed load is not retried by later mounts.
     load() {
       pending ??= start();
@@ -88,51 +78,53 @@ function createStore<T extends Record<string, string>>(
       pending = start();
       return pending;
     },
+    // A failed write is reported and the stored record read again, unless a
+    // newer edit (which writes the whole record) came since.
     update(next) {
-      generation++;
-      cached = next;
-      notify();
+      const mine = ++generation;
+      cached.set(next);
       void Promise.resolve()
         .then(() => write(getStorageProvider(), next))
-        .catch(() => {});
+        .catch((error: unknown) => {
+          reportFailedWrite(error);
+          if (mine === generation) void store.reload();
+        });
     },
     resetForTests() {
-      cached = null;
+      cached.set(null);
       pending = null;
       generation++;
-      listeners.clear();
     },
   };
   // A different user's records must replace this user's; the cache is
   // cleared so no one sees the old user's credentials meanwhile.
   registerUserStoreReload(() => {
-    if (pending === null && cached === null) return;
-    cached = null;
-    notify();
+    if (pending === null && cached.get() === null) return;
+    cached.set(null);
     return store.reload();
   });
   return store;
 }
 
-export const jiraSettingsStore = createStore<JiraSettings>(
+export const jiraSettingsStore = createTrackerStore<JiraSettings>(
   EMPTY_JIRA_SETTINGS,
   (provider) => provider.getJiraSettings(),
   (provider, record) => provider.setJiraSettings(record),
 );
 
-export const azureSettingsStore = createStore<AzureSettings>(
+export const azureSettingsStore = createTrackerStore<AzureSettings>(
   EMPTY_AZURE_SETTINGS,
   (provider) => provider.getAzureSettings(),
   (provider, record) => provider.setAzureSettings(record),
 );
 
-export const githubSettingsStore = createStore<GithubSettings>(
+export const githubSettingsStore = createTrackerStore<GithubSettings>(
   EMPTY_GITHUB_SETTINGS,
   (provider) => provider.getGithubSettings(),
   (provider, record) => provider.setGithubSettings(record),
 );
 
-export const trelloSettingsStore = createStore<TrelloSettings>(
+export const trelloSettingsStore = createTrackerStore<TrelloSettings>(
   EMPTY_TRELLO_SETTINGS,
   (provider) => provider.getTrelloSettings(),
   (provider, record) => provider.setTrelloSettings(record),

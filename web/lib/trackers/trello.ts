@@ -1,6 +1,7 @@
 // Trello REST API (version 1) through the host's HTTP bridge. The key and
 // token travel in the query, so every text that leaves this module (failures
 // of the host call included) has them removed first.
+import { errorMessage } from "@/lib/error-message";
 import { nativeFetch, nativeMultipartUpload } from "@/lib/host/native-http";
 import type { TrelloSettings } from "@/lib/settings/settings";
 import { vendorUrl } from "@/lib/vendor-urls";
@@ -33,7 +34,7 @@ async function guarded(settings: TrelloSettings, call: () => Promise<Response>):
   try {
     return await call();
   } catch (reason) {
-    const message = reason instanceof Error ? reason.message : String(reason);
+    const message = errorMessage(reason);
     const redacted = redactSecrets(message, secretsOf(settings));
     if (redacted === message) throw reason;
     const error = new Error(redacted);

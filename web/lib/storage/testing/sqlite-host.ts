@@ -10,6 +10,7 @@ import { createCredentialStore } from "../credential-store";
 import { loadSqlDatabase } from "../sql-bridge";
 import { SqlStorageProvider } from "../sql-storage-provider";
 import { DATABASE_URL } from "../schema";
+import { LOCAL_USER_KEY } from "../types";
 
 const require = createRequire(import.meta.url);
 // Handed over as bytes so no environment (node or a test DOM) fetches it.
@@ -102,7 +103,12 @@ export async function startSqliteHost(existing?: Uint8Array): Promise<SqliteHost
     credentials,
     statements,
     provider: (options = {}) =>
-      new SqlStorageProvider({ load: () => loadSqlDatabase(DATABASE_URL), credentials: createCredentialStore(), ...options }),
+      new SqlStorageProvider({
+        load: () => loadSqlDatabase(DATABASE_URL),
+        credentials: createCredentialStore(),
+        userKey: () => LOCAL_USER_KEY,
+        ...options,
+      }),
     rows: (query, values = []) => run(db, query, values),
     remove: () => {
       bridge.remove();

@@ -294,81 +294,48 @@ TEST_F(SqlPlugin, PlaceholdersBindByTheirNumber) {
   }
 }
 
-constexpr std::string_view k_schema = R"(CREATE TABLE IF NOT EXISTS settings (
-  user_email TEXT PRIMARY KEY,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS integration_settings (
-  user_email TEXT NOT NULL,
-  provider TEXT NOT NULL,
-  data TEXT NOT NULL,
-  PRIMARY KEY (user_email, provider)
-);
-CREATE TABLE IF NOT EXISTS test_suites (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  feature_name TEXT NOT NULL,
-  module TEXT,
-  created_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS activity_log (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  timestamp TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS app_meta (
-  key TEXT PRIMARY KEY,
-  value TEXT
-);
-CREATE TABLE IF NOT EXISTS execution_runs (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  suite_id TEXT NOT NULL,
-  updated_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS evidence_cases (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  updated_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS evidence_items (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  created_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS knowledge_articles (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  updated_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS knowledge_categories (
-  id TEXT PRIMARY KEY,
-  user_email TEXT NOT NULL DEFAULT 'local-guest',
-  created_at TEXT NOT NULL,
-  data TEXT NOT NULL
-);
-)";
+// The pages' schema, built from the file the pages build theirs from: every
+// CREATE TABLE statement in one text, and the tables in creation order as
+// `SELECT name FROM sqlite_master` gives them.
+struct PagesSchema {
+  std::string text;
+  json tables = json::array();
+};
+
+const PagesSchema& pages_schema() {
+  static const PagesSchema schema = [] {
+    std::ifstream in(TEVARION_SCHEMA_FILE);
+    if (!in)
+      throw std::runtime_error("cannot open " TEVARION_SCHEMA_FILE);
+    const json file = json::parse(in);
+    PagesSchema out;
+    for (const auto& table : file.at("tables")) {
+      const auto name = table.at("name").get<std::string>();
+      out.text += "CREATE TABLE IF NOT EXISTS " + name + " (";
+      const char* separator = "\n  ";
+      for (const auto& column : table.at("columns")) {
+        out.text += separator + column.get<std::string>();
+        separator = ",\n  ";
+      }
+      out.text += "\n);\n";
+      out.tables.push_back({{"name", name}});
+    }
+    return out;
+  }();
+  return schema;
+}
 
 TEST_F(SqlPlugin, RunsEveryStatementOfOneText) {
   load();
-  const json tables = json::parse(R"([
-    {"name":"settings"},{"name":"integration_settings"},{"name":"test_suites"},
-    {"name":"activity_log"},{"name":"app_meta"},{"name":"execution_runs"},
-    {"name":"evidence_cases"},{"name":"evidence_items"},{"name":"knowledge_articles"},
-    {"name":"knowledge_categories"}])");
+  const auto& schema = pages_schema();
+  ASSERT_EQ(schema.tables.size(), 10U);
   const std::string_view list_tables =
       "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid";
-  EXPECT_EQ(execute(k_schema), json::parse("[0,0]"));
-  EXPECT_EQ(select(list_tables), tables);
+  EXPECT_EQ(execute(schema.text), json::parse("[0,0]"));
+  EXPECT_EQ(select(list_tables), schema.tables);
   // Again at the next start: nothing changes.
-  EXPECT_EQ(execute(k_schema), json::parse("[0,0]"));
-  EXPECT_EQ(select(list_tables), tables);
+  EXPECT_EQ(execute(schema.text), json::parse("[0,0]"));
+  EXPECT_EQ(select(list_tables), schema.tables);
 
   // Values reach whichever statements have placeholders; counts add up.
   EXPECT_EQ(execute("INSERT INTO app_meta VALUES ($1, 'a'); -- a comment\n"
@@ -391,7 +358,7 @@ TEST_F(SqlPlugin, RunsEveryStatementOfOneText) {
 
 TEST_F(SqlPlugin, ExecuteGivesRowsAffectedAndLastInsertId) {
   load();
-  execute(k_schema);
+  execute(pages_schema().text);
   const std::string_view upsert = "INSERT INTO settings (user_email, data) VALUES ($1, $2) "
                                   "ON CONFLICT(user_email) DO UPDATE SET data = excluded.data";
   EXPECT_EQ(execute(upsert, {"local-guest", R"({"theme":"dark"})"}), json::parse("[1,1]"));
@@ -603,7 +570,15 @@ json values_for(std::string_view query) {
 
 TEST_F(SqlPlugin, RunsEveryStatementOfTheStorageLayer) {
   const fs::path storage = TEVARION_WEB_STORAGE_DIR;
-  const auto schema = sql_texts(storage / "schema.ts");
+  // The tables are created from the schema file, as the pages build them;
+  // schema.ts holds the template of that and the migrations.
+  const auto schema = [&] {
+    auto texts = sql_texts(storage / "schema.ts");
+    std::erase_if(
+        texts, [](const std::string& text) { return text.find("${table.") != std::string::npos; });
+    texts.insert(texts.begin(), pages_schema().text);
+    return texts;
+  }();
   const auto provider = sql_texts(storage / "sql-storage-provider.ts");
   ASSERT_FALSE(schema.empty());
   ASSERT_FALSE(provider.empty());
