@@ -4,6 +4,11 @@ import { CircleAlertIcon, CircleCheckIcon, InfoIcon, Loader2Icon, TriangleAlertI
 import { Toaster as Sonner } from "sonner";
 import { TOAST_DEFAULT_DURATION } from "@/lib/toast";
 
+// Toasts stand in the bottom-right corner but above the bottom band of the
+// window, where pages keep their sticky action bars (Generate's buttons), so a
+// toast never sits on a page's main button for its whole duration.
+export const TOAST_OFFSET = { right: 16, bottom: 76 } as const;
+
 // Always dark, whatever the interface theme: the cards are drawn for a dark
 // backdrop (see the toast rules in globals.css).
 export function Toaster() {
@@ -11,6 +16,8 @@ export function Toaster() {
     <Sonner
       theme="dark"
       position="bottom-right"
+      offset={TOAST_OFFSET}
+      mobileOffset={TOAST_OFFSET}
       gap={12}
       visibleToasts={3}
       duration={TOAST_DEFAULT_DURATION}
