@@ -5,12 +5,24 @@
 // page to PAGES.
 
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, invoke, launchApp, screenshot, screenshotDir, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import {
+  APP_ORIGIN,
+  invoke,
+  launchApp,
+  pageScreenshot,
+  screenshot,
+  screenshotDir,
+  waitFor,
+  waitForText,
+  windowGeometry,
+} from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const SHOTS = join(screenshotDir(), "layout");
@@ -81,6 +93,14 @@ function assertIndicatorWhole(indicator, expected) {
   assert.ok(indicator.labelRight <= indicator.trigger.right, `"${indicator.text}" runs past the button`);
 }
 
+function withTimeout(promise, ms, what) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} did not return within ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
 const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 
 async function clickButton(app, text, { timeout = 10_000 } = {}) {
@@ -149,6 +169,17 @@ describe("every page in the default 800×600 window", () => {
     });
     await screenshot(app, join(SHOTS, "dashboard-not-configured.png"));
     assertIndicatorWhole((await measure(app.driver)).indicator, "Anthropic · Not configured");
+  });
+
+  test("the driver's own screenshot of a page at rest returns what the window shows", async () => {
+    const shot = await withTimeout(pageScreenshot(app.driver), 15_000, "the driver's screenshot");
+    const driverPng = join(SHOTS, "dashboard-driver.png");
+    writeFileSync(driverPng, Buffer.from(shot, "base64"));
+    const windowPng = await screenshot(app, join(SHOTS, "dashboard-window.png"));
+    // ImageMagick prints the number of pixels that differ by more than a few
+    // levels (the two paths smooth edges a little differently).
+    const compared = spawnSync("compare", ["-fuzz", "2%", "-metric", "AE", driverPng, windowPng, "null:"], { encoding: "utf8" });
+    assert.equal(compared.stderr.trim(), "0", "pixels that differ");
   });
 
   test("a toast leaves the Generate button free to click", async () => {
