@@ -3,6 +3,7 @@
 #include "serial_worker.h"
 #include "shell/runtime.h"
 #include "tevarion/credentials.h"
+#include "tevarion/google_auth.h"
 #include "tevarion/host.h"
 #include "tevarion/http_proxy.h"
 #include "tevarion/ollama_proxy.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr std::array k_commands{
     CommandEntry{"ollama_get", ollama_get},
     CommandEntry{"ollama_post", ollama_post},
+    CommandEntry{"google_sign_in", google_sign_in, CommandEntry::Receives::ReplyOnly},
     CommandEntry{"native_http_request", native_http_request},
     CommandEntry{"native_binary_upload", native_binary_upload},
     CommandEntry{"native_multipart_upload", native_multipart_upload},

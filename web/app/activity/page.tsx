@@ -1,5 +1,5 @@
-import { PageHeader } from "@/components/shell/page-header";
+import { ActivityPage } from "@/components/activity/activity-page";
 
-export default function ActivityPage() {
-  return <PageHeader title="Activity" />;
+export default function ActivityRoute() {
+  return <ActivityPage />;
 }

@@ -1,4 +1,5 @@
 import { SparklesIcon } from "lucide-react";
+import { activityMessages } from "@/lib/activity/messages";
 import { formatDuration } from "@/lib/format";
 import type { GenerateForm, TestSuite } from "@/lib/generation/types";
 import type { QaAnalysis } from "@/lib/providers/schemas";
@@ -117,7 +118,7 @@ export async function runGeneration(form: GenerateForm, settings: AppSettings, d
       durationMs: finished - started,
     });
     deps.saveTestSuite(suite);
-    deps.logActivity(`Generated "${suite.featureName}"`, suite.id);
+    deps.logActivity(activityMessages.suiteGenerated(suite.featureName), suite.id);
     const duration = formatDuration(suite.generationDurationMs ?? 0);
     const count = suite.testCases.length;
     const href = `/results?id=${encodeURIComponent(suite.id)}`;

@@ -2,7 +2,7 @@
 
 import { AlertTriangleIcon, CheckCircle2Icon, FileTextIcon, ListChecksIcon, ShieldAlertIcon } from "lucide-react";
 import { CopyButton } from "@/components/common/copy-button";
-import type { Level, RiskItem, SuiteAnalysis } from "@/lib/generation/types";
+import type { Level, SuiteAnalysis, SuiteRisk } from "@/lib/generation/types";
 import { cn } from "@/lib/utils";
 import { Badge, FieldLabel, SectionCard } from "./parts";
 import { gapsClipboardText } from "./test-plan-figures";
@@ -105,7 +105,7 @@ const RISK_LEVEL_TEXT: Record<Level, string> = {
   Low: "text-muted-foreground",
 };
 
-export function RiskAssessmentCard({ risks, flashed }: { risks: RiskItem[]; flashed: boolean }) {
+export function RiskAssessmentCard({ risks, flashed }: { risks: SuiteRisk[]; flashed: boolean }) {
   return (
     <SectionCard id="section-risk-assessment" title="Risk Assessment" icon={<ShieldAlertIcon />} flashed={flashed}>
       {risks.length === 0 ? (
@@ -121,7 +121,7 @@ export function RiskAssessmentCard({ risks, flashed }: { risks: RiskItem[]; flas
   );
 }
 
-function RiskBox({ risk }: { risk: Partial<RiskItem> & Pick<RiskItem, "area" | "level" | "explanation"> }) {
+function RiskBox({ risk }: { risk: SuiteRisk }) {
   const details = [
     ["Likelihood", risk.likelihood],
     ["Impact", risk.impact],

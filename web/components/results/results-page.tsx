@@ -15,7 +15,7 @@ import { OverviewTab } from "./overview-tab";
 import { ScenariosCard } from "./scenarios-card";
 import { SuiteNotFound } from "./suite-not-found";
 import { TestCaseSection } from "./test-case-section";
-import type { FocusRequest } from "./test-case-table";
+import type { FocusRequest } from "./test-plan-case-table";
 import { missingCategories, SECTION_TABS, type SectionId, type TabValue } from "./test-plan-figures";
 import { TestPlanHeader } from "./test-plan-header";
 import { TestPlanPreviewDialog } from "./test-plan-preview-dialog";

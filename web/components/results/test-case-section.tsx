@@ -6,7 +6,7 @@ import type { TestCase } from "@/lib/generation/types";
 import { DEFAULT_TEST_CASE_FILTERS, type TestCaseFilters } from "@/lib/suites/test-case-filters";
 import { SectionCard } from "./parts";
 import { TestCaseStats } from "./test-case-stats";
-import { TestCaseTable, type FocusRequest } from "./test-case-table";
+import { TestPlanCaseTable, type FocusRequest } from "./test-plan-case-table";
 
 // The filters live here: the statistics and the table share them.
 export function TestCaseSection({
@@ -29,7 +29,7 @@ export function TestCaseSection({
     <div className="grid gap-4">
       <TestCaseStats testCases={testCases} filters={filters} onFiltersChange={setFilters} />
       <SectionCard id="section-test-cases" title="Detailed Test Cases" icon={<ListIcon />} flashed={flashed}>
-        <TestCaseTable
+        <TestPlanCaseTable
           testCases={testCases}
           featureName={featureName}
           module={module}

@@ -9,7 +9,7 @@ import type { TestCase, TestSuite } from "@/lib/generation/types";
 import { plural } from "@/lib/suites/constants";
 import type { SuiteInsight } from "@/lib/suites/insights";
 import { InsightsPanel } from "./insights-panel";
-import { TestCaseTable, type TestCaseTableState } from "./test-case-table";
+import { SuiteCaseTable, type SuiteCaseTableState } from "./suite-case-table";
 
 export function NoOpenSuite() {
   return (
@@ -36,8 +36,8 @@ export function OpenSuite({
   onReview: () => void;
   onOptimize: () => void;
   table: {
-    state: TestCaseTableState;
-    onStateChange: (change: (state: TestCaseTableState) => TestCaseTableState) => void;
+    state: SuiteCaseTableState;
+    onStateChange: (change: (state: SuiteCaseTableState) => SuiteCaseTableState) => void;
     openCaseId: string | null;
     onRowClick: (event: MouseEvent, shownIds: string[], testCase: TestCase) => void;
     onAdd: (testCase: TestCase) => void;
@@ -73,7 +73,7 @@ export function OpenSuite({
           onOptimize={onOptimize}
         />
       )}
-      <TestCaseTable suite={suite} {...table} />
+      <SuiteCaseTable suite={suite} {...table} />
     </div>
   );
 }

@@ -6,14 +6,25 @@ import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
 import { generateAdditionalCategoryCoverage, reviewTestCaseAccuracy } from "@/lib/generation";
-import { generateNextTestCaseId, rewriteTraceability } from "@/lib/generation/ids";
+import { rewriteTraceability } from "@/lib/generation/ids";
 import type { TestCase, TestSuite } from "@/lib/generation/types";
 import { useSettings } from "@/lib/settings";
 import { logActivity } from "@/lib/storage";
 import { useElapsedSeconds, useGenerateSession } from "@/lib/stores/generate-session-store";
 import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
 import { useTestSuites } from "@/lib/stores/use-test-suites";
-import { copyTitle, duplicateTestCases, moveTestCase } from "@/lib/suites/case-edits";
+import {
+  addTestCase,
+  commitCaseEdit,
+  deleteSelectedTestCases,
+  deleteTestCase,
+  duplicateSelectedTestCases,
+  duplicateTestCase,
+  moveTestCase,
+  saveTestCase,
+  type CaseEdit,
+  type CaseEditReport,
+} from "@/lib/suites/case-edits";
 import { DEFAULT_SUITE_SORT, DEFAULT_TEST_CASE_SORT, plural, SUITE_SORT_LABELS, type SuiteSort } from "@/lib/suites/constants";
 import { IMPORT_ERROR_MESSAGE, parseSuiteImport } from "@/lib/suites/import-suite";
 import { optimizingSuiteIds, reviewingSuiteIds } from "@/lib/suites/in-progress-marks";
@@ -32,7 +43,7 @@ import { ReviewDialog, type AccuracyReviewResult } from "./review-dialog";
 import { NewSuiteDialog, RecycleBinDialog, RenameSuiteDialog } from "./suite-dialogs";
 import { GeneratingRow, SuiteList } from "./suite-list";
 import { TestCasePanel } from "./test-case-panel";
-import type { TestCaseTableState } from "./test-case-table";
+import type { SuiteCaseTableState } from "./suite-case-table";
 import { useMarks } from "./use-marks";
 
 export const OPTIMIZE_STALE_MESSAGE =
@@ -40,7 +51,7 @@ export const OPTIMIZE_STALE_MESSAGE =
 
 const errorText = (error: unknown) => (error instanceof Error ? error.message : typeof error === "string" ? error : "");
 
-const INITIAL_TABLE: TestCaseTableState = { filters: DEFAULT_TEST_CASE_FILTERS, sort: DEFAULT_TEST_CASE_SORT, selection: EMPTY_SELECTION };
+const INITIAL_TABLE: SuiteCaseTableState = { filters: DEFAULT_TEST_CASE_FILTERS, sort: DEFAULT_TEST_CASE_SORT, selection: EMPTY_SELECTION };
 
 function mapSelection(selection: Selection, idMap: Map<string, string>): Selection {
   const follow = (id: string) => idMap.get(id) ?? id;
@@ -64,7 +75,7 @@ export function SuitesWorkspace() {
   const [openSuiteId, setOpenSuiteId] = useState<string | null>(null);
   const [suiteSelection, setSuiteSelection] = useState<Selection>(EMPTY_SELECTION);
   const [openCaseId, setOpenCaseId] = useState<string | null>(null);
-  const [table, setTable] = useState<TestCaseTableState>(INITIAL_TABLE);
+  const [table, setTable] = useState<SuiteCaseTableState>(INITIAL_TABLE);
 
   const [newOpen, setNewOpen] = useState(false);
   const [renaming, setRenaming] = useState<TestSuite | null>(null);
@@ -155,49 +166,28 @@ export function SuitesWorkspace() {
     if (outcome.open) openSuiteById(suite.id);
   }
 
-  // Test cases of the open suite.
-  function setCases(suite: TestSuite, testCases: TestCase[]) {
-    updateTestSuite(suite.id, (stored) => ({ ...stored, testCases }));
+  // Test cases of the open suite. The side panel's edits are quiet: its
+  // duplicate is only logged, its save and delete neither logged nor toasted.
+  function commitCases(suite: TestSuite, edit: CaseEdit | null, report?: CaseEditReport) {
+    return commitCaseEdit(edit, (testCases) => updateTestSuite(suite.id, (stored) => ({ ...stored, testCases })), report);
   }
 
-  function addCase(suite: TestSuite, testCase: TestCase) {
-    setCases(suite, [...suite.testCases, testCase]);
-    logActivity(`Added Test Case ${testCase.id}`);
-    toast.success("Test case added.");
-  }
-
-  function duplicateCase(suite: TestSuite, testCase: TestCase, announce: boolean) {
-    const copy = { ...structuredClone(testCase), id: generateNextTestCaseId(suite.testCases), title: copyTitle(testCase.title) };
-    setCases(suite, [...suite.testCases, copy]);
-    logActivity(`Added Test Case ${copy.id}`);
-    if (announce) toast.success("Test case duplicated.");
-  }
+  const clearCaseSelection = () =>
+    setTable((current) => ({ ...current, selection: { anchor: current.selection.anchor, selected: new Set() } }));
 
   function duplicateSelectedCases(suite: TestSuite, ids: string[]) {
-    const copies = duplicateTestCases(suite.testCases, new Set(ids));
-    setCases(suite, [...suite.testCases, ...copies]);
-    for (const copy of copies) logActivity(`Added Test Case ${copy.id}`);
-    toast.success(`Duplicated ${plural(copies.length, "test case")}.`);
-    setTable((current) => ({ ...current, selection: { anchor: current.selection.anchor, selected: new Set() } }));
+    commitCases(suite, duplicateSelectedTestCases(suite.testCases, ids));
+    clearCaseSelection();
   }
 
   function deleteSelectedCases(suite: TestSuite, ids: string[]) {
-    const gone = new Set(ids);
-    setCases(suite, suite.testCases.filter((testCase) => !gone.has(testCase.id)));
-    for (const id of ids) logActivity(`Deleted Test Case ${id}`);
-    toast.success(`Deleted ${plural(ids.length, "test case")}.`);
-    setTable((current) => ({ ...current, selection: { anchor: current.selection.anchor, selected: new Set() } }));
+    commitCases(suite, deleteSelectedTestCases(suite.testCases, ids));
+    clearCaseSelection();
     setDeletingCaseIds(null);
   }
 
-  function saveEditedCase(suite: TestSuite, original: TestCase, edited: TestCase) {
-    const index = suite.testCases.indexOf(original);
-    if (index === -1) return;
-    setCases(suite, suite.testCases.map((testCase, at) => (at === index ? edited : testCase)));
-  }
-
   function deleteCase(suite: TestSuite, testCase: TestCase) {
-    setCases(suite, suite.testCases.filter((candidate) => candidate !== testCase));
+    commitCases(suite, deleteTestCase(suite.testCases, testCase), "none");
     setOpenCaseId(null);
   }
 
@@ -392,8 +382,8 @@ export function SuitesWorkspace() {
                     setTable((current) => ({ ...current, selection: outcome.selection }));
                     if (outcome.open) setOpenCaseId(testCase.id);
                   },
-                  onAdd: (testCase) => addCase(openSuite, testCase),
-                  onDuplicateOne: (testCase) => duplicateCase(openSuite, testCase, true),
+                  onAdd: (testCase) => commitCases(openSuite, addTestCase(openSuite.testCases, testCase)),
+                  onDuplicateOne: (testCase) => commitCases(openSuite, duplicateTestCase(openSuite.testCases, testCase, "end")),
                   onDuplicateSelected: (ids) => duplicateSelectedCases(openSuite, ids),
                   onDeleteSelected: setDeletingCaseIds,
                   onReorder: (from, to) => reorder(openSuite, from, to),
@@ -411,8 +401,8 @@ export function SuitesWorkspace() {
           suite={openSuite}
           testCase={openCase}
           onClose={() => setOpenCaseId(null)}
-          onSave={(edited) => openCase && saveEditedCase(openSuite, openCase, edited)}
-          onDuplicate={(testCase) => duplicateCase(openSuite, testCase, false)}
+          onSave={(edited) => openCase && commitCases(openSuite, saveTestCase(openSuite.testCases, openCase, edited), "none")}
+          onDuplicate={(testCase) => commitCases(openSuite, duplicateTestCase(openSuite.testCases, testCase, "end"), "activity")}
           onDelete={(testCase) => deleteCase(openSuite, testCase)}
         />
       )}

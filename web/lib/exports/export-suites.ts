@@ -1,3 +1,4 @@
+import { activityMessages } from "@/lib/activity/messages";
 import type { TestSuite } from "@/lib/generation/types";
 import { downloadBlob, slugify } from "@/lib/host/download";
 import { logActivity } from "@/lib/storage";
@@ -43,6 +44,6 @@ export async function exportTestSuites(suites: readonly TestSuite[], format: Exp
       toast.error(`Couldn't export "${suite.featureName}" as ${label}${reason}`);
       throw error;
     }
-    if (saved) logActivity(`Exported "${suite.featureName}" as ${label}`, suite.id);
+    if (saved) logActivity(activityMessages.suiteExported(suite.featureName, label), suite.id);
   }
 }

@@ -1,18 +1,23 @@
 import type { TestSuite } from "@/lib/generation/types";
 
-// Inside a table row a pipe would start a new cell and a line break would end the row.
-const tableCell = (value: string) => value.replace(/\|/g, "\\|").replace(/\r\n|\r|\n/g, "<br>");
+// User text is shown as typed: markup characters become entities, and a line
+// break becomes <br> so that it can neither end a heading nor start a new block.
+const text = (value: string) =>
+  value.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/\r\n|\r|\n/g, "<br>");
 
-const orDash = (text: string) => (text.trim() === "" ? "—" : text);
+// Inside a table row a pipe would start a new cell as well.
+const tableCell = (value: string) => text(value).replace(/\|/g, "\\|");
+
+const orDash = (value: string) => (value.trim() === "" ? "—" : text(value));
 
 export function suiteMarkdown(suite: TestSuite): string {
   const lines = [
-    `# ${suite.featureName}`,
+    `# ${text(suite.featureName)}`,
     "",
     // Two trailing blanks make a Markdown line break.
-    `**Module:** ${suite.module}  `,
-    `**Generated:** ${new Date(suite.createdAt).toLocaleString()}  `,
-    `**Provider:** ${suite.provider}  `,
+    `**Module:** ${text(suite.module)}  `,
+    `**Generated:** ${text(new Date(suite.createdAt).toLocaleString())}  `,
+    `**Provider:** ${text(suite.provider)}  `,
     `**Test Cases:** ${suite.testCases.length}`,
     "",
   ];
@@ -27,9 +32,9 @@ export function suiteMarkdown(suite: TestSuite): string {
       ["Automation Candidate", testCase.automationCandidate ? "Yes" : "No"],
     ];
     lines.push(
-      `## ${testCase.id}: ${testCase.title}`,
+      `## ${text(testCase.id)}: ${text(testCase.title)}`,
       "",
-      `**Objective:** ${testCase.objective}`,
+      `**Objective:** ${text(testCase.objective)}`,
       "",
       "| Field | Value |",
       "| --- | --- |",
@@ -41,12 +46,12 @@ export function suiteMarkdown(suite: TestSuite): string {
       "",
       "**Steps:**",
       "",
-      ...testCase.steps.map((step, index) => `${index + 1}. ${step}`),
+      ...testCase.steps.map((step, index) => `${index + 1}. ${text(step)}`),
       "",
-      `**Expected Results:** ${testCase.expectedResults}`,
+      `**Expected Results:** ${text(testCase.expectedResults)}`,
       "",
     );
-    if (testCase.notes.trim() !== "") lines.push(`**Notes:** ${testCase.notes}`, "");
+    if (testCase.notes.trim() !== "") lines.push(`**Notes:** ${text(testCase.notes)}`, "");
     lines.push("---", "");
   }
   return lines.join("\n");

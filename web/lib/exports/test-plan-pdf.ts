@@ -15,6 +15,8 @@ import {
   SECTION_HEADER_H,
   SIZE,
   addReportPage,
+  cardHeight,
+  cardLeadHeight,
   createReportContext,
   drawCard,
   drawCardBox,
@@ -24,6 +26,7 @@ import {
   drawReportTable,
   drawSectionHeaderBar,
   ensureSpace,
+  headingRoom,
   loadLogoDataUrl,
   reserveBlock,
   type CardColours,
@@ -138,10 +141,6 @@ interface CardColumn extends CardColours {
   rows: readonly CardRow[];
 }
 
-function cardHeight(rows: readonly CardRow[]): number {
-  return rows.reduce((sum, row) => sum + row.height, 2 * CARD_PADDING);
-}
-
 function drawCardColumns(ctx: PdfReportContext, y: number, columns: readonly CardColumn[], sameHeight: boolean): number {
   const tallest = Math.max(...columns.map((column) => cardHeight(column.rows)));
   if (tallest <= CONTENT_LIMIT - CONTENT_TOP) {
@@ -217,7 +216,8 @@ function drawTitleBlock(ctx: TestPlanContext, y: number): number {
 }
 
 function drawTextSection(ctx: TestPlanContext, title: string, text: string | undefined, y: number): number {
-  y = sectionHeading(ctx, title, y, 24);
+  // The first line needs 12 below the heading.
+  y = sectionHeading(ctx, title, y, Math.max(24, headingRoom(12)));
   const lines = wrap(ctx.doc, blank(text) ? "Not provided." : (text as string), CONTENT_WIDTH, SIZE.body);
   for (const line of lines) {
     y = ensureSpace(ctx, y, 12);
@@ -335,7 +335,7 @@ function drawRisks(ctx: TestPlanContext, y: number): number {
     return drawReportTable(ctx, {
       startY: y,
       head: ["Area", "Risk", "Severity", "Likelihood", "Impact", "Mitigation"],
-      body: risks.map((risk) => [pdfText(risk.area), pdfText(risk.explanation), "", "", "", blank(risk.mitigation) ? "—" : pdfText(risk.mitigation)]),
+      body: risks.map((risk) => [pdfText(risk.area), pdfText(risk.explanation), "", "", "", blank(risk.mitigation) ? "—" : pdfText(risk.mitigation ?? "")]),
       columnWidths: { 0: 52, 2: 44, 3: 50, 4: 42, 5: 105 },
       pills: {
         2: (row) => levelPill(risks[row]?.level),
@@ -356,10 +356,13 @@ function drawRisks(ctx: TestPlanContext, y: number): number {
 function drawScenarios(ctx: TestPlanContext, y: number): number {
   const { doc } = ctx;
   const { scenarios } = ctx.suite.analysis!;
-  y = sectionHeading(ctx, "High-Level Scenarios", y, 18 + 60);
-  if (scenarios.length === 0) return sectionNote(ctx, "No high-level scenarios were identified.", y);
+  if (scenarios.length === 0) {
+    y = sectionHeading(ctx, "High-Level Scenarios", y, 18 + 60);
+    return sectionNote(ctx, "No high-level scenarios were identified.", y);
+  }
 
   const width = (CONTENT_WIDTH - 20) / 3;
+  const scenarioRows: CardColumn[][] = [];
   for (let start = 0; start < scenarios.length; start += 3) {
     const columns = scenarios.slice(start, start + 3).map((scenario, index): CardColumn => {
       const x = MARGIN + index * (width + 10) + CARD_PADDING;
@@ -386,8 +389,11 @@ function drawScenarios(ctx: TestPlanContext, y: number): number {
         ],
       };
     });
-    y = drawCardColumns(ctx, y, columns, true) + 10;
+    scenarioRows.push(columns);
   }
+  const firstRow = cardLeadHeight(...scenarioRows[0].map((column) => column.rows));
+  y = sectionHeading(ctx, "High-Level Scenarios", y, Math.max(18 + 60, headingRoom(firstRow)));
+  for (const columns of scenarioRows) y = drawCardColumns(ctx, y, columns, true) + 10;
   return y + SECTION_GAP - 10;
 }
 
@@ -431,11 +437,13 @@ const PILL_ROW_END = 505.28;
 function drawTraceability(ctx: TestPlanContext, y: number): number {
   const { doc } = ctx;
   const { traceability } = ctx.suite.analysis!;
-  y = sectionHeading(ctx, "Acceptance Criteria Traceability", y, 18 + 50);
-  if (traceability.length === 0) return sectionNote(ctx, "No acceptance criteria to trace.", y);
+  if (traceability.length === 0) {
+    y = sectionHeading(ctx, "Acceptance Criteria Traceability", y, 18 + 50);
+    return sectionNote(ctx, "No acceptance criteria to trace.", y);
+  }
 
   const x = MARGIN + CARD_PADDING;
-  traceability.forEach((entry, index) => {
+  const cards = traceability.map((entry, index): CardRow[] => {
     const label = `AC-${String(index + 1).padStart(3, "0")}`;
     const covered = entry.testCaseIds.length > 0;
     const rows: CardRow[] = [
@@ -465,8 +473,10 @@ function drawTraceability(ctx: TestPlanContext, y: number): number {
         },
       },
     ];
-    y = drawCard(ctx, y, { rows }) + 5;
+    return rows;
   });
+  y = sectionHeading(ctx, "Acceptance Criteria Traceability", y, Math.max(18 + 50, headingRoom(cardLeadHeight(cards[0]))));
+  for (const rows of cards) y = drawCard(ctx, y, { rows }) + 5;
   return y + SECTION_GAP - 5;
 }
 

@@ -1,4 +1,5 @@
 import ExcelJS from "exceljs";
+import JSZip from "jszip";
 import { describe, expect, test } from "vitest";
 import { formatDateTime } from "@/lib/format";
 import type { TestSuite } from "@/lib/generation/types";
@@ -103,6 +104,19 @@ describe("the Test Cases sheet", () => {
     }
     expect(sheet.getCell("J4").dataValidation).toBeUndefined();
     expect(sheet.getCell("J8").dataValidation).toBeUndefined();
+  });
+
+  test.each([
+    { cases: 1, sqref: "J5" },
+    { cases: 6, sqref: "J5:J10" },
+    { cases: 12, sqref: "J5:J16" },
+  ])("the sheet of $cases case(s) holds one validation over its Result cells", async ({ cases, sqref }) => {
+    const testCases = Array.from({ length: cases }, (_, i) => ({ ...FIXTURE_SUITE.testCases[0], id: `TC-${String(i + 1).padStart(3, "0")}` }));
+    const zip = await JSZip.loadAsync(await (await buildWorkbook({ ...FIXTURE_SUITE, testCases })).arrayBuffer());
+    const xml = await zip.file("xl/worksheets/sheet1.xml")!.async("string");
+    const validations = [...xml.matchAll(/<dataValidation [^>]*sqref="([^"]*)"/g)].map((match) => match[1]);
+    expect(validations).toEqual([sqref]);
+    expect(xml).toContain('<dataValidations count="1">');
   });
 
   test("conditional fills over Priority, Severity and Result of the case rows", async () => {

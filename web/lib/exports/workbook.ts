@@ -1,4 +1,4 @@
-import type { Alignment, Borders, Cell, Fill, Font, Row, Workbook, Worksheet } from "exceljs";
+import type { Alignment, Borders, Cell, DataValidation, Fill, Font, Row, Workbook, Worksheet } from "exceljs";
 import { APP_NAME } from "@/lib/app-info";
 import { formatDateTime } from "@/lib/format";
 import type { TestSuite } from "@/lib/generation/types";
@@ -113,6 +113,17 @@ function acReferences(suite: TestSuite): (id: string, category: string) => strin
   };
 }
 
+// ExcelJS merges per-cell validations in text order of their addresses, so
+// from six rows on ("J10" sorts before "J5") it writes overlapping ranges
+// that Excel reports as damage. One validation over the whole range is
+// written as it is.
+function addResultValidation(sheet: Worksheet, last: number): void {
+  const first = `J${FIRST_CASE_ROW}`;
+  const range = last === FIRST_CASE_ROW ? first : `${first}:J${last}`;
+  const validations = (sheet as unknown as { dataValidations: { add(address: string, validation: DataValidation): void } }).dataValidations;
+  validations.add(range, { type: "list", allowBlank: false, formulae: [`"${RESULT_LABELS.join(",")}"`] });
+}
+
 function addCaseSheet(workbook: Workbook, suite: TestSuite): void {
   const sheet = workbook.addWorksheet("Test Cases", { views: [{ state: "frozen", xSplit: 0, ySplit: HEADING_ROW }] });
   // Keys and widths only: a column header would land in row 1.
@@ -154,15 +165,11 @@ function addCaseSheet(workbook: Workbook, suite: TestSuite): void {
       cell.border = ALL_BORDERS;
       cell.alignment = CENTRED_KEYS.has(key) ? CENTRED : TOP_WRAPPED;
     });
-    row.getCell("result").dataValidation = {
-      type: "list",
-      allowBlank: false,
-      formulae: [`"${RESULT_LABELS.join(",")}"`],
-    };
   });
 
   const last = HEADING_ROW + suite.testCases.length;
   if (suite.testCases.length === 0) return;
+  addResultValidation(sheet, last);
   for (const [column, map] of [["D", "priority"], ["E", "severity"], ["J", "result"]] as const) {
     sheet.addConditionalFormatting({
       ref: `${column}${FIRST_CASE_ROW}:${column}${last}`,

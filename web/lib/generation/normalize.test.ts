@@ -15,6 +15,14 @@ describe("normalizeSteps", () => {
     ["a member name after numbering is dropped", "4. Notes", []],
     ["an empty step is dropped", "  2.  ", []],
     ["text that only contains a member name stays", "Check the notes field", ["Check the notes field"]],
+    ["a mark at the end of the step goes", "7.", []],
+    ["a date stays", "2024-01-01 is accepted", ["2024-01-01 is accepted"]],
+    ["a decimal stays", "1.5 kg is the limit", ["1.5 kg is the limit"]],
+    ["a version stays", "2.0.1 is installed", ["2.0.1 is installed"]],
+    ["a time stays", "10:30 the job runs", ["10:30 the job runs"]],
+    ["a hyphenated number stays", "1-click checkout works", ["1-click checkout works"]],
+    ["a step word before a date stays", "Step 2024-01-01 is picked", ["Step 2024-01-01 is picked"]],
+    ["a mark before a date goes, the date stays", "3. 2024-01-01 is accepted", ["2024-01-01 is accepted"]],
   ])("%s", (_label, step, expected) => {
     expect(normalizeSteps([step])).toEqual(expected);
   });
@@ -61,6 +69,13 @@ describe("reconcileTraceability", () => {
       "- Users can log in with email\n- Password reset sends a mail",
       [entry("log in with email", "TC-1"), entry("Password reset sends a mail to the user", "TC-2"), entry("other", "TC-3")],
       [entry("Users can log in with email", "TC-1"), entry("Password reset sends a mail", "TC-2")],
+    ],
+    [
+      "a scenario's name counts in the fuzzy step, beside its lines",
+      "Scenario: Valid login\nGiven a registered user\nWhen they sign in with the right password\nThen the dashboard shows\n" +
+        "Scenario: Locked out\nGiven three failed attempts\nThen the account is locked",
+      [entry("Valid login", "TC-1"), entry("the account is locked", "TC-2")],
+      [entry("Valid login", "TC-1"), entry("Locked out", "TC-2")],
     ],
     [
       "an entry folding to an empty key joins every item in the fuzzy step",

@@ -1,7 +1,9 @@
 import { parseAcceptanceCriteria } from "@/lib/providers/prompts";
 import type { TestCase, TraceabilityEntry } from "./types";
 
-const STEP_NUMBERING = /^[ \t]*(?:step[ \t]*)?\d+[ \t]*[.):-][ \t]*/i;
+// A list mark is a number and its punctuation followed by a blank or the end:
+// the digits of "2024-01-01" or "1.5 kg" belong to the step.
+const STEP_NUMBERING = /^[ \t]*(?:step[ \t]*)?\d+[ \t]*[.):-](?:[ \t]+|$)/i;
 
 // A step that only names a member of the record is the model echoing the
 // schema, not a step.
@@ -66,9 +68,12 @@ function alignTraceability(entries: readonly TraceabilityEntry[], acceptanceCrit
   }
 
   return items.map((item) => {
-    const lineKeys = item.lines.map(foldKey);
+    // A scenario's name is as much its wording as its steps are.
+    const keys = new Set(item.lines.map(foldKey));
+    const labelKey = foldKey(item.label);
+    if (labelKey !== "") keys.add(labelKey);
     const matching = keyed.filter((entry) =>
-      lineKeys.some((line) => line === entry.key || line.includes(entry.key) || entry.key.includes(line)),
+      [...keys].some((key) => key === entry.key || key.includes(entry.key) || entry.key.includes(key)),
     );
     return { acceptanceCriterion: item.label, testCaseIds: union(matching.map((entry) => entry.ids)) };
   });

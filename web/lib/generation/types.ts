@@ -75,6 +75,11 @@ export const riskItemSchema = z.object({
 });
 export type RiskItem = z.infer<typeof riskItemSchema>;
 
+// The model is always asked for every member, but a stored suite may come
+// from an earlier answer or a hand-written file without the last three.
+export const suiteRiskSchema = riskItemSchema.partial({ likelihood: true, impact: true, mitigation: true });
+export type SuiteRisk = z.infer<typeof suiteRiskSchema>;
+
 export const scenarioItemSchema = z.object({
   title: z.string(),
   description: z.string(),
@@ -94,7 +99,7 @@ export const suiteAnalysisSchema = z.object({
   summary: requirementSummarySchema,
   businessRules: z.array(z.string()),
   gaps: z.array(z.string()),
-  risks: z.array(riskItemSchema),
+  risks: z.array(suiteRiskSchema),
   scenarios: z.array(scenarioItemSchema),
   traceability: z.array(traceabilityEntrySchema),
 });

@@ -7,6 +7,7 @@ import {
   LINE_H,
   MARGIN,
   PAGE_WIDTH,
+  cardLeadHeight,
   createReportContext,
   drawCard,
   drawFooters,
@@ -14,6 +15,7 @@ import {
   drawPill,
   drawReportTable,
   ensureSpace,
+  headingRoom,
   reserveBlock,
   type CardRow,
   type PdfReportContext,
@@ -161,6 +163,20 @@ describe("cards", () => {
         expect(line.y).toBeLessThan(boxes[index].bottom);
       }
     });
+  });
+});
+
+describe("a heading kept with the card below it", () => {
+  const rowsOf = (...heights: number[]): CardRow[] => heights.map((height) => ({ height, draw: () => {} }));
+  const PAGE_ROOM = CONTENT_LIMIT - CONTENT_TOP;
+
+  test.each([
+    { what: "a card that fits on a page comes whole", columns: [rowsOf(10, 30)], room: 20 + 20 + 40 },
+    { what: "side by side, the tallest card counts", columns: [rowsOf(10), rowsOf(10, 50)], room: 20 + 20 + 60 },
+    { what: "a card taller than a page needs its first row only", columns: [rowsOf(12, ...Array(80).fill(10))], room: 20 + 20 + 12 },
+    { what: "a first row taller than a page asks for one page, never more", columns: [rowsOf(PAGE_ROOM + 50)], room: PAGE_ROOM },
+  ])("$what", ({ columns, room }) => {
+    expect(headingRoom(cardLeadHeight(...columns))).toBe(room);
   });
 });
 

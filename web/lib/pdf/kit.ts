@@ -33,7 +33,9 @@ export function drawHeader(ctx: PdfReportContext): void {
   const { doc, logo } = ctx;
   fill(doc, COLORS.primary);
   doc.rect(0, 0, PAGE_WIDTH, HEADER_BAND_H, "F");
-  if (logo) doc.addImage(logo, "PNG", MARGIN, 14, 20, 20);
+  // Without a compression the logo's pixels are stored raw, about 1 MB per
+  // report; the alias keeps one copy for all pages.
+  if (logo) doc.addImage(logo, "PNG", MARGIN, 14, 20, 20, "tevarion-logo", "FAST");
   const x = logo ? 68 : MARGIN;
   doc.setFont(FONT, "bold");
   doc.setFontSize(11);
@@ -133,12 +135,32 @@ export interface CardOptions extends CardColours {
   rows: readonly CardRow[];
 }
 
+export function cardHeight(rows: readonly CardRow[]): number {
+  return rows.reduce((sum, row) => sum + row.height, 2 * CARD_PADDING);
+}
+
+// What cards standing side by side need on the page where they start: all of
+// them when the tallest fits on a page, else the first row of each, since
+// taller cards are broken between rows.
+export function cardLeadHeight(...columns: readonly (readonly CardRow[])[]): number {
+  const tallest = Math.max(...columns.map(cardHeight));
+  if (tallest <= CONTENT_LIMIT - CONTENT_TOP) return tallest;
+  return 2 * CARD_PADDING + Math.max(...columns.map((rows) => rows[0]?.height ?? 0));
+}
+
+// The room to ask for before a full-width section heading so that it never
+// stands alone at the foot of a page: the heading with the first block it
+// introduces, at most a whole page.
+export function headingRoom(firstBlockHeight: number): number {
+  return Math.min(SECTION_HEADER_H + 2 + firstBlockHeight, CONTENT_LIMIT - CONTENT_TOP);
+}
+
 // Returns the y just below the card's bottom edge. A card that fits on one page
 // is never split; one taller than a whole page's content area continues on the
 // next pages, each part in its own box, broken between rows.
 export function drawCard(ctx: PdfReportContext, y: number, { x = MARGIN, width = CONTENT_WIDTH, rows, ...colours }: CardOptions): number {
   const padding = CARD_PADDING;
-  const total = rows.reduce((sum, row) => sum + row.height, 2 * padding);
+  const total = cardHeight(rows);
   if (total <= CONTENT_LIMIT - CONTENT_TOP) {
     const top = reserveBlock(ctx, y, total);
     drawCardSlice(ctx, x, top, width, total, rows, colours);

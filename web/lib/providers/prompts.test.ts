@@ -109,6 +109,13 @@ describe("parseAcceptanceCriteria", () => {
     ["a hyphenated scenario line is plain", "- Scenario: A", [["Scenario: A", ["Scenario: A"]]]],
     ["numbering stays in labels; carriage returns go", "1. First\r\n2. Second\r\n", [["1. First", ["1. First"]], ["2. Second", ["2. Second"]]]],
     ["lines holding only list marks are dropped", "-\n* \n--- Real", [["Real", ["Real"]]]],
+    [
+      "a sign or a pattern is no list mark",
+      "-5 °C is refused\n- -0.5 is rounded\n*.tmp files are skipped",
+      [["-5 °C is refused", ["-5 °C is refused"]], ["-0.5 is rounded", ["-0.5 is rounded"]], ["*.tmp files are skipped", ["*.tmp files are skipped"]]],
+    ],
+    ["a sign stays in a scenario's lines", "Scenario: Cold\n-40 is the floor", [["Cold", ["-40 is the floor"]]]],
+    ["a mark right before a word still goes", "-First\n**Second", [["First", ["First"]], ["Second", ["Second"]]]],
     ["a scenario without steps has no lines", "Scenario: Empty\nScenario: Full\nGiven x", [["Empty", []], ["Full", ["Given x"]]]],
     ["empty text gives nothing", "  \n\n", []],
   ])("%s", (_label, text, expected) => {

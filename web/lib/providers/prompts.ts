@@ -25,7 +25,9 @@ export interface AcceptanceCriterionItem {
 }
 
 const SCENARIO_LINE = /^scenario:\s*\S/i;
-const LIST_MARKS = /^[-*]+[ \t]*/;
+// A run of "-" or "*" right before a digit or a dot is a sign or a pattern
+// ("-5 °C", "*.tmp"), not a list mark.
+const LIST_MARKS = /^[-*]+(?![-*\d.])[ \t]*/;
 
 const stripListMarks = (line: string) => line.replace(LIST_MARKS, "");
 

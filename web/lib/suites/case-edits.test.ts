@@ -1,6 +1,142 @@
-import { describe, expect, test } from "vitest";
-import { duplicateTestCases, moveTestCase } from "./case-edits";
-import { makeCases } from "./test-fixtures";
+import { beforeEach, describe, expect, test, vi } from "vitest";
+import type { TestCase } from "@/lib/generation/types";
+import {
+  addTestCase,
+  commitCaseEdit,
+  deleteSelectedTestCases,
+  deleteTestCase,
+  duplicateSelectedTestCases,
+  duplicateTestCase,
+  duplicateTestCases,
+  moveTestCase,
+  saveTestCase,
+  type CaseEdit,
+  type CaseEditReport,
+} from "./case-edits";
+import { makeCase, makeCases } from "./test-fixtures";
+
+const logActivity = vi.hoisted(() => vi.fn());
+const toast = vi.hoisted(() => ({ success: vi.fn() }));
+vi.mock("@/lib/storage", () => ({ logActivity }));
+vi.mock("@/lib/toast", () => ({ toast }));
+
+beforeEach(() => {
+  logActivity.mockClear();
+  toast.success.mockClear();
+});
+
+const summary = (edit: CaseEdit | null) => edit && { cases: edit.testCases.map((testCase) => `${testCase.id} ${testCase.title}`), activity: edit.activity, notice: edit.notice };
+
+describe("case edits", () => {
+  const cases = makeCases(3);
+  const fresh = makeCase("TC-009", { title: "New" });
+  // A copy of the list as it comes back from storage: equal cases, other objects.
+  const reloaded = structuredClone(cases);
+
+  test.each<{ what: string; edit: () => CaseEdit | null; cases: string[] | null; activity?: string[]; notice?: string }>([
+    {
+      what: "adding appends",
+      edit: () => addTestCase(cases, fresh),
+      cases: ["TC-001 Case TC-001", "TC-002 Case TC-002", "TC-003 Case TC-003", "TC-009 New"],
+      activity: ["Added Test Case TC-009"],
+      notice: "Test case added.",
+    },
+    {
+      what: "adding below a case inserts after it",
+      edit: () => addTestCase(cases, fresh, "TC-001"),
+      cases: ["TC-001 Case TC-001", "TC-009 New", "TC-002 Case TC-002", "TC-003 Case TC-003"],
+      activity: ["Added Test Case TC-009"],
+      notice: "Test case added.",
+    },
+    {
+      what: "adding below a case that is gone appends",
+      edit: () => addTestCase(cases, fresh, "TC-404"),
+      cases: ["TC-001 Case TC-001", "TC-002 Case TC-002", "TC-003 Case TC-003", "TC-009 New"],
+      activity: ["Added Test Case TC-009"],
+      notice: "Test case added.",
+    },
+    {
+      what: "a copy at the end takes the next free id",
+      edit: () => duplicateTestCase(cases, cases[0], "end"),
+      cases: ["TC-001 Case TC-001", "TC-002 Case TC-002", "TC-003 Case TC-003", "TC-004 Case TC-001 (Copy)"],
+      activity: ["Added Test Case TC-004"],
+      notice: "Test case duplicated.",
+    },
+    {
+      what: "a copy after its original",
+      edit: () => duplicateTestCase(cases, cases[0], "after-original"),
+      cases: ["TC-001 Case TC-001", "TC-004 Case TC-001 (Copy)", "TC-002 Case TC-002", "TC-003 Case TC-003"],
+      activity: ["Added Test Case TC-004"],
+      notice: "Test case duplicated.",
+    },
+    {
+      what: "copies of the selection, in suite order",
+      edit: () => duplicateSelectedTestCases(cases, ["TC-003", "TC-001"]),
+      cases: ["TC-001 Case TC-001", "TC-002 Case TC-002", "TC-003 Case TC-003", "TC-004 Case TC-001 (Copy)", "TC-005 Case TC-003 (Copy)"],
+      activity: ["Added Test Case TC-004", "Added Test Case TC-005"],
+      notice: "Duplicated 2 test cases.",
+    },
+    {
+      what: "deleting one",
+      edit: () => deleteTestCase(cases, cases[1]),
+      cases: ["TC-001 Case TC-001", "TC-003 Case TC-003"],
+      activity: ["Deleted Test Case TC-002"],
+      notice: "Test case deleted.",
+    },
+    {
+      what: "deleting one from a reloaded list finds it by id",
+      edit: () => deleteTestCase(reloaded, cases[1]),
+      cases: ["TC-001 Case TC-001", "TC-003 Case TC-003"],
+      activity: ["Deleted Test Case TC-002"],
+      notice: "Test case deleted.",
+    },
+    { what: "deleting one that is gone changes nothing", edit: () => deleteTestCase(cases, fresh), cases: null },
+    {
+      what: "deleting the selection",
+      edit: () => deleteSelectedTestCases(cases, ["TC-001"]),
+      cases: ["TC-002 Case TC-002", "TC-003 Case TC-003"],
+      activity: ["Deleted Test Case TC-001"],
+      notice: "Deleted 1 test case.",
+    },
+    {
+      what: "saving replaces the case where it stands, under its new id",
+      edit: () => saveTestCase(cases, cases[1], { ...cases[1], id: "TC-020", title: "Edited" }),
+      cases: ["TC-001 Case TC-001", "TC-020 Edited", "TC-003 Case TC-003"],
+      activity: ["Updated Test Case TC-020"],
+      notice: "Test case updated.",
+    },
+    { what: "saving a case that is gone changes nothing", edit: () => saveTestCase(cases, fresh, { ...fresh, title: "x" }), cases: null },
+  ])("$what", ({ edit, cases: expected, activity, notice }) => {
+    expect(summary(edit())).toEqual(expected && { cases: expected, activity, notice });
+  });
+
+  test("only one of two cases that share an id is saved or deleted", () => {
+    const twins: TestCase[] = [makeCase("TC-001", { title: "First" }), makeCase("TC-001", { title: "Second" })];
+    expect(summary(saveTestCase(twins, twins[1], { ...twins[1], title: "Edited" }))?.cases).toEqual(["TC-001 First", "TC-001 Edited"]);
+    expect(summary(deleteTestCase(twins, twins[1]))?.cases).toEqual(["TC-001 First"]);
+  });
+
+  test.each<{ report: CaseEditReport; logged: string[]; toasted: string[] }>([
+    { report: "all", logged: ["Added Test Case TC-004", "Added Test Case TC-005"], toasted: ["Duplicated 2 test cases."] },
+    { report: "activity", logged: ["Added Test Case TC-004", "Added Test Case TC-005"], toasted: [] },
+    { report: "none", logged: [], toasted: [] },
+  ])("committing with report $report writes the list and tells what it should", ({ report, logged, toasted }) => {
+    const write = vi.fn();
+    const edit = duplicateSelectedTestCases(cases, ["TC-001", "TC-002"]);
+    expect(commitCaseEdit(edit, write, report)).toBe(true);
+    expect(write).toHaveBeenCalledExactlyOnceWith(edit.testCases);
+    expect(logActivity.mock.calls).toEqual(logged.map((message) => [message]));
+    expect(toast.success.mock.calls).toEqual(toasted.map((message) => [message]));
+  });
+
+  test("committing no edit writes and tells nothing", () => {
+    const write = vi.fn();
+    expect(commitCaseEdit(null, write)).toBe(false);
+    expect(write).not.toHaveBeenCalled();
+    expect(logActivity).not.toHaveBeenCalled();
+    expect(toast.success).not.toHaveBeenCalled();
+  });
+});
 
 test("duplicating TC-002, TC-005 and TC-007 of ten appends TC-011 to TC-013 in suite order", () => {
   const cases = makeCases(10);

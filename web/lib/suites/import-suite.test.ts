@@ -1,4 +1,6 @@
 import { describe, expect, test } from "vitest";
+import { buildExportFile } from "@/lib/exports/export-suites";
+import type { TestSuite } from "@/lib/generation/types";
 import { makeSuite } from "@/lib/storage/testing/fixtures";
 import { IMPORT_ERROR_MESSAGE, parseSuiteImport } from "./import-suite";
 import { makeCase, withAnalysis } from "./test-fixtures";
@@ -62,6 +64,25 @@ describe("parseSuiteImport", () => {
         },
       ],
     });
+  });
+
+  test("an exported suite whose risks lack likelihood, impact or mitigation comes back as it was", async () => {
+    const base = withAnalysis(makeSuite({ testCases: [makeCase("TC-001")] }), []);
+    const exported: TestSuite = {
+      ...base,
+      analysis: {
+        ...base.analysis!,
+        risks: [
+          { area: "Security", level: "High", explanation: "Tokens leak" },
+          { area: "API", level: "Low", explanation: "Slow replies", likelihood: "Medium" },
+          { area: "UI", level: "Medium", explanation: "Layout breaks", impact: "Low", mitigation: "Test at 800 x 600" },
+        ],
+      },
+    };
+    const { blob } = await buildExportFile(exported, "json");
+    const suite = parseSuiteImport(await blob.text(), NEW);
+    expect(suite.analysis?.risks).toEqual(exported.analysis?.risks);
+    expect(suite).toEqual({ ...exported, ...NEW, deletedAt: null });
   });
 
   test("blank or repeated ids are renumbered, the traceability following", () => {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,14 +25,19 @@ struct Seen {
   std::vector<std::string> args;
   std::promise<void> done;
 };
-Seen* g_seen = nullptr;
+// Shared, so a task still finishing after the test has read its answer never
+// touches a destroyed record.
+std::shared_ptr<Seen> g_seen;
 
 void record(CommandCall call) {
-  std::lock_guard lock(g_seen->mutex);
-  g_seen->names.push_back(call.name);
-  g_seen->args.push_back(call.args_json);
+  std::shared_ptr<Seen> seen = g_seen;
+  {
+    std::lock_guard lock(seen->mutex);
+    seen->names.push_back(call.name);
+    seen->args.push_back(call.args_json);
+  }
   std::move(call.reply).resolve("ok");
-  g_seen->done.set_value();
+  seen->done.set_value();
 }
 
 constexpr CommandEntry k_table[] = {
@@ -93,8 +99,9 @@ TEST(DispatchCommand, RejectedCallIsLeftWholeForTheShell) {
 }
 
 TEST(DispatchCommand, ReturnsBeforeTheTaskRunsAndTheTaskAnswersOnce) {
-  Seen seen;
-  g_seen = &seen;
+  auto shared = std::make_shared<Seen>();
+  Seen& seen = *shared;
+  g_seen = shared;
   std::atomic<int> answers = 0;
   std::promise<ReplyOutcome> outcome;
   auto call = call_named("ollama_get", R"({"url":"x"})", [&](ReplyOutcome o) {
@@ -117,8 +124,9 @@ TEST(DispatchCommand, ReturnsBeforeTheTaskRunsAndTheTaskAnswersOnce) {
 }
 
 TEST(DispatchCommand, SignInTaskGetsOnlyTheReplyChannel) {
-  Seen seen;
-  g_seen = &seen;
+  auto shared = std::make_shared<Seen>();
+  Seen& seen = *shared;
+  g_seen = shared;
   auto done = seen.done.get_future();
   EXPECT_TRUE(
       tevarion::dispatch_with(k_table, call_named("google_sign_in", R"({"ignored":true})")));

@@ -22,7 +22,7 @@ import { ExportAction } from "./export-action";
 import { FilterSelect } from "./filter-select";
 import { TestCaseFields } from "./test-case-fields";
 
-export interface TestCaseTableState {
+export interface SuiteCaseTableState {
   filters: TestCaseFilters;
   sort: TestCaseSort;
   selection: Selection;
@@ -33,7 +33,7 @@ const AUTOMATION_LABELS: Record<string, { option: string; face: string; chip: st
   no: { option: "Not a candidate", face: "Not candidate", chip: "Automation: Not a candidate" },
 };
 
-export function TestCaseTable({
+export function SuiteCaseTable({
   suite,
   state,
   onStateChange,
@@ -46,8 +46,8 @@ export function TestCaseTable({
   onReorder,
 }: {
   suite: TestSuite;
-  state: TestCaseTableState;
-  onStateChange: (change: (state: TestCaseTableState) => TestCaseTableState) => void;
+  state: SuiteCaseTableState;
+  onStateChange: (change: (state: SuiteCaseTableState) => SuiteCaseTableState) => void;
   openCaseId: string | null;
   onRowClick: (event: MouseEvent, shownIds: string[], testCase: TestCase) => void;
   onAdd: (testCase: TestCase) => void;
@@ -102,7 +102,7 @@ export function TestCaseTable({
   };
 
   return (
-    <section data-slot="test-case-table" className="flex flex-col gap-3">
+    <section data-slot="suite-case-table" className="flex flex-col gap-3">
       {selectedIds.length > 0 ? (
         <div role="toolbar" aria-label="Selected test cases" className="flex flex-wrap items-center gap-2 rounded-md border border-border bg-muted/50 p-2">
           <Button variant="ghost" size="sm" onClick={clearSelection}>

@@ -10,10 +10,8 @@ import { TestCaseFields } from "@/components/suites/test-case-fields";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
-import { generateNextTestCaseId } from "@/lib/generation/ids";
 import { PRIORITIES, SEVERITIES, type TestCase } from "@/lib/generation/types";
-import { logActivity } from "@/lib/storage";
-import { copyTitle } from "@/lib/suites/case-edits";
+import { addTestCase, commitCaseEdit, deleteTestCase, duplicateTestCase, saveTestCase, type CaseEdit } from "@/lib/suites/case-edits";
 import {
   ALL,
   DEFAULT_TEST_CASE_FILTERS,
@@ -21,7 +19,6 @@ import {
   isFilterActive,
   type TestCaseFilters,
 } from "@/lib/suites/test-case-filters";
-import { toast } from "@/lib/toast";
 import { cn } from "@/lib/utils";
 import { FLASH_CLASSES, afterTwoFrames, useFlash, useFlashFade } from "./flash";
 import { Highlight } from "./highlight";
@@ -37,7 +34,7 @@ type EditRequest = { mode: "edit"; testCase: TestCase } | { mode: "add"; insertA
 const COLUMN_COUNT = 7;
 const rowElementId = (id: string) => `test-case-row-${id}`;
 
-export function TestCaseTable({
+export function TestPlanCaseTable({
   testCases,
   featureName,
   module,
@@ -92,33 +89,12 @@ export function TestCaseTable({
     afterTwoFrames(() => addRowRef.current?.scrollIntoView({ behavior: "smooth", block: "center" }));
   }
 
-  function duplicate(testCase: TestCase) {
-    const copy: TestCase = { ...structuredClone(testCase), id: generateNextTestCaseId(testCases), title: copyTitle(testCase.title) };
-    const index = testCases.findIndex((candidate) => candidate.id === testCase.id);
-    onTestCasesChange([...testCases.slice(0, index + 1), copy, ...testCases.slice(index + 1)]);
-    toast.success("Test case duplicated.");
-    logActivity(`Added Test Case ${copy.id}`);
-  }
+  const commit = (edit: CaseEdit | null) => commitCaseEdit(edit, onTestCasesChange);
 
   function confirmDelete() {
     if (!pendingDelete) return;
-    onTestCasesChange(testCases.filter((testCase) => testCase.id !== pendingDelete.id));
-    toast.success("Test case deleted.");
-    logActivity(`Deleted Test Case ${pendingDelete.id}`);
+    commit(deleteTestCase(testCases, pendingDelete));
     setPendingDelete(null);
-  }
-
-  function add(testCase: TestCase, insertAfterId?: string) {
-    const index = insertAfterId === undefined ? -1 : testCases.findIndex((candidate) => candidate.id === insertAfterId);
-    onTestCasesChange(index < 0 ? [...testCases, testCase] : [...testCases.slice(0, index + 1), testCase, ...testCases.slice(index + 1)]);
-    toast.success("Test case added.");
-    logActivity(`Added Test Case ${testCase.id}`);
-  }
-
-  function saveEdit(original: TestCase, edited: TestCase) {
-    onTestCasesChange(testCases.map((testCase) => (testCase.id === original.id ? edited : testCase)));
-    toast.success("Test case updated.");
-    logActivity(`Updated Test Case ${edited.id}`);
   }
 
   const set = (patch: Partial<TestCaseFilters>) => onFiltersChange({ ...filters, ...patch });
@@ -218,7 +194,7 @@ export function TestCaseTable({
                   flashed={flashedId === testCase.id}
                   onToggle={() => toggleExpanded(testCase.id)}
                   onEdit={() => setEditRequest({ mode: "edit", testCase })}
-                  onDuplicate={() => duplicate(testCase)}
+                  onDuplicate={() => commit(duplicateTestCase(testCases, testCase, "after-original"))}
                   onInsertBelow={() => setEditRequest({ mode: "add", insertAfterId: testCase.id })}
                   onDelete={() => setPendingDelete(testCase)}
                 />
@@ -234,7 +210,7 @@ export function TestCaseTable({
                     defaultFeature={featureName}
                     defaultModule={module}
                     onSubmit={(testCase) => {
-                      add(testCase);
+                      commit(addTestCase(testCases, testCase));
                       setAdding(false);
                     }}
                     onCancel={() => setAdding(false)}
@@ -263,8 +239,11 @@ export function TestCaseTable({
                 defaultFeature={featureName}
                 defaultModule={module}
                 onSubmit={(testCase) => {
-                  if (editRequest.mode === "edit") saveEdit(editRequest.testCase, testCase);
-                  else add(testCase, editRequest.insertAfterId);
+                  commit(
+                    editRequest.mode === "edit"
+                      ? saveTestCase(testCases, editRequest.testCase, testCase)
+                      : addTestCase(testCases, testCase, editRequest.insertAfterId),
+                  );
                   setEditRequest(null);
                 }}
                 onCancel={() => setEditRequest(null)}
