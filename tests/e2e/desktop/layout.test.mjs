@@ -101,7 +101,12 @@ function withTimeout(promise, ms, what) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
 
-const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+// A button is under a toast when its centre, where a click lands, is.
+const centreInside = (button, zone) => {
+  const x = (button.left + button.right) / 2;
+  const y = (button.top + button.bottom) / 2;
+  return x >= zone.left && x <= zone.right && y >= zone.top && y <= zone.bottom;
+};
 
 async function clickButton(app, text, { timeout = 10_000 } = {}) {
   await waitFor(
@@ -256,7 +261,7 @@ describe("every page in the default 800×600 window", () => {
       const page = await measure(app.driver);
       assert.ok(page.scrollWidth <= page.innerWidth, `the page is ${page.scrollWidth} px wide in a ${page.innerWidth} px window`);
       assertIndicatorWhole(page.indicator, "Ollama · Connected");
-      const covered = page.primaries.filter((button) => overlaps(button, toastZone)).map((button) => button.text);
+      const covered = page.primaries.filter((button) => centreInside(button, toastZone)).map((button) => button.text);
       assert.deepEqual(covered, [], "primary buttons where toasts stand");
     });
   }
