@@ -78,6 +78,7 @@ function measure(driver) {
     return {
       innerWidth,
       innerHeight,
+      toastOffsetBottom: parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--toast-offset-bottom")),
       scrollWidth: document.documentElement.scrollWidth,
       scrollHeight: document.documentElement.scrollHeight,
       indicator,
@@ -140,8 +141,9 @@ describe("every page in the default 800×600 window", () => {
   let app;
   let ollama;
   let suiteId;
-  // Where a toast stands, from a real one: what no primary button may lie under.
-  let toastZone;
+  // The size and right margin of a real toast; with the page's own offset
+  // from the bottom, where toasts stand on that page.
+  let toastBox;
 
   before(async () => {
     ollama = await startFakeModelChat("ollama");
@@ -225,10 +227,9 @@ describe("every page in the default 800×600 window", () => {
       const rect = button.getBoundingClientRect();
       const hit = document.elementFromPoint(rect.left + rect.width / 2, rect.top + rect.height / 2);
       const { left, top, right, bottom } = toast.getBoundingClientRect();
-      return { toast: { left, top, right, bottom }, hitsButton: button.contains(hit) };
+      return { width: right - left, height: bottom - top, rightGap: innerWidth - right, hitsButton: button.contains(hit) };
     });
-    // Taller toasts and the two that may stack behind grow upwards.
-    toastZone = { ...seen.toast, top: seen.toast.top - 2 * 12 };
+    toastBox = seen;
 
     // A real click while the toast shows: WebDriver refuses a covered element.
     ollama.answer(
@@ -249,7 +250,7 @@ describe("every page in the default 800×600 window", () => {
 
   for (const [name, path, heading, text] of PAGES) {
     test(`${path} (${name})`, async () => {
-      assert.ok(toastZone && suiteId, "runs after the Generate test");
+      assert.ok(toastBox && suiteId, "runs after the Generate test");
       await app.driver.get(`${APP_ORIGIN}${path}${path === "/results?id=" ? suiteId : ""}`);
       await pageReady(app, heading, text);
       await waitFor(async () => (await measure(app.driver)).indicator?.text === "Ollama · Connected", {
@@ -261,7 +262,11 @@ describe("every page in the default 800×600 window", () => {
       const page = await measure(app.driver);
       assert.ok(page.scrollWidth <= page.innerWidth, `the page is ${page.scrollWidth} px wide in a ${page.innerWidth} px window`);
       assertIndicatorWhole(page.indicator, "Ollama · Connected");
-      const covered = page.primaries.filter((button) => centreInside(button, toastZone)).map((button) => button.text);
+      // Up to three toasts: the two behind the front one peek out above it.
+      const bottom = page.innerHeight - page.toastOffsetBottom;
+      const right = page.innerWidth - toastBox.rightGap;
+      const zone = { left: right - toastBox.width, right, top: bottom - toastBox.height - 2 * 12, bottom };
+      const covered = page.primaries.filter((button) => centreInside(button, zone)).map((button) => button.text);
       assert.deepEqual(covered, [], "primary buttons where toasts stand");
     });
   }

@@ -4,11 +4,11 @@ import { CircleAlertIcon, CircleCheckIcon, InfoIcon, Loader2Icon, TriangleAlertI
 import { Toaster as Sonner } from "sonner";
 import { TOAST_DEFAULT_DURATION } from "@/lib/toast";
 
-// Toasts stand in the bottom-right corner but above the bottom band of the
-// window, where pages keep their sticky action bars (Generate's buttons) and
-// the shell its background-job banner, so a toast never sits on a page's main
-// button, or on the banner's Cancel, for its whole duration.
-export const TOAST_OFFSET = { right: 16, bottom: 88 } as const;
+// Toasts stand in the bottom-right corner, lifted above a page's sticky action
+// bar and the shell's background-job banners while those show (the offset is
+// set in globals.css), so a toast never lies on a page's main buttons or on a
+// banner's Cancel for its whole duration.
+export const TOAST_OFFSET = { right: 16, bottom: "var(--toast-offset-bottom)" } as const;
 
 // Always dark, whatever the interface theme: the cards are drawn for a dark
 // backdrop (see the toast rules in globals.css).
