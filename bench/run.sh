@@ -41,6 +41,11 @@ TEVARION_XVFB_ARGS="-screen 0 800x600x24 -wr" \
   EXPORT_URL="file://$root/web/out/index.html" \
   "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/desktop.mjs"
 
+# CPU at rest: the launch screen, then the shell with the connection
+# indicator connected to a local fake Ollama, 10 s each once their animations
+# have ended (budget < 1 % of one core, host and web process alike).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/idle-cpu.mjs"
+
 # 1,000 inserts and a 1,000-row select through the SQL bridge, next to SQLite
 # natively (aim: the select within 5x).
 sql_bench=$(find "$build" -name sql_bench -type f -perm -u+x -print -quit)

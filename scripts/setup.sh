@@ -10,7 +10,7 @@ packages=(
   libbrotli-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev libicu-dev libsecret-1-dev
   nlohmann-json3-dev libfmt-dev libasio-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox dbus gnome-keyring libsecret-tools webkit2gtk-driver xdotool x11-utils
+  xvfb xauth openbox dbus gnome-keyring libsecret-tools webkit2gtk-driver xdotool x11-utils imagemagick
   gstreamer1.0-libav ca-certificates chromium poppler-utils
   unzip libxml2-utils imagemagick libreoffice-writer-nogui libreoffice-calc-nogui
 )

@@ -343,6 +343,9 @@ std::unique_ptr<Transfer> finish_hop(std::unique_ptr<Transfer> transfer, CURLcod
 // Moves the bytes of every running exchange on one thread, so a slow server
 // holds no worker of the runtime.
 class TransferThread {
+  static constexpr int k_idle_wait_ms = 60 * 60 * 1000;
+  static constexpr int k_busy_wait_ms = 1000;
+
 public:
   static TransferThread& instance() {
     // Never destroyed, like the runtime's pools.
@@ -379,7 +382,11 @@ private:
         step(running);
       } catch (...) {
       }
-      curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+      // The library shortens the wait to its own timers while transfers run,
+      // and submit() wakes it for new ones; idle, the thread stays asleep
+      // rather than waking the process every second for nothing.
+      curl_multi_poll(m_multi, nullptr, 0, running.empty() ? k_idle_wait_ms : k_busy_wait_ms,
+                      nullptr);
     }
   }
 

@@ -14,7 +14,7 @@ if [ $# -eq 0 ]; then
 fi
 
 if [ "${TEVARION_DESKTOP_SESSION:-}" != inside ]; then
-  for tool in xvfb-run xauth dbus-run-session dbus-send setsid openbox gnome-keyring-daemon secret-tool xprop xdotool; do
+  for tool in xvfb-run xauth dbus-run-session dbus-send setsid openbox gnome-keyring-daemon secret-tool xprop xdotool import; do
     command -v "$tool" >/dev/null || { echo "$0: $tool is missing (run scripts/setup.sh)" >&2; exit 2; }
   done
   export TEVARION_DESKTOP_SESSION=inside

@@ -1,6 +1,14 @@
 // Helpers for the desktop end-to-end tests: start the real executable under
 // WebKitWebDriver, talk to its page, and look at its X window.
 //
+// Screenshots: `await screenshot(app, "/some/dir/page.png")` saves a PNG of the
+// app's window exactly as the X server shows it (toasts, menus and dialogs
+// included), after the page's last change has been painted. Every new page is
+// checked this way at the default 800x600 size; look at the files afterwards.
+// `screenshotDir()` is the folder the tests keep them in. `pageScreenshot(driver)`
+// is WebKitWebDriver's own screenshot (base64 PNG of the page alone), which on
+// its own would never return on a page at rest (see there).
+//
 // WebKitWebDriver starts the app with its own environment, so the app's HOME
 // and XDG folders are whatever the driver had. Every launch therefore gets a
 // WebKitWebDriver of its own, started with that home's environment; that also
@@ -11,7 +19,7 @@ import { spawn, spawnSync, execFileSync } from "node:child_process";
 import { chmodSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { Builder, By, Capabilities } from "selenium-webdriver";
 
@@ -282,4 +290,63 @@ export function runDirect({ home = freshHome(), args = [], env = {}, unset = [],
   const result = spawnSync(appBinary(), args, { env: childEnv, encoding: "utf8", timeout });
   if (result.error) throw result.error;
   return { status: result.status, signal: result.signal, stdout: result.stdout, stderr: result.stderr };
+}
+
+// Resolves once the page has painted its current state: two animation frames,
+// then a moment for the window to take the frame from the web process.
+async function painted(driver) {
+  await driver.executeAsyncScript(function () {
+    const done = arguments[arguments.length - 1];
+    requestAnimationFrame(() => requestAnimationFrame(() => done()));
+  });
+  await delay(150);
+}
+
+// Where the tests keep their screenshots: $TEVARION_SCREENSHOTS, or a
+// "screenshots" folder beside the executable under test (the build folder).
+export function screenshotDir() {
+  const dir = process.env.TEVARION_SCREENSHOTS ?? join(dirname(appBinary()), "screenshots");
+  mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+// Saves a PNG of the app's window as it is on the screen (ImageMagick's
+// `import` reads the window's pixels from the X server). Returns the path.
+export async function screenshot(app, path) {
+  const { id } = await windowGeometry(app);
+  await painted(app.driver);
+  mkdirSync(dirname(path), { recursive: true });
+  execFileSync("import", ["-window", id, `png:${path}`]);
+  return path;
+}
+
+// WebKitWebDriver's screenshot of the page, as base64 PNG. The driver answers
+// only after the page's next repaint, and with the software renderer a page
+// at rest never repaints, so a bare takeScreenshot() waits forever there. A
+// corner pixel is repainted with a change of its colour by one level of 255
+// each frame while the driver waits, which no eye sees.
+export async function pageScreenshot(driver) {
+  await driver.executeScript(function () {
+    const pixel = document.createElement("div");
+    pixel.setAttribute("data-screenshot-nudge", "");
+    pixel.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+    let odd = false;
+    const tick = () => {
+      if (!pixel.isConnected) return;
+      odd = !odd;
+      // The faintest colours there are (alpha 1 and 2 of 255): a smaller
+      // alpha rounds to transparent, which is no change at all.
+      pixel.style.background = odd ? "rgb(128 128 128 / 0.004)" : "rgb(128 128 128 / 0.008)";
+      requestAnimationFrame(tick);
+    };
+    document.documentElement.appendChild(pixel);
+    requestAnimationFrame(tick);
+  });
+  try {
+    return await driver.takeScreenshot();
+  } finally {
+    await driver.executeScript(function () {
+      for (const pixel of document.querySelectorAll("[data-screenshot-nudge]")) pixel.remove();
+    });
+  }
 }

@@ -58,10 +58,11 @@ export function LaunchScreen() {
         <WindowControls className="text-white/70" />
       </div>
 
-      <main className="relative z-10 flex flex-1 items-center justify-center px-6 py-10">
-        <div className="flex w-full max-w-[420px] flex-col items-center gap-6 text-center [animation:launch-in_700ms_ease-out_both]">
+      {/* Sized to fit the default 800x600 window without scrolling. */}
+      <main className="relative z-10 flex flex-1 items-center justify-center px-6 py-2">
+        <div className="flex w-full max-w-[420px] flex-col items-center gap-3.5 text-center [animation:launch-in_700ms_ease-out_both]">
           <LogoMark className="size-16 text-white" />
-          <div className="flex flex-col gap-2">
+          <div className="flex flex-col gap-1">
             <h1 className="text-3xl font-semibold tracking-tight">{APP_NAME}</h1>
             <p className="text-sm text-white/60">Your Local AI QA Engineering Workspace</p>
           </div>
@@ -78,7 +79,7 @@ export function LaunchScreen() {
 
           <div className="flex w-full flex-col gap-2 text-left">
             <div className="flex items-start gap-3 rounded-xl border border-white/10 bg-white/[0.03] p-3">
-              <span className="mt-1.5 size-2 shrink-0 animate-pulse rounded-full bg-green-500" />
+              <span className="mt-1.5 size-2 shrink-0 animate-pulse-few rounded-full bg-green-500 motion-reduce:animate-none" />
               <div>
                 <p className="text-sm font-medium text-white/90">Local Workspace</p>
                 <p className="text-xs text-white/50">Your workspace and data live on this computer.</p>

@@ -265,8 +265,8 @@ export function GeneratePage() {
 
       {isGenerating && <GenerationProgress startedAt={startedAt} provider={settings.activeProvider} onCancel={cancelGeneration} />}
 
-      {/* Left-aligned: the toasts stack in the bottom-right corner and would cover the buttons. */}
-      <div className="sticky bottom-0 z-10 -mx-2 flex items-center gap-3 border-t border-border bg-background/95 px-2 py-3 backdrop-blur">
+      {/* Left-aligned, and marked as the page's action bar: toasts then stand above it. */}
+      <div data-slot="action-bar" className="sticky bottom-0 z-10 -mx-2 flex items-center gap-3 border-t border-border bg-background/95 px-2 py-3 backdrop-blur">
         <Button variant="outline" disabled={isGenerating} onClick={() => (filled ? setConfirmClear(true) : clearForm())}>
           Clear Form
         </Button>

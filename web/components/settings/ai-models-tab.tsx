@@ -21,10 +21,10 @@ import { useMounted } from "@/lib/use-mounted";
 import { SettingsCard, SettingsField } from "./settings-card";
 import { SettingsSelect } from "./settings-select";
 
-// On the desktop the key lives in the system's credential store, so the
-// browser wording would be untrue there.
-const KEY_STORAGE_NOTE_DESKTOP = "Your API key is kept in this computer's credential store, never in the workspace database.";
-const KEY_STORAGE_NOTE_WEB = "Your API key is stored locally in this browser only.";
+// Where the key really is: on the desktop in the system's credential store;
+// in web mode the settings record, key included, is saved by the server.
+export const KEY_STORAGE_NOTE_DESKTOP = "Your API key is kept in this computer's credential store, never in the workspace database.";
+export const KEY_STORAGE_NOTE_WEB = "Your API key is saved with your workspace settings on the server, not in this browser.";
 
 interface Detection {
   models: string[];

@@ -8,6 +8,7 @@ import { DEFAULT_SETTINGS, type AppSettings } from "@/lib/settings/settings";
 import { getSettingsSnapshot, resetSettingsStoreForTests } from "@/lib/settings/settings-store";
 import { startFakeOpenAiModels } from "../../../tests/fakes/model-lists.mjs";
 import { clearSession, localSession, writeSession } from "@/lib/stores/session-store";
+import { KEY_STORAGE_NOTE_DESKTOP, KEY_STORAGE_NOTE_WEB } from "./ai-models-tab";
 import { initialsOf } from "./general-tab";
 import { SettingsView } from "./settings-view";
 import { systemInfoFrom, systemInfoText } from "./system-info";
@@ -169,6 +170,15 @@ describe("AI Models", () => {
   });
 
   const OPENAI = (apiKey: string): AppSettings => ({ ...DEFAULT_SETTINGS, activeProvider: "openai", openai: { apiKey, model: "gpt-4o" } });
+
+  test.each([
+    ["on the desktop, the credential store", true, KEY_STORAGE_NOTE_DESKTOP],
+    ["in web mode, the server", false, KEY_STORAGE_NOTE_WEB],
+  ])("the key card says where the key is kept: %s", async (_, desktop, note) => {
+    if (desktop) bridge = installFakeBridge({ ollama_get: () => Promise.reject(new Error("Couldn't reach Ollama: refused")) });
+    open("tab=ai-models", OPENAI(""));
+    await screen.findByText(note);
+  });
 
   test("detected models become a select of the filtered list", async () => {
     bridge = installFakeBridge({ ollama_get: () => Promise.reject(new Error("Couldn't reach Ollama: refused")) });

@@ -46,9 +46,10 @@ export function SettingsView() {
     <div className="mx-auto flex w-full max-w-4xl flex-col gap-6">
       <PageHeader title="Settings" />
       <Tabs value={tab} onValueChange={(value) => setTab(settingsTabFrom(String(value)))}>
-        <TabsList className="h-auto flex-wrap">
+        {/* In a narrow window the tabs wrap onto a second row, left-aligned. */}
+        <TabsList className="h-auto flex-wrap justify-start gap-1">
           {SETTINGS_TABS.map(({ value, label }) => (
-            <TabsTrigger key={value} value={value}>
+            <TabsTrigger key={value} value={value} className="h-7 flex-none">
               {label}
             </TabsTrigger>
           ))}

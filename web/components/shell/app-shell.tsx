@@ -41,7 +41,7 @@ export function AppShell({ children }: { children: ReactNode }) {
         <Sidebar collapsed={collapsed} />
         <main className="min-w-0 flex-1 p-4 pt-6 md:p-6 md:pt-8">{children}</main>
       </div>
-      <div className="pointer-events-none fixed right-4 bottom-4 z-40 flex flex-col gap-2">
+      <div data-slot="job-banners" className="pointer-events-none fixed right-4 bottom-4 z-40 flex flex-col gap-2">
         {/* The background-job banners (generation above video compression) go here. */}
         <GenerationBanner />
       </div>

@@ -32,7 +32,9 @@ const DOT_CLASSES: Record<ConnectionState, string> = {
 function StatusDot({ state }: { state: ConnectionState }) {
   return (
     <span className="relative flex size-2.5 shrink-0" data-state={state} aria-hidden="true">
-      {state === "connected" && <span className="absolute inline-flex size-full animate-ping rounded-full bg-success opacity-60" />}
+      {state === "connected" && (
+        <span className="absolute inline-flex size-full animate-ping-few rounded-full bg-success opacity-60 motion-reduce:animate-none" />
+      )}
       <span className={cn("relative inline-flex size-2.5 rounded-full", DOT_CLASSES[state])} />
     </span>
   );
@@ -111,8 +113,23 @@ export function ConnectionIndicator({ compact = false, prominent = false }: { co
         <StatusDot state={state} />
         {!compact && (
           <>
-            <span className={cn("truncate text-left", prominent ? "w-[150px]" : "w-[108px]")}>
-              {short} · {label}
+            {/* As wide as the widest state's text (the two widest sit invisibly
+                in the same cell), so nothing is cut off and the bar does not
+                shift when the state changes. */}
+            <span
+              data-slot="connection-label"
+              data-widest={`${short} · ${CONNECTION_LABELS.unconfigured}`}
+              data-wide={`${short} · ${CONNECTION_LABELS.disconnected}`}
+              className={cn(
+                "grid text-left whitespace-nowrap *:col-start-1 *:row-start-1",
+                "before:invisible before:col-start-1 before:row-start-1 before:content-[attr(data-widest)]",
+                "after:invisible after:col-start-1 after:row-start-1 after:content-[attr(data-wide)]",
+                prominent ? "min-w-[150px]" : "min-w-[108px]",
+              )}
+            >
+              <span>
+                {short} · {label}
+              </span>
             </span>
             <ChevronDownIcon className="size-3.5 shrink-0" aria-hidden="true" />
           </>

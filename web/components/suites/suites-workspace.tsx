@@ -298,7 +298,8 @@ export function SuitesWorkspace() {
   return (
     <div data-slot="suites-workspace" className="flex flex-col gap-6">
       <header className="flex flex-wrap items-end gap-3">
-        <div className="min-w-0 flex-1">
+        {/* Keeps the title readable: the controls wrap below it when the row is narrow. */}
+        <div className="min-w-0 flex-[1_1_16rem]">
           <h1 className="text-2xl font-semibold tracking-tight">Test Suites</h1>
           <p className="text-sm text-muted-foreground">Browse, review, and act on your generated test suites.</p>
         </div>

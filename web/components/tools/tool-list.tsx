@@ -24,7 +24,8 @@ export function ToolList({ selectedId, onSelect, pinnedIds, onTogglePin, search,
   const groups = groupTools(TOOL_CATEGORIES, pinnedIds, search);
   const pinned = new Set(pinnedIds);
   return (
-    <aside data-slot="tool-list" className="flex w-72 shrink-0 flex-col overflow-hidden rounded-xl border border-border bg-card">
+    // Narrower in a small window, so the tool beside it keeps room to work in.
+    <aside data-slot="tool-list" className="flex w-56 shrink-0 flex-col overflow-hidden rounded-xl border border-border bg-card lg:w-72">
       <div className="flex items-center gap-1.5 border-b border-border p-2">
         <SearchInput containerClassName="min-w-0 flex-1" placeholder="Search tools..." aria-label="Search tools" value={search} onChange={onSearch} />
         <Button variant="ghost" size="icon-sm" title="Hide sidebar" aria-label="Hide sidebar" onClick={onHide}>

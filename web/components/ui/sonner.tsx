@@ -4,6 +4,12 @@ import { CircleAlertIcon, CircleCheckIcon, InfoIcon, Loader2Icon, TriangleAlertI
 import { Toaster as Sonner } from "sonner";
 import { TOAST_DEFAULT_DURATION } from "@/lib/toast";
 
+// Toasts stand in the bottom-right corner, lifted above a page's sticky action
+// bar and the shell's background-job banners while those show (the offset is
+// set in globals.css), so a toast never lies on a page's main buttons or on a
+// banner's Cancel for its whole duration.
+export const TOAST_OFFSET = { right: 16, bottom: "var(--toast-offset-bottom)" } as const;
+
 // Always dark, whatever the interface theme: the cards are drawn for a dark
 // backdrop (see the toast rules in globals.css).
 export function Toaster() {
@@ -11,6 +17,8 @@ export function Toaster() {
     <Sonner
       theme="dark"
       position="bottom-right"
+      offset={TOAST_OFFSET}
+      mobileOffset={TOAST_OFFSET}
       gap={12}
       visibleToasts={3}
       duration={TOAST_DEFAULT_DURATION}

@@ -1,0 +1,137 @@
+// CPU at rest: the desktop executable on its launch screen, then in the shell
+// with the connection indicator connected to a local (fake) Ollama, each left
+// alone for 10 s once its entrance animations have ended and the start-up
+// work has died down (5 s more). The figure is the
+// CPU time (utime + stime from /proc/<pid>/stat) of the host process and of
+// its web process over that time, as a share of one core. bench/run.sh runs
+// this inside a throwaway desktop.
+
+import { execFileSync } from "node:child_process";
+import { readFileSync, readdirSync } from "node:fs";
+import { setTimeout as delay } from "node:timers/promises";
+
+import { startFakeOllamaTags } from "../tests/fakes/model-lists.mjs";
+import { APP_ORIGIN, invoke, launchApp, waitFor, waitForText } from "../tests/e2e/desktop/harness.mjs";
+
+const DB = "sqlite:tevarion.db";
+const WINDOW_MS = Number(process.env.IDLE_WINDOW_MS ?? 10_000);
+const SETTLE_MS = Number(process.env.IDLE_SETTLE_MS ?? 5_000);
+const BUDGET_PERCENT = 1;
+const TICKS_PER_SECOND = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
+
+function cpuTicks(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  // Fields after the command name, which may hold spaces: utime and stime
+  // are the 14th and 15th fields of the line, so the 12th and 13th here.
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return Number(fields[11]) + Number(fields[12]);
+}
+
+function descendants(pid) {
+  const found = [];
+  const walk = (parent) => {
+    for (const task of readdirSync(`/proc/${parent}/task`)) {
+      let children = [];
+      try {
+        children = readFileSync(`/proc/${parent}/task/${task}/children`, "utf8").split(" ").filter(Boolean).map(Number);
+      } catch {
+        // The thread ended meanwhile.
+      }
+      for (const child of children) {
+        found.push(child);
+        walk(child);
+      }
+    }
+  };
+  walk(pid);
+  return found;
+}
+
+const commandName = (pid) => readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+
+function processes(app) {
+  const web = descendants(app.pid).find((pid) => commandName(pid).startsWith("WebKitWebProces"));
+  if (!web) throw new Error("no web process under the app");
+  return { host: app.pid, web };
+}
+
+// Waits until the page runs no animation (finite ones end by themselves);
+// null when one is still running after 15 s, that is, an endless one.
+async function settled(app) {
+  const start = Date.now();
+  try {
+    await waitFor(
+      () => app.driver.executeScript(() => document.getAnimations().every((animation) => animation.playState !== "running")),
+      { timeout: 15_000, interval: 200, what: "the page's animations to end" },
+    );
+  } catch {
+    return null;
+  }
+  const waited = (Date.now() - start) / 1000;
+  // Then the tail of the start-up: the engine's collection of the garbage the
+  // page load left, the last frame reaching the window.
+  await delay(SETTLE_MS);
+  return waited;
+}
+
+async function measure(app, name) {
+  const waited = await settled(app);
+  const pids = processes(app);
+  const before = { host: cpuTicks(pids.host), web: cpuTicks(pids.web) };
+  const start = process.hrtime.bigint();
+  await delay(WINDOW_MS);
+  const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  const share = (key) => ((cpuTicks(pids[key]) - before[key]) / TICKS_PER_SECOND / seconds) * 100;
+  const host = share("host");
+  const web = share("web");
+  const ok = host < BUDGET_PERCENT && web < BUDGET_PERCENT;
+  console.log(
+    `CPU at rest, ${name}, ${seconds.toFixed(1)} s ` +
+      (waited === null ? "(an animation never ended): " : `(animations ended after ${waited.toFixed(1)} s, then ${SETTLE_MS / 1000} s more): `) +
+      `host ${host.toFixed(2)} %, web process ${web.toFixed(2)} % of one core   ` +
+      `[budget: < ${BUDGET_PERCENT} % each] ${ok ? "ok" : "OVER BUDGET"}`,
+  );
+}
+
+const ollama = await startFakeOllamaTags({ models: ["llama3.1:latest"] });
+const app = await launchApp();
+try {
+  await waitForText(app.driver, "Launch Workspace");
+  await measure(app, "launch screen");
+
+  await app.driver.executeScript(() =>
+    [...document.querySelectorAll("button")].find((button) => button.textContent.includes("Launch Workspace")).click(),
+  );
+  // The shell's first storage call creates the schema; then the settings row
+  // points the local provider at the fake and the page is loaded again.
+  await waitFor(async () => {
+    const found = await invoke(app.driver, "plugin:sql|select", {
+      db: DB,
+      query: "SELECT name FROM sqlite_master WHERE name = 'settings'",
+      values: [],
+    });
+    return found.ok && found.value.length === 1;
+  }, { what: "the settings table" });
+  const settings = {
+    activeProvider: "ollama",
+    anthropic: { apiKey: "", model: "claude-opus-4-8" },
+    openai: { apiKey: "", model: "gpt-4o" },
+    gemini: { apiKey: "", model: "gemini-2.0-flash" },
+    ollama: { host: ollama.origin, model: "llama3.1:latest" },
+  };
+  const written = await invoke(app.driver, "plugin:sql|execute", {
+    db: DB,
+    query: "INSERT INTO settings (user_email, data) VALUES ($1, $2) ON CONFLICT(user_email) DO UPDATE SET data = excluded.data",
+    values: ["local-guest", JSON.stringify(settings)],
+  });
+  if (!written.ok) throw new Error(`settings row: ${written.message}`);
+  await app.driver.get(`${APP_ORIGIN}/`);
+  await waitFor(
+    () => app.driver.executeScript(() => document.querySelector("[data-slot=connection-indicator]")?.textContent === "Ollama · Connected"),
+    { timeout: 20_000, what: "the indicator to connect to the fake Ollama" },
+  );
+  await measure(app, "shell with the indicator connected");
+} finally {
+  await app.quit();
+  await ollama.close();
+}
