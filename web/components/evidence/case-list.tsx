@@ -129,7 +129,12 @@ export function CaseList({
 
       <Button variant="ghost" size="sm" className="self-start" onClick={onOpenRecycleBin}>
         <Trash2Icon /> Recycle Bin
-        {recycleBinCount > 0 && <span className="text-muted-foreground tabular-nums">{`(${recycleBinCount})`}</span>}
+        {recycleBinCount > 0 && (
+          <>
+            {" "}
+            <span className="text-muted-foreground tabular-nums">{`(${recycleBinCount})`}</span>
+          </>
+        )}
       </Button>
     </div>
   );
