@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libasio-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox dbus gnome-keyring libsecret-tools webkit2gtk-driver xdotool x11-utils
-  gstreamer1.0-libav ca-certificates chromium poppler-utils
+  gstreamer1.0-libav ca-certificates chromium poppler-utils ffmpeg unzip
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -148,66 +148,69 @@ export function EvidenceWorkspace() {
         </Button>
       </header>
 
-      <div className="grid gap-4 md:grid-cols-[minmax(11rem,15rem)_minmax(0,1fr)] lg:grid-cols-[minmax(15rem,20rem)_minmax(0,1fr)]">
-        <aside aria-label="Evidence cases" className="flex max-h-[70vh] min-w-0 flex-col rounded-lg border border-border p-2 md:max-h-none">
-          <CaseList
-            search={search}
-            onSearchChange={setSearch}
-            pinnedOnly={pinnedOnly}
-            onPinnedOnlyChange={setPinnedOnly}
-            groups={groups}
-            folded={folded}
-            onToggleGroup={(group) =>
-              setFolded((current) => {
-                const next = new Set(current);
-                if (!next.delete(group)) next.add(group);
-                return next;
-              })
-            }
-            fileCounts={fileCounts}
-            selection={selection}
-            selectedCount={selectedIds.length}
-            openCaseId={openCase?.id ?? null}
-            onClearSelection={() => setSelection((current) => ({ anchor: current.anchor, selected: new Set() }))}
-            onDeleteSelected={() => setDeletingIds(selectedIds)}
-            actions={{
-              onClick: onCaseClick,
-              onTogglePin: (evidenceCase) => togglePinned(evidenceCase.id),
-              onRename: (evidenceCase) => setNameDialog({ mode: "rename", caseId: evidenceCase.id, name: evidenceCase.name }),
-              onDelete: (evidenceCase) => {
-                closeIfOpen([evidenceCase.id]);
-                recycleCase(evidenceCase.id);
-              },
-            }}
-            recycleBinCount={binned.length}
-            onOpenRecycleBin={() => setBinOpen(true)}
-          />
-        </aside>
-        <div className="min-w-0">
-          {openCase ? (
-            <OpenCase
-              evidenceCase={openCase}
-              items={openItems}
-              tab={tab}
-              onTabChange={setTab}
-              adding={adding}
-              exporting={exporting}
-              onRename={() => setNameDialog({ mode: "rename", caseId: openCase.id, name: openCase.name })}
-              onExport={() => void exportZip(openCase.id)}
-              onAddFiles={(files) => void addFiles(openCase.id, files)}
-              fileActions={{
-                onOpen: (item) => setPreviewId(item.id),
-                onMove: setMovingItem,
-                onDuplicate: (item) => void duplicateItem(item.id),
-                onDownload: (item) => void downloadItem(item),
-                onDelete: setDeletingItem,
+      {/* Side by side only where the open case still has room for its table. */}
+      <div className="@container">
+        <div className="grid gap-4 @4xl:grid-cols-[minmax(15rem,20rem)_minmax(0,1fr)]">
+          <aside aria-label="Evidence cases" className="flex max-h-72 min-w-0 flex-col rounded-lg border border-border p-2 @4xl:max-h-[calc(100vh-12rem)] @4xl:min-h-80">
+            <CaseList
+              search={search}
+              onSearchChange={setSearch}
+              pinnedOnly={pinnedOnly}
+              onPinnedOnlyChange={setPinnedOnly}
+              groups={groups}
+              folded={folded}
+              onToggleGroup={(group) =>
+                setFolded((current) => {
+                  const next = new Set(current);
+                  if (!next.delete(group)) next.add(group);
+                  return next;
+                })
+              }
+              fileCounts={fileCounts}
+              selection={selection}
+              selectedCount={selectedIds.length}
+              openCaseId={openCase?.id ?? null}
+              onClearSelection={() => setSelection((current) => ({ anchor: current.anchor, selected: new Set() }))}
+              onDeleteSelected={() => setDeletingIds(selectedIds)}
+              actions={{
+                onClick: onCaseClick,
+                onTogglePin: (evidenceCase) => togglePinned(evidenceCase.id),
+                onRename: (evidenceCase) => setNameDialog({ mode: "rename", caseId: evidenceCase.id, name: evidenceCase.name }),
+                onDelete: (evidenceCase) => {
+                  closeIfOpen([evidenceCase.id]);
+                  recycleCase(evidenceCase.id);
+                },
               }}
-              onNotesChange={(html) => autosave.report(openCase.id, html)}
-              savedAt={saved?.caseId === openCase.id ? saved.at : null}
+              recycleBinCount={binned.length}
+              onOpenRecycleBin={() => setBinOpen(true)}
             />
-          ) : (
-            <NoOpenCase />
-          )}
+          </aside>
+          <div className="min-w-0">
+            {openCase ? (
+              <OpenCase
+                evidenceCase={openCase}
+                items={openItems}
+                tab={tab}
+                onTabChange={setTab}
+                adding={adding}
+                exporting={exporting}
+                onRename={() => setNameDialog({ mode: "rename", caseId: openCase.id, name: openCase.name })}
+                onExport={() => void exportZip(openCase.id)}
+                onAddFiles={(files) => void addFiles(openCase.id, files)}
+                fileActions={{
+                  onOpen: (item) => setPreviewId(item.id),
+                  onMove: setMovingItem,
+                  onDuplicate: (item) => void duplicateItem(item.id),
+                  onDownload: (item) => void downloadItem(item),
+                  onDelete: setDeletingItem,
+                }}
+                onNotesChange={(html) => autosave.report(openCase.id, html)}
+                savedAt={saved?.caseId === openCase.id ? saved.at : null}
+              />
+            ) : (
+              <NoOpenCase />
+            )}
+          </div>
         </div>
       </div>
       <p className="text-xs text-muted-foreground">Tip: Drag &amp; drop files here or click Add Files to get started.</p>

@@ -73,10 +73,10 @@ export function FilesTab({ items, onFiles, actions }: { items: EvidenceItem[]; o
           <table aria-label="Files" className="w-full table-fixed text-sm">
             <colgroup>
               <col />
-              <col className="w-[6.5rem]" />
-              <col className="w-[4.5rem]" />
-              <col className="w-[8.5rem]" />
-              <col className="w-11" />
+              <col className="w-[5.75rem]" />
+              <col className="w-16" />
+              <col className="w-[7.75rem]" />
+              <col className="w-10" />
             </colgroup>
             <thead className="bg-muted/40 text-left text-xs text-muted-foreground">
               <tr>

@@ -60,7 +60,7 @@ export function OpenCase({
             <PencilIcon />
           </Button>
         </div>
-        <div className="flex gap-2">
+        <div className="flex shrink-0 gap-2">
           <Button variant="outline" size="sm" disabled={items.length === 0 || exporting} onClick={onExport}>
             {exporting ? <Loader2Icon className="animate-spin" /> : <ArchiveIcon />} Export ZIP
           </Button>
