@@ -105,7 +105,7 @@ describe("the attach dialog", () => {
     await user.click(within(dialog).getByRole("tab", { name: "From Vault" }));
     // The item of the case in the bin is not offered.
     expect(vaultNames(dialog)).toEqual(["login.png", "steps.txt"]);
-    expect(within(dialog).getByText("Image · 2.0 KB")).toBeTruthy();
+    expect(within(dialog).getByText("image · 2.0 KB")).toBeTruthy();
     await user.click(within(dialog).getByRole("button", { name: /login\.png/ }));
     expect(confirmButton(dialog).textContent).toBe("Attach (4)");
 

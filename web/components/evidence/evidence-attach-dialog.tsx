@@ -7,7 +7,7 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { errorText, uploadToVault } from "@/lib/evidence/actions";
-import { attachableItems, KIND_LABELS } from "@/lib/evidence/display";
+import { attachableItems } from "@/lib/evidence/display";
 import { formatFileSize } from "@/lib/format";
 import { useEvidence } from "@/lib/stores/use-evidence";
 import { toast } from "@/lib/toast";
@@ -186,7 +186,7 @@ function AttachForm({
                         <span className="block truncate text-sm font-medium" title={item.name}>
                           {item.name}
                         </span>
-                        <span className="block text-xs text-muted-foreground">{`${KIND_LABELS[item.kind]} · ${formatFileSize(item.size)}`}</span>
+                        <span className="block text-xs text-muted-foreground">{`${item.kind} · ${formatFileSize(item.size)}`}</span>
                       </span>
                       {selected && <CheckIcon aria-label="Selected" className="size-4 shrink-0 text-primary" />}
                     </button>

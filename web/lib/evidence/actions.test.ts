@@ -176,11 +176,12 @@ describe("deleting", () => {
       "Moved 2 cases to Recycle Bin.",
       'Restored "C".',
     ]);
-    expect(await activity()).toEqual([
+    // Entries of one millisecond have no order among them.
+    expect((await activity()).sort()).toEqual([
       'Moved Evidence case "A" to Recycle Bin',
       "Moved 2 Evidence cases to Recycle Bin",
       'Restored Evidence case "C"',
-    ]);
+    ].sort());
   });
 });
 
