@@ -170,6 +170,42 @@ describe("an open case", () => {
     expect(within(preview).getByText("Login bug/gone.png")).toBeTruthy();
   });
 
+  test("an image preview zooms between 0.25 and 3 and turns by 90°; another file starts afresh", async () => {
+    mocks.query = "case=a";
+    // jsdom has no object URLs.
+    vi.stubGlobal(
+      "URL",
+      class extends URL {
+        static createObjectURL = () => "blob:preview";
+        static revokeObjectURL = () => {};
+      },
+    );
+    const user = await renderWith({
+      cases: [caseA],
+      items: [
+        makeEvidenceItem({ id: "i1", caseId: "a", name: "shot.png", width: 400, height: 200 }),
+        makeEvidenceItem({ id: "i2", caseId: "a", name: "other.png", createdAt: day(2) }),
+      ],
+      files: { i1: "png", i2: "png" },
+    });
+    await user.click(await screen.findByText("shot.png"));
+    const preview = await screen.findByRole("dialog");
+    const image = await within(preview).findByRole("img", { name: "shot.png" });
+    const press = async (name: string, times: number) => {
+      for (let i = 0; i < times; i++) await user.click(within(preview).getByRole("button", { name }));
+    };
+    await press("Zoom in", 12);
+    await press("Rotate", 5);
+    expect(image.style.transform).toBe("scale(3) rotate(90deg)");
+    await press("Zoom out", 20);
+    expect(image.style.transform).toBe("scale(0.25) rotate(90deg)");
+    expect(within(preview).getByText("400 x 200")).toBeTruthy();
+    await user.keyboard("{Escape}");
+    await user.click(screen.getByText("other.png"));
+    const next = await screen.findByRole("img", { name: "other.png" });
+    expect(next.style.transform).toBe("scale(1) rotate(0deg)");
+  });
+
   test("stored notes show without scripts or handlers", async () => {
     mocks.query = "case=a";
     const hostile = makeEvidenceCase({

@@ -108,9 +108,7 @@ function Preview({
           />
         )}
         {content.state === "ready" && item.kind === "video" && (
-          <video src={content.url} controls className="max-h-full max-w-full">
-            <track kind="captions" />
-          </video>
+          <video src={content.url} controls className="max-h-full max-w-full" />
         )}
         {content.state === "ready" && !media && (
           <div className="flex flex-col items-center gap-3 py-10 text-center">
