@@ -164,9 +164,11 @@ TEST(OllamaBridge, AnAnswerLargerThanTheLimitFailsWithItsSize) {
   });
   const std::string tags = server.url("/api/tags");
   const std::string chat = server.url("/api/chat");
-  EXPECT_EQ(answer_of(get({{"url", tags}})),
+  // 64 MiB over loopback can take seconds on a loaded machine; the limit, not
+  // the time-out, must end the call.
+  EXPECT_EQ(answer_of(get({{"url", tags}}, 60s)),
             "failed: Couldn't read the response from " + tags + ": it is larger than 64 MiB");
-  EXPECT_EQ(answer_of(post({{"url", chat}, {"body", "{}"}})),
+  EXPECT_EQ(answer_of(post({{"url", chat}, {"body", "{}"}}, 60s)),
             "failed: Couldn't read the response from " + chat + ": it is larger than 64 MiB");
 }
 
