@@ -11,8 +11,8 @@ packages=(
   nlohmann-json3-dev libfmt-dev libasio-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox dbus gnome-keyring libsecret-tools webkit2gtk-driver xdotool x11-utils imagemagick
-  gstreamer1.0-libav ca-certificates chromium poppler-utils
-  unzip libxml2-utils imagemagick libreoffice-writer-nogui libreoffice-calc-nogui
+  gstreamer1.0-libav ca-certificates chromium poppler-utils ffmpeg
+  unzip libxml2-utils libreoffice-writer-nogui libreoffice-calc-nogui
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -1,9 +1,13 @@
-import { PageColumn, PageHeader } from "@/components/shell/page-header";
+import { Suspense } from "react";
+import { EvidenceWorkspace } from "@/components/evidence/evidence-workspace";
+import { PageColumn } from "@/components/shell/page-header";
 
 export default function EvidencePage() {
   return (
     <PageColumn>
-      <PageHeader title="Evidence Vault" />
+      <Suspense fallback={null}>
+        <EvidenceWorkspace />
+      </Suspense>
     </PageColumn>
   );
 }

@@ -1,25 +1,10 @@
 import { z } from "zod";
 import { invoke } from "./bridge";
 import type { EvidenceFileStore } from "./evidence-file-store";
+import { checkedFileId, checkedUserKey } from "./file-ids";
 import { getCurrentUserKey } from "@/lib/stores/session-store";
 
 const IN_DATA_FOLDER = { baseDir: "AppData" } as const;
-
-// Ids and user keys come from records (a restored backup among them), and both
-// become parts of a path: anything that could leave the evidence folder is refused.
-const ID_PATTERN = /^[A-Za-z0-9_-]{1,128}$/;
-
-export function checkedFileId(id: string): string {
-  if (!ID_PATTERN.test(id)) throw new Error(`Invalid evidence file id: ${JSON.stringify(id)}`);
-  return id;
-}
-
-export function checkedUserKey(key: string): string {
-  if (key === "" || key.includes("/") || key.includes("\\") || key.includes("..") || key.includes("\0")) {
-    throw new Error(`Invalid user key for evidence files: ${JSON.stringify(key)}`);
-  }
-  return key;
-}
 
 function folder(): string {
   return `evidence/${checkedUserKey(getCurrentUserKey())}`;

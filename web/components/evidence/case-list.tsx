@@ -1,0 +1,238 @@
+"use client";
+
+import { ChevronDownIcon, ChevronRightIcon, FilterIcon, MoreHorizontalIcon, PinIcon, Trash2Icon, XIcon } from "lucide-react";
+import type { MouseEvent, ReactNode } from "react";
+import { SearchInput } from "@/components/common/search-input";
+import { Button } from "@/components/ui/button";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
+import type { CaseGroups } from "@/lib/evidence/display";
+import { formatDate } from "@/lib/format";
+import { plural } from "@/lib/suites/constants";
+import type { Selection } from "@/lib/suites/selection";
+import type { EvidenceCase } from "@/lib/types/evidence";
+import { cn } from "@/lib/utils";
+
+export type CaseGroup = "pinned" | "all";
+
+export interface CaseRowActions {
+  onClick: (event: MouseEvent, evidenceCase: EvidenceCase) => void;
+  onTogglePin: (evidenceCase: EvidenceCase) => void;
+  onRename: (evidenceCase: EvidenceCase) => void;
+  onDelete: (evidenceCase: EvidenceCase) => void;
+}
+
+export function CaseList({
+  search,
+  onSearchChange,
+  pinnedOnly,
+  onPinnedOnlyChange,
+  groups,
+  folded,
+  onToggleGroup,
+  fileCounts,
+  selection,
+  selectedCount,
+  openCaseId,
+  onClearSelection,
+  onDeleteSelected,
+  actions,
+  recycleBinCount,
+  onOpenRecycleBin,
+}: {
+  search: string;
+  onSearchChange: (text: string) => void;
+  pinnedOnly: boolean;
+  onPinnedOnlyChange: (on: boolean) => void;
+  groups: CaseGroups;
+  folded: ReadonlySet<CaseGroup>;
+  onToggleGroup: (group: CaseGroup) => void;
+  fileCounts: ReadonlyMap<string, number>;
+  selection: Selection;
+  selectedCount: number;
+  openCaseId: string | null;
+  onClearSelection: () => void;
+  onDeleteSelected: () => void;
+  actions: CaseRowActions;
+  recycleBinCount: number;
+  onOpenRecycleBin: () => void;
+}) {
+  const rows = (cases: EvidenceCase[]) =>
+    cases.map((evidenceCase) => (
+      <CaseRow
+        key={evidenceCase.id}
+        evidenceCase={evidenceCase}
+        fileCount={fileCounts.get(evidenceCase.id) ?? 0}
+        selected={selection.selected.has(evidenceCase.id)}
+        open={evidenceCase.id === openCaseId}
+        actions={actions}
+      />
+    ));
+  const empty = groups.pinned.length === 0 && groups.unpinned.length === 0;
+
+  return (
+    <div data-slot="evidence-case-list" className="flex min-h-0 flex-col gap-2">
+      <div className="flex items-center gap-2">
+        <SearchInput
+          value={search}
+          onChange={onSearchChange}
+          placeholder="Search cases..."
+          aria-label="Search cases"
+          containerClassName="min-w-0 flex-1"
+        />
+        <Button
+          variant={pinnedOnly ? "secondary" : "ghost"}
+          size="icon"
+          aria-label="Filter: pinned only"
+          aria-pressed={pinnedOnly}
+          title="Filter: pinned only"
+          onClick={() => onPinnedOnlyChange(!pinnedOnly)}
+          className={cn(pinnedOnly && "text-amber-500")}
+        >
+          <FilterIcon className={cn(pinnedOnly && "fill-current")} />
+        </Button>
+      </div>
+
+      {selectedCount > 0 && (
+        <div role="toolbar" aria-label="Selected cases" className="flex items-center gap-2 rounded-md border border-border bg-muted/50 p-1.5">
+          <Button variant="ghost" size="sm" onClick={onClearSelection}>
+            <XIcon /> Clear
+          </Button>
+          <span className="text-sm font-medium">{`${selectedCount} selected`}</span>
+          <Button variant="destructive" size="sm" className="ml-auto" onClick={onDeleteSelected}>
+            <Trash2Icon /> Delete
+          </Button>
+        </div>
+      )}
+
+      <div className="min-h-0 flex-1 overflow-y-auto">
+        {empty ? (
+          <p className="py-6 text-center text-sm text-muted-foreground">No cases yet.</p>
+        ) : groups.grouped ? (
+          <div className="flex flex-col gap-2">
+            {groups.pinned.length > 0 && (
+              <CaseGroupSection label="Pinned" folded={folded.has("pinned")} onToggle={() => onToggleGroup("pinned")}>
+                {rows(groups.pinned)}
+              </CaseGroupSection>
+            )}
+            {groups.unpinned.length > 0 && (
+              <CaseGroupSection label="All Cases" folded={folded.has("all")} onToggle={() => onToggleGroup("all")}>
+                {rows(groups.unpinned)}
+              </CaseGroupSection>
+            )}
+          </div>
+        ) : (
+          <ul aria-label="Cases" className="flex flex-col gap-1">
+            {rows(groups.unpinned)}
+          </ul>
+        )}
+      </div>
+
+      <Button variant="ghost" size="sm" className="self-start" onClick={onOpenRecycleBin}>
+        <Trash2Icon /> Recycle Bin
+        {recycleBinCount > 0 && (
+          <>
+            {" "}
+            <span className="text-muted-foreground tabular-nums">{`(${recycleBinCount})`}</span>
+          </>
+        )}
+      </Button>
+    </div>
+  );
+}
+
+function CaseGroupSection({ label, folded, onToggle, children }: { label: string; folded: boolean; onToggle: () => void; children: ReactNode }) {
+  const Chevron = folded ? ChevronRightIcon : ChevronDownIcon;
+  return (
+    <section aria-label={label}>
+      <button
+        type="button"
+        aria-expanded={!folded}
+        onClick={onToggle}
+        className="flex w-full items-center gap-1 rounded px-1 py-1 text-xs font-semibold tracking-wide text-muted-foreground uppercase hover:text-foreground"
+      >
+        <Chevron aria-hidden className="size-3.5" />
+        {label}
+      </button>
+      {!folded && (
+        <ul aria-label={label} className="mt-1 flex flex-col gap-1">
+          {children}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+function CaseRow({
+  evidenceCase,
+  fileCount,
+  selected,
+  open,
+  actions,
+}: {
+  evidenceCase: EvidenceCase;
+  fileCount: number;
+  selected: boolean;
+  open: boolean;
+  actions: CaseRowActions;
+}) {
+  const pinLabel = evidenceCase.pinned ? "Unpin" : "Pin to top";
+  return (
+    <li
+      data-case-id={evidenceCase.id}
+      tabIndex={0}
+      data-selected={selected || undefined}
+      aria-current={open ? "true" : undefined}
+      onMouseDown={(event) => {
+        // A shift-click selects rows, not text.
+        if (event.shiftKey) event.preventDefault();
+      }}
+      onClick={(event) => actions.onClick(event, evidenceCase)}
+      onKeyDown={(event) => {
+        if (event.key === "Enter" && event.target === event.currentTarget) actions.onClick(event as unknown as MouseEvent, evidenceCase);
+      }}
+      className={cn(
+        "group flex cursor-pointer items-center gap-1 rounded-md border border-transparent px-2 py-1.5 outline-none hover:bg-muted/50 focus-visible:ring-2 focus-visible:ring-ring",
+        open && "border-blue-500/40 bg-blue-500/10",
+        selected && "border-red-500/40 bg-red-500/10",
+      )}
+    >
+      <div className="min-w-0 flex-1">
+        <p className="truncate text-sm font-medium" title={evidenceCase.name}>
+          {evidenceCase.name}
+        </p>
+        <p className="truncate text-xs text-muted-foreground">{`${plural(fileCount, "file")} · Updated ${formatDate(evidenceCase.updatedAt)}`}</p>
+      </div>
+      <div className="flex shrink-0 items-center" onClick={(event) => event.stopPropagation()}>
+        <Button
+          variant="ghost"
+          size="icon-sm"
+          title={pinLabel}
+          aria-label={pinLabel}
+          aria-pressed={evidenceCase.pinned}
+          onClick={() => actions.onTogglePin(evidenceCase)}
+          className={cn(
+            evidenceCase.pinned
+              ? "text-amber-500 hover:text-amber-600"
+              : "opacity-0 group-focus-within:opacity-100 group-hover:opacity-100 focus-visible:opacity-100",
+          )}
+        >
+          <PinIcon className={cn(evidenceCase.pinned && "fill-current")} />
+        </Button>
+        <div className="opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100 has-[[data-popup-open]]:opacity-100">
+          <DropdownMenu>
+            <DropdownMenuTrigger aria-label={`Actions for ${evidenceCase.name}`} render={<Button variant="ghost" size="icon-sm" />}>
+              <MoreHorizontalIcon />
+            </DropdownMenuTrigger>
+            <DropdownMenuContent align="end">
+              <DropdownMenuItem onClick={() => actions.onRename(evidenceCase)}>Rename</DropdownMenuItem>
+              <DropdownMenuSeparator />
+              <DropdownMenuItem variant="destructive" onClick={() => actions.onDelete(evidenceCase)}>
+                Delete
+              </DropdownMenuItem>
+            </DropdownMenuContent>
+          </DropdownMenu>
+        </div>
+      </div>
+    </li>
+  );
+}

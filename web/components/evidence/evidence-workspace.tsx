@@ -1,0 +1,270 @@
+"use client";
+
+import { PlusIcon } from "lucide-react";
+import { useSearchParams } from "next/navigation";
+import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { ConfirmDialog } from "@/components/common/confirm-dialog";
+import { Button } from "@/components/ui/button";
+import {
+  addFilesToCase,
+  createCase,
+  deleteCaseForever,
+  deleteItem,
+  downloadItem,
+  duplicateItem,
+  exportCaseZip,
+  moveItem,
+  recycleCase,
+  recycleCases,
+  renameCase,
+  restoreCase,
+  saveCaseNotes,
+  togglePinned,
+} from "@/lib/evidence/actions";
+import { deletedCases, groupCases, shownCases } from "@/lib/evidence/display";
+import { createNotesAutosave } from "@/lib/evidence/notes-autosave";
+import { useEvidence } from "@/lib/stores/use-evidence";
+import { plural } from "@/lib/suites/constants";
+import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
+import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
+import { CaseList, type CaseGroup } from "./case-list";
+import { CaseNameDialog, MoveFileDialog, RecycleBinDialog } from "./case-dialogs";
+import { NoOpenCase, OpenCase, type CaseTab } from "./open-case";
+import { PreviewDialog } from "./preview-dialog";
+
+type NameDialog = { mode: "new" } | { mode: "rename"; caseId: string; name: string } | null;
+
+export function EvidenceWorkspace() {
+  const { evidenceCases, evidenceItems, loaded } = useEvidence();
+  const requestedCaseId = useSearchParams().get("case");
+
+  const [openCaseId, setOpenCaseId] = useState<string | null>(null);
+  const [search, setSearch] = useState("");
+  const [pinnedOnly, setPinnedOnly] = useState(false);
+  const [folded, setFolded] = useState<ReadonlySet<CaseGroup>>(new Set());
+  const [selection, setSelection] = useState<Selection>(EMPTY_SELECTION);
+  const [tab, setTab] = useState<CaseTab>("files");
+  const [previewId, setPreviewId] = useState<string | null>(null);
+  const [nameDialog, setNameDialog] = useState<NameDialog>(null);
+  const [deletingIds, setDeletingIds] = useState<string[] | null>(null);
+  const [deletingItem, setDeletingItem] = useState<EvidenceItem | null>(null);
+  const [movingItem, setMovingItem] = useState<EvidenceItem | null>(null);
+  const [binOpen, setBinOpen] = useState(false);
+  const [saved, setSaved] = useState<{ caseId: string; at: Date } | null>(null);
+  const [adding, setAdding] = useState(false);
+  const [exporting, setExporting] = useState(false);
+
+  const mounted = useRef(true);
+  const [autosave] = useState(() =>
+    createNotesAutosave((caseId, html) => {
+      if (saveCaseNotes(caseId, html) && mounted.current) setSaved({ caseId, at: new Date() });
+    }),
+  );
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+      // Typed notes are saved when the user leaves, not dropped.
+      autosave.flush();
+    };
+  }, [autosave]);
+
+  // The deep link opens its case once, when the records are in.
+  const deepLinked = useRef(false);
+  useEffect(() => {
+    if (!loaded || deepLinked.current) return;
+    deepLinked.current = true;
+    if (requestedCaseId && evidenceCases.some((c) => c.id === requestedCaseId && c.deletedAt === null)) setOpenCaseId(requestedCaseId);
+  }, [loaded, requestedCaseId, evidenceCases]);
+
+  const shown = useMemo(() => shownCases(evidenceCases, search, pinnedOnly), [evidenceCases, search, pinnedOnly]);
+  const groups = useMemo(() => groupCases(shown), [shown]);
+  const shownIds = useMemo(() => [...groups.pinned, ...groups.unpinned].map((c) => c.id), [groups]);
+  const selectedIds = shownSelection(selection, shownIds);
+  const fileCounts = useMemo(() => {
+    const counts = new Map<string, number>();
+    for (const item of evidenceItems) counts.set(item.caseId, (counts.get(item.caseId) ?? 0) + 1);
+    return counts;
+  }, [evidenceItems]);
+  const binned = useMemo(() => deletedCases(evidenceCases), [evidenceCases]);
+  const liveCases = useMemo(() => evidenceCases.filter((c) => c.deletedAt === null), [evidenceCases]);
+
+  const openCase = evidenceCases.find((c) => c.id === openCaseId && c.deletedAt === null) ?? null;
+  const openItems = useMemo(() => (openCase ? evidenceItems.filter((item) => item.caseId === openCase.id) : []), [evidenceItems, openCase]);
+  const previewItem = openItems.find((item) => item.id === previewId) ?? null;
+
+  if (!loaded) return <div data-slot="evidence-loading" className="h-96 animate-pulse rounded-lg bg-muted" />;
+
+  const openById = (id: string | null) => {
+    // Notes typed in the case being left are saved to that case now.
+    autosave.flush();
+    setOpenCaseId(id);
+    setPreviewId(null);
+    setTab("files");
+  };
+
+  const onCaseClick = (event: MouseEvent, evidenceCase: EvidenceCase) => {
+    const outcome = selectionClick(selection, shownIds, evidenceCase.id, event);
+    setSelection(outcome.selection);
+    if (outcome.open) openById(evidenceCase.id);
+  };
+
+  const closeIfOpen = (ids: readonly string[]) => {
+    if (openCaseId !== null && ids.includes(openCaseId)) openById(null);
+  };
+
+  const addFiles = async (caseId: string, files: File[]) => {
+    setAdding(true);
+    try {
+      await addFilesToCase(caseId, files);
+    } finally {
+      if (mounted.current) setAdding(false);
+    }
+  };
+
+  const exportZip = async (caseId: string) => {
+    setExporting(true);
+    try {
+      await exportCaseZip(caseId);
+    } finally {
+      if (mounted.current) setExporting(false);
+    }
+  };
+
+  const confirmDeleteItem = async (item: EvidenceItem) => {
+    setDeletingItem(null);
+    if ((await deleteItem(item.id)) && mounted.current) setPreviewId((current) => (current === item.id ? null : current));
+  };
+
+  return (
+    <div data-slot="evidence-workspace" className="flex flex-col gap-4">
+      <header className="flex flex-wrap items-end gap-3">
+        <div className="min-w-0 flex-1">
+          <h1 className="text-2xl font-semibold tracking-tight">Evidence Vault</h1>
+          <p className="text-sm text-muted-foreground">A vault for your test evidence, organized by case and export-ready.</p>
+        </div>
+        <Button onClick={() => setNameDialog({ mode: "new" })}>
+          <PlusIcon /> New Case
+        </Button>
+      </header>
+
+      {/* Side by side only where the open case still has room for its table. */}
+      <div className="@container">
+        <div className="grid gap-4 @4xl:grid-cols-[minmax(15rem,20rem)_minmax(0,1fr)]">
+          <aside aria-label="Evidence cases" className="flex max-h-72 min-w-0 flex-col rounded-lg border border-border p-2 @4xl:max-h-[calc(100vh-12rem)] @4xl:min-h-80">
+            <CaseList
+              search={search}
+              onSearchChange={setSearch}
+              pinnedOnly={pinnedOnly}
+              onPinnedOnlyChange={setPinnedOnly}
+              groups={groups}
+              folded={folded}
+              onToggleGroup={(group) =>
+                setFolded((current) => {
+                  const next = new Set(current);
+                  if (!next.delete(group)) next.add(group);
+                  return next;
+                })
+              }
+              fileCounts={fileCounts}
+              selection={selection}
+              selectedCount={selectedIds.length}
+              openCaseId={openCase?.id ?? null}
+              onClearSelection={() => setSelection((current) => ({ anchor: current.anchor, selected: new Set() }))}
+              onDeleteSelected={() => setDeletingIds(selectedIds)}
+              actions={{
+                onClick: onCaseClick,
+                onTogglePin: (evidenceCase) => togglePinned(evidenceCase.id),
+                onRename: (evidenceCase) => setNameDialog({ mode: "rename", caseId: evidenceCase.id, name: evidenceCase.name }),
+                onDelete: (evidenceCase) => {
+                  closeIfOpen([evidenceCase.id]);
+                  recycleCase(evidenceCase.id);
+                },
+              }}
+              recycleBinCount={binned.length}
+              onOpenRecycleBin={() => setBinOpen(true)}
+            />
+          </aside>
+          <div className="min-w-0">
+            {openCase ? (
+              <OpenCase
+                evidenceCase={openCase}
+                items={openItems}
+                tab={tab}
+                onTabChange={setTab}
+                adding={adding}
+                exporting={exporting}
+                onRename={() => setNameDialog({ mode: "rename", caseId: openCase.id, name: openCase.name })}
+                onExport={() => void exportZip(openCase.id)}
+                onAddFiles={(files) => void addFiles(openCase.id, files)}
+                fileActions={{
+                  onOpen: (item) => setPreviewId(item.id),
+                  onMove: setMovingItem,
+                  onDuplicate: (item) => void duplicateItem(item.id),
+                  onDownload: (item) => void downloadItem(item),
+                  onDelete: setDeletingItem,
+                }}
+                onNotesChange={(html) => autosave.report(openCase.id, html)}
+                savedAt={saved?.caseId === openCase.id ? saved.at : null}
+              />
+            ) : (
+              <NoOpenCase />
+            )}
+          </div>
+        </div>
+      </div>
+      <p className="text-xs text-muted-foreground">Tip: Drag &amp; drop files here or click Add Files to get started.</p>
+
+      <CaseNameDialog
+        open={nameDialog !== null}
+        initialName={nameDialog?.mode === "rename" ? nameDialog.name : null}
+        onClose={() => setNameDialog(null)}
+        onSave={(name) => {
+          if (nameDialog?.mode === "rename") {
+            renameCase(nameDialog.caseId, name);
+            return;
+          }
+          const created = createCase(name);
+          if (created) openById(created.id);
+        }}
+      />
+      <ConfirmDialog
+        open={deletingIds !== null}
+        onOpenChange={(open) => !open && setDeletingIds(null)}
+        title={`Delete ${plural(deletingIds?.length ?? 0, "case")}?`}
+        description="These cases will move to the Recycle Bin, same as deleting one at a time. You can restore them or delete them forever from there."
+        confirmLabel="Delete"
+        onConfirm={() => {
+          if (!deletingIds) return;
+          closeIfOpen(deletingIds);
+          recycleCases(deletingIds);
+          setSelection((current) => ({ anchor: current.anchor, selected: new Set() }));
+          setDeletingIds(null);
+        }}
+      />
+      <ConfirmDialog
+        open={deletingItem !== null}
+        onOpenChange={(open) => !open && setDeletingItem(null)}
+        title="Delete this file?"
+        description={deletingItem ? `"${deletingItem.name}" will be permanently removed. This cannot be undone.` : ""}
+        confirmLabel="Delete"
+        onConfirm={() => deletingItem && void confirmDeleteItem(deletingItem)}
+      />
+      <MoveFileDialog item={movingItem} cases={liveCases} onClose={() => setMovingItem(null)} onMove={(item, target) => moveItem(item.id, target.id)} />
+      <RecycleBinDialog
+        open={binOpen}
+        onOpenChange={setBinOpen}
+        cases={binned}
+        onRestore={(evidenceCase) => restoreCase(evidenceCase.id)}
+        onDeleteForever={(evidenceCase) => void deleteCaseForever(evidenceCase.id)}
+      />
+      <PreviewDialog
+        item={previewItem}
+        caseName={openCase?.name ?? ""}
+        onClose={() => setPreviewId(null)}
+        onDownload={(item) => void downloadItem(item)}
+        onDelete={setDeletingItem}
+      />
+    </div>
+  );
+}
