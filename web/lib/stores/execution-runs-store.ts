@@ -1,4 +1,5 @@
 import { getStorageProvider } from "@/lib/storage";
+import { readStoredRuns } from "@/lib/executions/stored-runs";
 import { nowIso } from "@/lib/storage/types";
 import type { ExecutionRun } from "@/lib/types/execution";
 import { createCachedStore, memoView, writeInBackground } from "./cached-store";
@@ -7,7 +8,7 @@ import { purgeExpired } from "./retention";
 
 async function loadExecutionRuns(): Promise<ExecutionRun[]> {
   const provider = getStorageProvider();
-  const runs = await provider.listExecutionRuns();
+  const runs = readStoredRuns(await provider.listExecutionRuns());
   return purgeExpired(runs, (id) => provider.removeExecutionRun(id));
 }
 
