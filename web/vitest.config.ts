@@ -20,7 +20,7 @@ export default defineConfig({
     projects: [
       { extends: true, test: { name: "web", include: ["**/*.test.{ts,tsx}"], exclude: [...EXCLUDED, LOCAL_TIME_TESTS] } },
       ...TIME_ZONES.map((zone) => ({
-        extends: true,
+        extends: true as const,
         test: { name: `web ${zone}`, include: [LOCAL_TIME_TESTS], exclude: EXCLUDED, env: { TZ: zone } },
       })),
     ],
