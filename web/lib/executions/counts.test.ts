@@ -1,6 +1,9 @@
 import { describe, expect, test } from "vitest";
 import { computeRunCounts, runProgress } from "./counts";
+import type { ExecutionResult } from "@/lib/types/execution";
 import { results } from "./test-fixtures";
+
+type Stored = Record<string, ExecutionResult>;
 
 describe("computeRunCounts", () => {
   test.each([
@@ -36,7 +39,7 @@ describe("computeRunCounts", () => {
       expected: { pass: 2, fail: 0, blocked: 0, no_run: 0, na: 0 },
     },
   ])("$description", ({ ids, stored, expected }) => {
-    expect(computeRunCounts(ids, results(stored))).toEqual(expected);
+    expect(computeRunCounts(ids, results(stored as Stored))).toEqual(expected);
   });
 });
 
@@ -46,7 +49,7 @@ describe("runProgress", () => {
     { description: "N/A counts as executed", ids: ["a", "b", "c"], stored: { a: "na" as const, b: "pass" as const }, executed: 2, percent: 67 },
     { description: "all results in", ids: ["a"], stored: { a: "blocked" as const }, executed: 1, percent: 100 },
   ])("$description", ({ ids, stored, executed, percent }) => {
-    const progress = runProgress(ids, results(stored));
+    const progress = runProgress(ids, results(stored as Stored));
     expect([progress.total, progress.executed, progress.percent]).toEqual([ids.length, executed, percent]);
   });
 });
