@@ -24,7 +24,7 @@ export function StartRunDialog(props: StartRunDialogProps) {
   const searchBox = useRef<HTMLInputElement>(null);
   return (
     <Dialog open={open} onOpenChange={(next) => onOpenChange(next)}>
-      <DialogContent initialFocus={searchBox} className="max-h-[calc(100dvh-2rem)] gap-3 overflow-y-auto p-5">
+      <DialogContent initialFocus={searchBox} className="max-h-[calc(100dvh-2rem)] grid-cols-[minmax(0,1fr)] gap-3 overflow-y-auto p-5">
         <DialogHeader>
           <DialogTitle>Start New Test Run</DialogTitle>
         </DialogHeader>

@@ -100,7 +100,7 @@ export function SuiteCombobox({ suites, executionRuns, chosen, onChosenChange, i
   const grouped = groups.favorites.length > 0 || groups.recent.length > 0;
 
   return (
-    <div data-slot="suite-combobox" className="flex flex-col gap-1.5">
+    <div data-slot="suite-combobox" className="relative">
       <Input
         ref={inputRef}
         id={id}
@@ -133,7 +133,8 @@ export function SuiteCombobox({ suites, executionRuns, chosen, onChosenChange, i
           id={listId}
           role="listbox"
           aria-label="Test suites"
-          className="max-h-52 overflow-y-auto rounded-md border border-border bg-popover p-1 text-popover-foreground"
+          // Over the fields below, so the dialog keeps its height.
+          className="absolute top-full right-0 left-0 z-10 mt-1 max-h-60 overflow-y-auto rounded-md border border-border bg-popover p-1 text-popover-foreground shadow-md"
         >
           {rows.length === 0 ? (
             <p className="px-2 py-3 text-center text-sm text-muted-foreground">No suites match your search.</p>
