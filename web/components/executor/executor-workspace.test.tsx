@@ -273,6 +273,13 @@ describe("the home", () => {
     expect(screen.queryByRole("article", { name: "Orphan" })).toBeNull();
   });
 
+  test("Enter on a recent run opens it: a completed one shows its summary", async () => {
+    const user = await renderPage({ runs: [makeRun({ id: "done", name: "Done", suiteId: "s2", status: "completed", completedAt: ago(60_000) })] });
+    screen.getByRole("article", { name: "Done" }).focus();
+    await user.keyboard("{Enter}");
+    expect(screen.getByRole("button", { name: "View Execution" })).toBeTruthy();
+  });
+
   test("duplicate and archive from a card's menu", async () => {
     const done = makeRun({ id: "done", name: "Done", suiteId: "s2", status: "completed", startedAt: ago(DAY), completedAt: ago(60_000) });
     const user = await renderPage({ runs: [done] });
