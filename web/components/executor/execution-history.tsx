@@ -17,7 +17,9 @@ import type { ExecutionHistoryProps } from "./view-props";
 export function ExecutionHistory({ onBack }: ExecutionHistoryProps) {
   const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
   const { suites, loaded: suitesLoaded } = useExecutionSuites();
+  // The run stays named while its confirmation closes.
   const [forever, setForever] = useState<ExecutionRun | null>(null);
+  const [foreverOpen, setForeverOpen] = useState(false);
   const liveSuite = useMemo(() => suiteLookup(suites), [suites]);
   const deleted = useMemo(
     () =>
@@ -56,7 +58,14 @@ export function ExecutionHistory({ onBack }: ExecutionHistoryProps) {
                       <Button size="sm" variant="outline" onClick={() => restoreDeletedRun(run)}>
                         Restore
                       </Button>
-                      <Button size="sm" variant="destructive" onClick={() => setForever(run)}>
+                      <Button
+                        size="sm"
+                        variant="destructive"
+                        onClick={() => {
+                          setForever(run);
+                          setForeverOpen(true);
+                        }}
+                      >
                         Delete Forever
                       </Button>
                     </div>
@@ -68,15 +77,12 @@ export function ExecutionHistory({ onBack }: ExecutionHistoryProps) {
         </>
       )}
       <ConfirmDialog
-        open={forever !== null}
-        onOpenChange={(open) => !open && setForever(null)}
+        open={foreverOpen}
+        onOpenChange={setForeverOpen}
         title="Permanently delete this run?"
         description={`"${forever?.name ?? ""}" will be permanently removed right now instead of waiting out the 30-day retention. This cannot be undone.`}
         confirmLabel="Delete Forever"
-        onConfirm={() => {
-          if (forever) deleteRunForever(forever);
-          setForever(null);
-        }}
+        onConfirm={() => forever && deleteRunForever(forever)}
       />
     </div>
   );

@@ -319,15 +319,33 @@ describe("the lifecycle through the views", () => {
     expect(screen.getByRole("heading", { name: "Executions" })).toBeTruthy();
   });
 
-  test("a deleted run is restored from History", async () => {
-    const user = await renderPage({ runs: [makeRun({ id: "r1", name: "Gone run", suiteId: "s1", status: "completed", deletedAt: ago(DAY) })] });
+  test("History's Deleted list restores a run, or removes it for good after asking", async () => {
+    const user = await renderPage({
+      runs: [
+        makeRun({ id: "r1", name: "Gone run", suiteId: "s1", status: "completed", deletedAt: ago(DAY) }),
+        makeRun({ id: "r2", name: "Older run", suiteId: "s1", status: "completed", deletedAt: ago(2 * DAY) }),
+      ],
+    });
     await user.click(screen.getByRole("button", { name: "View execution history" }));
     const list = screen.getByRole("list", { name: "Deleted runs" });
-    expect(within(list).getByText("Gone run")).toBeTruthy();
-    await user.click(within(list).getByRole("button", { name: "Restore" }));
+    const row = (name: string) => within(list).getByText(name).closest("li")!;
+    await user.click(within(row("Gone run")).getByRole("button", { name: "Restore" }));
     await settle();
-    expect((await storedRuns())[0].deletedAt).toBeNull();
+    expect((await storedRuns()).find((run) => run.id === "r1")?.deletedAt).toBeNull();
+
+    await user.click(within(row("Older run")).getByRole("button", { name: "Delete Forever" }));
+    const confirm = await screen.findByRole("alertdialog");
+    expect(
+      within(confirm).getByText(
+        '"Older run" will be permanently removed right now instead of waiting out the 30-day retention. This cannot be undone.',
+      ),
+    ).toBeTruthy();
+    await user.click(within(confirm).getByRole("button", { name: "Delete Forever" }));
+    await settle();
+    expect((await storedRuns()).map((run) => run.id)).toEqual(["r1"]);
+    expect(mocks.toast.success).toHaveBeenCalledWith('Permanently deleted "Older run"');
     expect(screen.getByText("Nothing here.")).toBeTruthy();
   });
+
 });
 
