@@ -1,17 +1,28 @@
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 
+const EXCLUDED = ["node_modules/**", "out/**", ".next/**"];
+// Files named *.tz.test.ts check local-calendar rules; each runs once per
+// zone below, chosen so that local and UTC dates differ in both directions.
+const LOCAL_TIME_TESTS = "**/*.tz.test.{ts,tsx}";
+const TIME_ZONES = ["Asia/Tokyo", "America/Los_Angeles"];
+
 export default defineConfig({
   resolve: {
     alias: { "@": fileURLToPath(new URL(".", import.meta.url)) },
   },
   test: {
     environment: "node",
-    include: ["**/*.test.{ts,tsx}"],
     setupFiles: ["./vitest.setup.ts"],
-    exclude: ["node_modules/**", "out/**", ".next/**"],
     // Page-sized component tests load hundreds of modules on their first
     // case; on a busy two-core runner that alone can pass the 5 s default.
     testTimeout: 20_000,
+    projects: [
+      { extends: true, test: { name: "web", include: ["**/*.test.{ts,tsx}"], exclude: [...EXCLUDED, LOCAL_TIME_TESTS] } },
+      ...TIME_ZONES.map((zone) => ({
+        extends: true as const,
+        test: { name: `web ${zone}`, include: [LOCAL_TIME_TESTS], exclude: EXCLUDED, env: { TZ: zone } },
+      })),
+    ],
   },
 });

@@ -1,9 +1,14 @@
-import { PageColumn, PageHeader } from "@/components/shell/page-header";
+import { Suspense } from "react";
+import { ExecutorLoading, ExecutorWorkspace } from "@/components/executor/executor-workspace";
+import { PageColumn } from "@/components/shell/page-header";
 
 export default function ExecutorPage() {
   return (
     <PageColumn>
-      <PageHeader title="Executions" />
+      {/* The query is read on the client. */}
+      <Suspense fallback={<ExecutorLoading />}>
+        <ExecutorWorkspace />
+      </Suspense>
     </PageColumn>
   );
 }

@@ -1,3 +1,4 @@
+import { readStoredRuns } from "@/lib/executions/stored-runs";
 import { nowIso } from "@/lib/storage/types";
 import type { ExecutionRun } from "@/lib/types/execution";
 import { createCachedStore, memoView, type CachedState, type LoadStatus } from "./cached-store";
@@ -7,7 +8,7 @@ import { getStorageProvider } from "./storage";
 
 async function loadExecutionRuns(): Promise<ExecutionRun[]> {
   const provider = getStorageProvider();
-  const runs = await provider.listExecutionRuns();
+  const runs = readStoredRuns(await provider.listExecutionRuns());
   return purgeExpired(runs, (id) => provider.removeExecutionRun(id));
 }
 

@@ -1,0 +1,229 @@
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { By } from "selenium-webdriver";
+
+import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
+import { APP_ORIGIN, freshHome, invoke, launchApp, waitFor, waitForText } from "./harness.mjs";
+
+const DB = "sqlite:tevarion.db";
+const FEATURE = "User Authentication";
+const RUN_NAME = `${FEATURE} Run 1`;
+
+async function sql(app, command, query, values = []) {
+  const result = await invoke(app.driver, `plugin:sql|${command}`, { db: DB, query, values });
+  assert.ok(result.ok, `${command} failed: ${result.message}`);
+  return result.value;
+}
+
+const runs = async (app) => (await sql(app, "select", "SELECT data FROM execution_runs ORDER BY updated_at")).map((row) => JSON.parse(row.data));
+const activity = async (app) =>
+  (await sql(app, "select", "SELECT data FROM activity_log ORDER BY timestamp")).map((row) => JSON.parse(row.data));
+
+// Clicks once the element is there and enabled; a click that lands on a
+// closing dialog's backdrop is tried again.
+async function clickXpath(app, xpath, what) {
+  await waitFor(
+    async () => {
+      const [element] = await app.driver.findElements(By.xpath(xpath));
+      if (!element || !(await element.isDisplayed()) || !(await element.isEnabled())) return false;
+      try {
+        await element.click();
+      } catch (error) {
+        // Under the fixed top bar, say: the next try finds it mid-screen.
+        await app.driver.executeScript((target) => target.scrollIntoView({ block: "center" }), element);
+        throw error;
+      }
+      return true;
+    },
+    { what: `a click on ${what}` },
+  );
+}
+
+const clickButton = (app, text) => clickXpath(app, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
+const clickMenuItem = (app, text) => clickXpath(app, `//*[@role='menuitem'][normalize-space(.)='${text}']`, `the menu item "${text}"`);
+
+function text(app, css) {
+  return app.driver.executeScript((selector) => document.querySelector(selector)?.innerText ?? null, css);
+}
+
+function pageOverflows(app) {
+  return app.driver.executeScript(() => document.documentElement.scrollWidth > document.documentElement.clientWidth);
+}
+
+describe("execution runs on the desktop", () => {
+  const home = freshHome();
+  let app;
+  let ollama;
+  let suiteId;
+  before(async () => {
+    ollama = await startFakeModelChat("ollama");
+    app = await launchApp({ home });
+    await waitForText(app.driver, "Launch Workspace");
+    await clickButton(app, "Launch Workspace");
+    await waitFor(async () => (await sql(app, "select", "SELECT name FROM sqlite_master WHERE name = 'settings'")).length === 1, {
+      what: "the settings table",
+    });
+    const settings = {
+      activeProvider: "ollama",
+      anthropic: { apiKey: "", model: "claude-opus-4-8" },
+      openai: { apiKey: "", model: "gpt-4o" },
+      gemini: { apiKey: "", model: "gemini-2.0-flash" },
+      ollama: { host: ollama.origin, model: "llama3.1" },
+    };
+    await sql(app, "execute", "INSERT INTO settings (user_email, data) VALUES ($1, $2) ON CONFLICT(user_email) DO UPDATE SET data = excluded.data", [
+      "local-guest",
+      JSON.stringify(settings),
+    ]);
+
+    // A generated suite of ten cases.
+    ollama.answer(fakeAnalysis({ featureName: FEATURE, module: "Login", categories: ["Functional", "Negative", "Boundary", "Validation", "Security"] }));
+    await app.driver.get(`${APP_ORIGIN}/generate`);
+    await clickButton(app, "View Sample Requirement");
+    await clickButton(app, "Use This Example");
+    await waitForText(app.driver, "Example loaded. Edit it or generate as-is.");
+    // The notice sits over the button, and a pointer resting on it keeps it up.
+    await waitFor(async () => (await app.driver.findElements(By.css("[data-sonner-toast]"))).length === 0, { what: "the notice to go" });
+    await clickButton(app, "AIGenerate Test Cases");
+    const landed = await waitFor(
+      async () => {
+        const path = await app.driver.executeScript("return location.pathname + location.search");
+        return path.startsWith("/results?id=") && path;
+      },
+      { timeout: 30_000, what: "the new suite's test plan" },
+    );
+    suiteId = new URLSearchParams(landed.split("?")[1]).get("id");
+  });
+  after(async () => {
+    await app?.quit();
+    await ollama?.close();
+  });
+
+  test("start a run from the suite's Execute button, see its progress, complete, reopen, duplicate, delete and restore it", async () => {
+    await app.driver.get(`${APP_ORIGIN}/suites`);
+    await clickXpath(app, `//li[@data-suite-id='${suiteId}']`, "the suite");
+    await clickXpath(app, "//a[normalize-space(.)='Execute']", "Execute");
+
+    // The start dialog opens with the suite chosen.
+    await waitForText(app.driver, "Start New Test Run");
+    const box = await app.driver.findElement(By.css("input[role=combobox]"));
+    await waitFor(async () => (await box.getAttribute("value")) === FEATURE, { what: "the chosen suite in the search box" });
+    const nameField = await app.driver.findElement(By.xpath("//label[normalize-space(.)='Execution Name']/following-sibling::input"));
+    assert.equal(await nameField.getAttribute("placeholder"), RUN_NAME);
+    const dialogBox = await app.driver.executeScript(() => {
+      const dialog = document.querySelector("[role=dialog]").getBoundingClientRect();
+      return { top: dialog.top, bottom: dialog.bottom, left: dialog.left, right: dialog.right, viewport: [innerWidth, innerHeight] };
+    });
+    assert.deepEqual(dialogBox.viewport, [800, 600]);
+    assert.ok(dialogBox.top >= 0 && dialogBox.bottom <= 600 && dialogBox.left >= 0 && dialogBox.right <= 800, JSON.stringify(dialogBox));
+    await app.driver.findElement(By.xpath("//label[normalize-space(.)='Build Number']/following-sibling::input")).sendKeys("1.4.2");
+    await clickButton(app, "Start Run");
+
+    await waitFor(async () => (await runs(app)).length === 1, { what: "the run in the database" });
+    const [started] = await runs(app);
+    assert.deepEqual(
+      { suiteId: started.suiteId, name: started.name, status: started.status, environment: started.environment, build: started.buildVersion, tester: started.tester },
+      { suiteId, name: RUN_NAME, status: "in_progress", environment: "QA", build: "1.4.2", tester: "Guest" },
+    );
+    await waitForText(app.driver, "Complete Run");
+
+    // Three results recorded (as the run screen stores them), then the home.
+    const suite = JSON.parse((await sql(app, "select", "SELECT data FROM test_suites WHERE id = $1", [suiteId]))[0].data);
+    const now = new Date().toISOString();
+    const entry = (id, result) => ({ testCaseId: id, result, actualResult: "", defectRef: "", notes: "", stepResults: [], evidenceIds: [], executedAt: now });
+    assert.equal(suite.testCases.length, 10);
+    const [first, second, third] = suite.testCases.map((testCase) => testCase.id);
+    const withResults = { ...started, results: { [first]: entry(first, "pass"), [second]: entry(second, "fail"), [third]: entry(third, "blocked") } };
+    const saved = await app.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.__TEVARION_STORAGE__.provider.saveExecutionRun(arguments[0]).then(() => done(true), (error) => done(String(error)));`,
+      withResults,
+    );
+    assert.equal(saved, true);
+    await app.driver.get(`${APP_ORIGIN}/executor`);
+    await waitForText(app.driver, "30% Complete");
+    const card = await text(app, "[data-slot=active-run]");
+    for (const line of [RUN_NAME, FEATURE, "3 of 10 Tests Completed", "1 Passed", "1 Failed", "8 Remaining", "Guest"]) {
+      assert.ok(card.includes(line), `the active run card lacks "${line}": ${card}`);
+    }
+    const pills = await text(app, "ul[aria-label='Execution figures']");
+    assert.deepEqual(pills.trim().split("\n"), ["1 Running", "1 Failed Today", "33% Pass Rate", "1 Runs This Week"]);
+    const segments = await app.driver.executeScript(() =>
+      Array.from(document.querySelectorAll("[data-slot=active-run] [data-segment]"), (segment) => [
+        segment.dataset.segment,
+        Math.round(segment.getBoundingClientRect().width),
+        getComputedStyle(segment).backgroundColor,
+      ]),
+    );
+    const barWidth = await app.driver.executeScript(() =>
+      Math.round(document.querySelector("[data-slot=active-run] [data-slot=segmented-progress-bar]").getBoundingClientRect().width),
+    );
+    assert.deepEqual(
+      segments.map(([name, width, colour]) => [name, Math.abs(width - barWidth / 10) <= 1, colour]),
+      [
+        ["pass", true, "rgb(5, 150, 105)"],
+        ["fail", true, "rgb(220, 38, 38)"],
+        ["blocked", true, "rgb(217, 119, 6)"],
+      ],
+    );
+    assert.equal(await pageOverflows(app), false, "the home scrolls sideways");
+
+    // Complete, reopen, complete again.
+    await clickButton(app, "Resume");
+    await clickButton(app, "Complete Run");
+    await waitForText(app.driver, "Execution run completed.");
+    await waitForText(app.driver, "View Execution");
+    await waitFor(async () => (await runs(app))[0].status === "completed", { what: "the completed run in the database" });
+    await clickButton(app, "Reopen Run");
+    await waitForText(app.driver, "Run reopened. You can edit results again.");
+    await waitFor(async () => (await runs(app))[0].completedAt === null, { what: "the reopened run in the database" });
+    await clickButton(app, "Complete Run");
+    await waitFor(async () => (await runs(app))[0].status === "completed", { what: "the run completed again" });
+
+    // Back home, the run is a recent run marked Failed.
+    await clickButton(app, "Executions");
+    await waitForText(app.driver, "Recent Runs");
+    const recent = await text(app, "[data-slot=recent-run]");
+    assert.ok(recent.includes("Failed") && recent.includes("3/10"), recent);
+    assert.ok((await text(app, "[data-slot=executions-home]")).includes("No active runs"));
+
+    await clickXpath(app, `//button[@aria-label='More actions for ${RUN_NAME}']`, "the run's menu");
+    await clickMenuItem(app, "Duplicate Run");
+    await waitForText(app.driver, `Duplicated "${RUN_NAME}"`);
+    await waitFor(async () => (await runs(app)).length === 2, { what: "the copy in the database" });
+    const copy = (await runs(app)).find((run) => run.id !== started.id);
+    assert.deepEqual(
+      { name: copy.name, status: copy.status, results: copy.results, build: copy.buildVersion, completedAt: copy.completedAt },
+      { name: `${RUN_NAME} (Copy)`, status: "in_progress", results: {}, build: "1.4.2", completedAt: null },
+    );
+    await waitFor(async () => (await text(app, "[data-slot=active-run]"))?.includes(`${RUN_NAME} (Copy)`), { what: "the copy as the active run" });
+
+    await clickXpath(app, `//button[@aria-label='More actions for ${RUN_NAME}']`, "the run's menu");
+    await clickMenuItem(app, "Delete Run");
+    await waitForText(app.driver, `"${RUN_NAME}" (${FEATURE}) will move to Deleted, where it's kept for 30 days before permanent removal.`);
+    await clickXpath(app, "//*[@role='alertdialog']//button[normalize-space(.)='Delete Run']", "Delete Run in the confirmation");
+    await waitForText(app.driver, `Moved "${RUN_NAME}" to Deleted.`);
+    await waitFor(async () => (await runs(app)).find((run) => run.id === started.id).deletedAt !== null, { what: "the deleted run in the database" });
+
+    await clickXpath(app, "//button[@aria-label='View execution history']", "the history button");
+    await waitForText(app.driver, "Deleted runs are kept for 30 days, then permanently removed.");
+    await clickButton(app, "Restore");
+    await waitForText(app.driver, "Nothing here.");
+    await waitFor(async () => (await runs(app)).find((run) => run.id === started.id).deletedAt === null, { what: "the restored run in the database" });
+
+    // The three lifecycle messages, with the suite, and nothing for the rest.
+    const entries = (await activity(app)).filter((item) => item.message.includes("execution run"));
+    assert.deepEqual(
+      entries.map(({ message, suiteId: id }) => [message, id]),
+      [
+        [`Started execution run "${RUN_NAME}"`, suiteId],
+        [`Completed execution run "${RUN_NAME}"`, suiteId],
+        [`Reopened execution run "${RUN_NAME}"`, suiteId],
+        [`Completed execution run "${RUN_NAME}"`, suiteId],
+      ],
+    );
+    assert.deepEqual(
+      (await activity(app)).map((item) => item.message),
+      [`Generated "${FEATURE}"`, ...entries.map((item) => item.message)],
+    );
+  });
+});

@@ -1,0 +1,160 @@
+"use client";
+
+import { useSearchParams } from "next/navigation";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { completeExecutionRun, reopenExecutionRun, startExecutionRun } from "@/lib/executions/run-operations";
+import { runNumberForSuite } from "@/lib/executions/runs";
+import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import type { ExecutionRun, ExecutorView } from "@/lib/types/execution";
+import { DefectsView } from "./defects-view";
+import { ExecutionHistory } from "./execution-history";
+import { ExecutionsHome } from "./executions-home";
+import { RiskView } from "./risk-view";
+import { RunSummary } from "./run-summary";
+import { RunWorkspace } from "./run-workspace";
+import { StartRunDialog } from "./start-run-dialog";
+import { TrendsView } from "./trends-view";
+import { useExecutionSuites } from "./use-execution-suites";
+
+interface StartDialogState {
+  open: boolean;
+  initialSuiteId: string | null;
+}
+
+export function ExecutorLoading() {
+  return <div data-slot="executor-loading" aria-label="Loading executions" className="h-96 animate-pulse rounded-lg bg-muted" />;
+}
+
+const openedView = (run: ExecutionRun): ExecutorView => (run.status === "completed" ? "summary" : "workspace");
+
+// The Executions page: one view at a time, with the start dialog beside it.
+// Nothing of its state outlives the page; the runs live in the run store.
+export function ExecutorWorkspace() {
+  const query = useSearchParams();
+  const { executionRuns, loaded: runsLoaded, saveExecutionRun } = useExecutionRuns();
+  const { suites, loaded: suitesLoaded } = useExecutionSuites();
+  const [view, setView] = useState<ExecutorView>("home");
+  const [currentRunId, setCurrentRunId] = useState<string | null>(null);
+  const [dialog, setDialog] = useState<StartDialogState>({ open: false, initialSuiteId: null });
+  const [trendsSuiteId, setTrendsSuiteId] = useState<string | null>(null);
+  const queryRead = useRef(false);
+  const loaded = runsLoaded && suitesLoaded;
+
+  // Read once, at the first moment both stores are in; later changes of the
+  // query while the page stays open are not followed.
+  useEffect(() => {
+    if (!loaded || queryRead.current) return;
+    queryRead.current = true;
+    const runId = query.get("run");
+    const suiteId = query.get("suite");
+    const isLiveSuite = (id: string | null) => id !== null && suites.some((suite) => suite.id === id);
+    const run = runId === null ? undefined : executionRuns.find((candidate) => candidate.id === runId);
+    if (run) {
+      setCurrentRunId(run.id);
+      setView(openedView(run));
+    } else if (query.get("view") === "trends") {
+      setView("trends");
+      if (isLiveSuite(suiteId)) setTrendsSuiteId(suiteId);
+    } else if (isLiveSuite(suiteId)) {
+      setDialog({ open: true, initialSuiteId: suiteId });
+    }
+  }, [loaded, query, executionRuns, suites]);
+
+  const currentRun = executionRuns.find((run) => run.id === currentRunId);
+  const currentSuite = currentRun ? suites.find((suite) => suite.id === currentRun.suiteId) : undefined;
+
+  // A run of a suite that is gone cannot be opened: the home stays.
+  const openRun = useCallback(
+    (run: ExecutionRun) => {
+      if (!suites.some((suite) => suite.id === run.suiteId)) return;
+      setCurrentRunId(run.id);
+      setView(openedView(run));
+    },
+    [suites],
+  );
+  const backHome = useCallback(() => {
+    setView("home");
+    setCurrentRunId(null);
+  }, []);
+
+  if (!loaded) return <ExecutorLoading />;
+
+  const start = (run: ExecutionRun) => {
+    void startExecutionRun(run);
+    setCurrentRunId(run.id);
+    setView("workspace");
+  };
+  const complete = (run: ExecutionRun) => {
+    completeExecutionRun(run);
+    setView("summary");
+  };
+  const reopen = () => {
+    if (!currentRun) return;
+    reopenExecutionRun(currentRun);
+    setView("workspace");
+  };
+  const allRuns = currentRun ? executionRuns.filter((run) => run.suiteId === currentRun.suiteId) : [];
+
+  let shown;
+  if (currentRun && currentSuite && view === "workspace") {
+    shown = (
+      <RunWorkspace
+        run={currentRun}
+        suite={currentSuite}
+        allRuns={allRuns}
+        onSave={saveExecutionRun}
+        onComplete={complete}
+        onReopen={reopen}
+        onOpenSummary={() => setView("summary")}
+        onBackHome={backHome}
+      />
+    );
+  } else if (currentRun && currentSuite && view === "summary") {
+    shown = (
+      <RunSummary
+        run={currentRun}
+        suite={currentSuite}
+        allRuns={allRuns}
+        onBackHome={backHome}
+        onResumeExecution={() => setView("workspace")}
+        onReopen={reopen}
+        onSelectRun={openRun}
+        onSave={saveExecutionRun}
+      />
+    );
+  } else if (view === "history") {
+    shown = <ExecutionHistory onBack={backHome} onOpenRun={openRun} />;
+  } else if (view === "trends") {
+    shown = <TrendsView onBack={backHome} initialSuiteId={trendsSuiteId} />;
+  } else if (view === "defects") {
+    shown = <DefectsView onBack={backHome} />;
+  } else if (view === "risk") {
+    shown = <RiskView onBack={backHome} />;
+  } else {
+    shown = (
+      <ExecutionsHome
+        onStartExecution={() => setDialog({ open: true, initialSuiteId: null })}
+        onViewRun={openRun}
+        onViewHistory={() => setView("history")}
+        onViewTrends={() => setView("trends")}
+        onViewDefects={() => setView("defects")}
+        onViewRisk={() => setView("risk")}
+      />
+    );
+  }
+
+  return (
+    <>
+      {shown}
+      <StartRunDialog
+        open={dialog.open}
+        onOpenChange={(open) => setDialog((state) => ({ ...state, open }))}
+        suites={suites}
+        executionRuns={executionRuns}
+        initialSuiteId={dialog.initialSuiteId}
+        runNumberForSuite={(suiteId) => runNumberForSuite(executionRuns, suiteId)}
+        onStart={start}
+      />
+    </>
+  );
+}

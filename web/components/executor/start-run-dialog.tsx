@@ -1,0 +1,158 @@
+"use client";
+
+import { ChevronDownIcon } from "lucide-react";
+import { useId, useRef, useState, type ReactNode, type RefObject } from "react";
+import { Button } from "@/components/ui/button";
+import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { Input } from "@/components/ui/input";
+import { createExecutionRun, defaultRunName } from "@/lib/executions/runs";
+import { rememberStartedSuite } from "@/lib/executions/suite-picks";
+import { DEFAULT_RUN_ENVIRONMENT, RUN_ENVIRONMENTS } from "@/lib/types/execution";
+import { useAuth } from "@/lib/use-auth";
+import { SuiteCombobox } from "./suite-combobox";
+import type { StartRunDialogProps } from "./view-props";
+
+export function StartRunDialog(props: StartRunDialogProps) {
+  const { open, onOpenChange } = props;
+  // Every opening starts from the given suite and empty fields.
+  const [opening, setOpening] = useState(0);
+  const [wasOpen, setWasOpen] = useState(open);
+  if (open !== wasOpen) {
+    setWasOpen(open);
+    if (open) setOpening((count) => count + 1);
+  }
+  const searchBox = useRef<HTMLInputElement>(null);
+  return (
+    <Dialog open={open} onOpenChange={(next) => onOpenChange(next)}>
+      <DialogContent initialFocus={searchBox} className="max-h-[calc(100dvh-2rem)] grid-cols-[minmax(0,1fr)] gap-3 overflow-y-auto p-5">
+        <DialogHeader>
+          <DialogTitle>Start New Test Run</DialogTitle>
+        </DialogHeader>
+        <StartRunForm key={opening} {...props} searchBox={searchBox} />
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+const FIELD_TEXT = "text-sm font-medium";
+
+function Field({ label, htmlFor, children }: { label: string; htmlFor: string; children: ReactNode }) {
+  return (
+    <div className="flex min-w-0 flex-col gap-1">
+      <label htmlFor={htmlFor} className={FIELD_TEXT}>
+        {label}
+      </label>
+      {children}
+    </div>
+  );
+}
+
+function StartRunForm({
+  suites,
+  executionRuns,
+  initialSuiteId,
+  runNumberForSuite,
+  onStart,
+  onOpenChange,
+  searchBox,
+}: StartRunDialogProps & { searchBox: RefObject<HTMLInputElement | null> }) {
+  const { user } = useAuth();
+  const ids = useId();
+  const [chosenId, setChosenId] = useState<string | null>(() =>
+    initialSuiteId !== null && suites.some((suite) => suite.id === initialSuiteId) ? initialSuiteId : null,
+  );
+  const [name, setName] = useState("");
+  const [environment, setEnvironment] = useState<string>(DEFAULT_RUN_ENVIRONMENT);
+  const [buildVersion, setBuildVersion] = useState("");
+  const [browserDevice, setBrowserDevice] = useState("");
+  const [tester, setTester] = useState(() => user?.name ?? "");
+  const [notes, setNotes] = useState("");
+
+  const chosen = suites.find((suite) => suite.id === chosenId) ?? null;
+  const defaultName = chosen ? defaultRunName(chosen.featureName, runNumberForSuite(chosen.id)) : null;
+
+  const start = () => {
+    if (!chosen || defaultName === null) return;
+    rememberStartedSuite(chosen.id);
+    onStart(
+      createExecutionRun({ suiteId: chosen.id, name, defaultName, environment, buildVersion, browserDevice, tester, notes }),
+    );
+    onOpenChange(false);
+  };
+
+  return (
+    <>
+      <div className="flex flex-col gap-3">
+        <Field label="Test Suite" htmlFor={`${ids}-suite`}>
+          <SuiteCombobox
+            id={`${ids}-suite`}
+            suites={suites}
+            executionRuns={executionRuns}
+            chosen={chosen}
+            onChosenChange={(suite) => setChosenId(suite?.id ?? null)}
+            inputRef={searchBox}
+          />
+        </Field>
+        <Field label="Execution Name" htmlFor={`${ids}-name`}>
+          <Input
+            id={`${ids}-name`}
+            value={name}
+            placeholder={defaultName ?? "Auto-generated if left empty"}
+            onChange={(event) => setName(event.currentTarget.value)}
+          />
+        </Field>
+        <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
+          <Field label="Environment" htmlFor={`${ids}-environment`}>
+            <div className="relative">
+              <select
+                id={`${ids}-environment`}
+                value={environment}
+                onChange={(event) => setEnvironment(event.currentTarget.value)}
+                className="h-9 w-full appearance-none rounded-md border border-input bg-background pr-8 pl-3 text-sm outline-none focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/40"
+              >
+                {RUN_ENVIRONMENTS.map((option) => (
+                  <option key={option} value={option}>
+                    {option}
+                  </option>
+                ))}
+              </select>
+              <ChevronDownIcon aria-hidden className="pointer-events-none absolute top-1/2 right-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
+            </div>
+          </Field>
+          <Field label="Build Number" htmlFor={`${ids}-build`}>
+            <Input id={`${ids}-build`} value={buildVersion} placeholder="Optional" onChange={(event) => setBuildVersion(event.currentTarget.value)} />
+          </Field>
+          <Field label="Browser / Device" htmlFor={`${ids}-device`}>
+            <Input
+              id={`${ids}-device`}
+              value={browserDevice}
+              placeholder="e.g. Chrome 128, iPhone 15"
+              onChange={(event) => setBrowserDevice(event.currentTarget.value)}
+            />
+          </Field>
+          <Field label="Assigned Tester" htmlFor={`${ids}-tester`}>
+            <Input id={`${ids}-tester`} value={tester} placeholder="Optional" onChange={(event) => setTester(event.currentTarget.value)} />
+          </Field>
+        </div>
+        <Field label="Notes" htmlFor={`${ids}-notes`}>
+          <textarea
+            id={`${ids}-notes`}
+            rows={2}
+            value={notes}
+            placeholder="Optional"
+            onChange={(event) => setNotes(event.currentTarget.value)}
+            className="w-full resize-none rounded-md border border-input bg-background px-3 py-2 text-sm outline-none placeholder:text-muted-foreground focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/40"
+          />
+        </Field>
+      </div>
+      <DialogFooter>
+        <Button variant="outline" onClick={() => onOpenChange(false)}>
+          Cancel
+        </Button>
+        <Button disabled={!chosen} onClick={start}>
+          Start Run
+        </Button>
+      </DialogFooter>
+    </>
+  );
+}

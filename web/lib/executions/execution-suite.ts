@@ -1,0 +1,71 @@
+import { z } from "zod";
+import { prioritySchema, severitySchema, testCategorySchema, type TestCase, type TestSuite } from "@/lib/generation/types";
+
+// Suites reach the execution screens as stored, and an imported file from an
+// older version or a hand-edited row may lack titles, steps or severities.
+// Every execution view reads suites through `executionSuite`, so a missing
+// member is a default here rather than a crash or a NaN further on.
+const text = z.string().catch("");
+
+const executionCaseSchema = z.object({
+  id: z
+    .string()
+    .catch("")
+    .transform((id) => id.trim()),
+  title: text,
+  objective: text,
+  feature: text,
+  module: text,
+  requirementReference: text,
+  category: testCategorySchema.catch("Functional"),
+  priority: prioritySchema.catch("Medium"),
+  severity: severitySchema.catch("Minor"),
+  preconditions: text,
+  testData: text,
+  steps: z
+    .array(z.unknown())
+    .catch([])
+    .transform((steps) => steps.filter((step): step is string => typeof step === "string")),
+  expectedResults: text,
+  automationCandidate: z.boolean().catch(false),
+  notes: text,
+});
+
+function executionCase(raw: unknown): TestCase | null {
+  if (typeof raw !== "object" || raw === null || Array.isArray(raw)) return null;
+  const parsed = executionCaseSchema.safeParse(raw);
+  return parsed.success ? { ...(raw as TestCase), ...parsed.data } : null;
+}
+
+const normalized = new WeakMap<TestSuite, TestSuite>();
+
+// The suite with complete test cases; the same object for the same suite, so
+// derived lists keep their identity. Cases keep their ids as stored: results
+// are keyed by them, so two cases sharing an id share that id's result.
+export function executionSuite(suite: TestSuite): TestSuite {
+  const known = normalized.get(suite);
+  if (known) return known;
+  const rawCases: unknown = suite.testCases;
+  const testCases = Array.isArray(rawCases) ? rawCases.map(executionCase).filter((testCase) => testCase !== null) : [];
+  const featureName = typeof suite.featureName === "string" ? suite.featureName : "";
+  const module = typeof suite.module === "string" ? suite.module : "";
+  const unchanged =
+    featureName === suite.featureName &&
+    module === suite.module &&
+    Array.isArray(rawCases) &&
+    testCases.length === rawCases.length &&
+    testCases.every((testCase, index) => sameCase(testCase, rawCases[index] as TestCase));
+  const result = unchanged ? suite : { ...suite, featureName, module, testCases };
+  normalized.set(suite, result);
+  return result;
+}
+
+function sameCase(normal: TestCase, raw: TestCase): boolean {
+  return (Object.keys(normal) as (keyof TestCase)[]).every((key) =>
+    key === "steps" ? normal.steps.length === raw.steps?.length && normal.steps.every((s, i) => s === raw.steps[i]) : normal[key] === raw[key],
+  );
+}
+
+export function testCaseIds(suite: TestSuite | null | undefined): string[] {
+  return suite ? suite.testCases.map((testCase) => testCase.id) : [];
+}

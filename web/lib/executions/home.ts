@@ -1,0 +1,150 @@
+import type { TestSuite } from "@/lib/generation/types";
+import type { ExecutionRun } from "@/lib/types/execution";
+import { resultOf, runProgress, type RunProgress } from "./counts";
+import { testCaseIds } from "./execution-suite";
+import { overallPassRate } from "./pass-rate";
+import { hasFailedCase, isLiveRun, runActivityTime, suiteLookup, suiteNameOf, type LiveSuiteLookup } from "./runs";
+
+const DAY_MS = 86_400_000;
+const RECENT_RUNS_SHOWN = 5;
+const FEED_ITEMS_SHOWN = 8;
+
+export type RunBadge = "Running" | "Failed" | "Completed";
+
+// A run as the home's cards show it.
+export interface HomeRun {
+  run: ExecutionRun;
+  suite: TestSuite | undefined;
+  suiteName: string;
+  progress: RunProgress;
+  badge: RunBadge;
+}
+
+export interface ActiveRunCard extends HomeRun {
+  // The first case in suite order without a result, else the last case; null without cases.
+  currentTest: string | null;
+  remaining: number;
+}
+
+export type FeedKind = "started" | "completed" | "passed" | "failed";
+
+export interface FeedItem {
+  kind: FeedKind;
+  text: string;
+  at: string;
+}
+
+export interface MostFailedSuite {
+  suite: TestSuite;
+  fails: number;
+}
+
+export interface ExecutionsHomeData {
+  running: HomeRun[];
+  active: ActiveRunCard | null;
+  failedToday: number;
+  passRate: number | null;
+  runsThisWeek: number;
+  mostFailedSuite: MostFailedSuite | null;
+  recentRuns: HomeRun[];
+  feed: FeedItem[];
+}
+
+function sameLocalDay(a: Date, b: Date): boolean {
+  return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
+}
+
+// Fails recorded on today's local calendar date, whatever the UTC date.
+export function countFailedToday(liveRuns: readonly ExecutionRun[], now: Date): number {
+  let count = 0;
+  for (const run of liveRuns) {
+    for (const entry of Object.values(run.results)) {
+      if (entry.result === "fail" && entry.executedAt !== null && sameLocalDay(new Date(entry.executedAt), now)) count++;
+    }
+  }
+  return count;
+}
+
+// Most fails wins; on a tie, the suite whose first fail comes first in the
+// store's run order (and each run's stored entry order).
+export function findMostFailedSuite(liveRuns: readonly ExecutionRun[], liveSuite: LiveSuiteLookup): MostFailedSuite | null {
+  const tally = new Map<string, { suite: TestSuite; fails: number }>();
+  for (const run of liveRuns) {
+    const suite = liveSuite(run.suiteId);
+    if (!suite) continue;
+    for (const entry of Object.values(run.results)) {
+      if (entry.result !== "fail") continue;
+      const known = tally.get(suite.id);
+      if (known) known.fails++;
+      else tally.set(suite.id, { suite, fails: 1 });
+    }
+  }
+  let best: MostFailedSuite | null = null;
+  // Map order is the order of first fails, so only a larger count replaces.
+  for (const candidate of tally.values()) if (!best || candidate.fails > best.fails) best = candidate;
+  return best;
+}
+
+function homeRun(run: ExecutionRun, liveSuite: LiveSuiteLookup): HomeRun {
+  const suite = liveSuite(run.suiteId);
+  const badge: RunBadge = run.status === "in_progress" ? "Running" : hasFailedCase(run, suite) ? "Failed" : "Completed";
+  return { run, suite, suiteName: suiteNameOf(suite), progress: runProgress(testCaseIds(suite), run.results), badge };
+}
+
+const byTimeDesc = (time: (run: ExecutionRun) => string) => (a: HomeRun, b: HomeRun) =>
+  Date.parse(time(b.run)) - Date.parse(time(a.run));
+
+const RANK: Readonly<Record<RunBadge, number>> = { Running: 0, Failed: 1, Completed: 2 };
+
+function activeCard(active: HomeRun): ActiveRunCard {
+  const cases = active.suite?.testCases ?? [];
+  const waiting = cases.find((testCase) => resultOf(active.run.results, testCase.id) === "no_run");
+  const current = waiting ?? cases.at(-1);
+  const { blocked, no_run, na } = active.progress.counts;
+  return { ...active, currentTest: current ? current.title : null, remaining: blocked + no_run + na };
+}
+
+export function buildFeed(liveRuns: readonly ExecutionRun[], liveSuite: LiveSuiteLookup): FeedItem[] {
+  const items: FeedItem[] = [];
+  for (const run of liveRuns) {
+    const featureName = suiteNameOf(liveSuite(run.suiteId));
+    items.push({ kind: "started", text: `${featureName} started`, at: run.startedAt });
+    if (run.status === "completed" && run.completedAt) items.push({ kind: "completed", text: `${run.name} completed`, at: run.completedAt });
+    for (const entry of Object.values(run.results)) {
+      if (!entry.executedAt) continue;
+      if (entry.result === "pass") items.push({ kind: "passed", text: `${featureName} test passed`, at: entry.executedAt });
+      if (entry.result === "fail") items.push({ kind: "failed", text: `${featureName} test failed`, at: entry.executedAt });
+    }
+  }
+  // Newest first by the ISO texts; equal times keep the order above.
+  return items.sort((a, b) => (a.at < b.at ? 1 : a.at > b.at ? -1 : 0)).slice(0, FEED_ITEMS_SHOWN);
+}
+
+// Everything the home shows, from all runs of the store and the live suites.
+export function computeExecutionsHome(
+  runs: readonly ExecutionRun[],
+  liveSuites: readonly TestSuite[],
+  now: Date = new Date(),
+): ExecutionsHomeData {
+  const liveSuite = suiteLookup(liveSuites);
+  const liveRuns = runs.filter(isLiveRun);
+  const cards = liveRuns.map((run) => homeRun(run, liveSuite));
+
+  const running = cards.filter((card) => card.badge === "Running").sort(byTimeDesc((run) => run.startedAt));
+  const active = running[0] ?? null;
+  const recentRuns = cards
+    .filter((card) => card !== active)
+    .sort((a, b) => RANK[a.badge] - RANK[b.badge] || byTimeDesc(runActivityTime)(a, b))
+    .slice(0, RECENT_RUNS_SHOWN);
+
+  return {
+    running,
+    active: active ? activeCard(active) : null,
+    failedToday: countFailedToday(liveRuns, now),
+    passRate: overallPassRate(liveRuns),
+    runsThisWeek: liveRuns.filter((run) => now.getTime() - Date.parse(run.startedAt) < 7 * DAY_MS).length,
+    mostFailedSuite: findMostFailedSuite(liveRuns, liveSuite),
+    recentRuns,
+    feed: buildFeed(liveRuns, liveSuite),
+  };
+}

@@ -1,0 +1,73 @@
+// What the execution screens do to runs. Each change shows at once through the
+// run store; the activity entry and the success notice follow once the write
+// has landed, so a write that fails shows only the store's error (after which
+// the store reloads what is stored).
+import { activityMessages } from "@/lib/activity/messages";
+import { logActivity } from "@/lib/stores/activity-store";
+import {
+  removeExecutionRun,
+  restoreExecutionRun,
+  saveExecutionRun,
+  softDeleteExecutionRun,
+} from "@/lib/stores/execution-runs-store";
+import { toast } from "@/lib/toast";
+import type { ExecutionRun } from "@/lib/types/execution";
+import { completedRun, duplicateRun, reopenedRun } from "./runs";
+
+// Store actions answer whether the write landed; one that answers nothing
+// has no way to tell, and counts as landed.
+async function landed(write: unknown): Promise<boolean> {
+  return (await write) !== false;
+}
+
+export async function startExecutionRun(run: ExecutionRun): Promise<boolean> {
+  const stored = await landed(saveExecutionRun(run));
+  if (stored) logActivity(activityMessages.runStarted(run.name), run.suiteId);
+  return stored;
+}
+
+// Gives the run as stored, at once; the write follows.
+export function completeExecutionRun(run: ExecutionRun): ExecutionRun {
+  const completed = completedRun(run);
+  void landed(saveExecutionRun(completed)).then((stored) => {
+    if (!stored) return;
+    logActivity(activityMessages.runCompleted(run.name), run.suiteId);
+    toast.success("Execution run completed.");
+  });
+  return completed;
+}
+
+export function reopenExecutionRun(run: ExecutionRun): ExecutionRun {
+  const reopened = reopenedRun(run);
+  void landed(saveExecutionRun(reopened)).then((stored) => {
+    if (!stored) return;
+    logActivity(activityMessages.runReopened(run.name), run.suiteId);
+    toast.success("Run reopened. You can edit results again.");
+  });
+  return reopened;
+}
+
+export function duplicateExecutionRun(run: ExecutionRun): ExecutionRun {
+  const copy = duplicateRun(run);
+  void landed(saveExecutionRun(copy)).then((stored) => {
+    if (stored) toast.success(`Duplicated "${run.name}"`);
+  });
+  return copy;
+}
+
+// Callers check `canDeleteRun` and ask first.
+export function moveRunToDeleted(run: ExecutionRun): void {
+  void landed(softDeleteExecutionRun(run.id)).then((stored) => {
+    if (stored) toast.success(`Moved "${run.name}" to Deleted.`);
+  });
+}
+
+export function restoreDeletedRun(run: ExecutionRun): void {
+  void restoreExecutionRun(run.id);
+}
+
+export function deleteRunForever(run: ExecutionRun): void {
+  void landed(removeExecutionRun(run.id)).then((stored) => {
+    if (stored) toast.success(`Permanently deleted "${run.name}"`);
+  });
+}
