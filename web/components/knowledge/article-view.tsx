@@ -22,7 +22,7 @@ export function ArticleView({ article, categories, onDelete }: ArticlePaneProps)
     <article data-slot="article-view" aria-label={articleTitle(article.title)} className="flex h-full min-w-0 flex-col">
       <header className="flex flex-col gap-2 border-b border-border p-4">
         <div className="flex items-start gap-2">
-          <h2 className="min-w-0 flex-1 text-xl font-semibold break-words">{articleTitle(article.title)}</h2>
+          <h2 className="min-w-0 flex-1 text-lg font-semibold break-words">{articleTitle(article.title)}</h2>
           <Button variant="ghost" size="icon-sm" aria-label="Delete article" onClick={onDelete}>
             <Trash2Icon />
           </Button>

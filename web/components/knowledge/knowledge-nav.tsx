@@ -107,7 +107,14 @@ function AllArticlesView(props: KnowledgeNavProps) {
   useEffect(() => {
     if (revealCategoryId === null) return;
     list.current?.querySelector(`[data-category-id="${CSS.escape(revealCategoryId)}"]`)?.scrollIntoView({ block: "nearest" });
-  }, [revealCategoryId, tree]);
+  }, [revealCategoryId]);
+
+  // A newly selected article (a new one, a copy, one from a link) is brought into sight.
+  const selectedArticleId = props.selectedArticleId;
+  useEffect(() => {
+    if (selectedArticleId === null) return;
+    list.current?.querySelector(`[data-article-id="${CSS.escape(selectedArticleId)}"]`)?.scrollIntoView({ block: "nearest" });
+  }, [selectedArticleId]);
 
   const state: RowState = {
     selectedIds: selection.selected,
@@ -140,11 +147,11 @@ function AllArticlesView(props: KnowledgeNavProps) {
 
       {props.selectedCount > 0 && (
         <div role="toolbar" aria-label="Selected articles" className="mx-3 mb-2 flex items-center gap-1 rounded-md border border-border bg-background p-1">
-          <Button variant="ghost" size="sm" className="h-7 px-2" onClick={props.onClearSelection}>
+          <Button variant="ghost" size="sm" className="h-7 gap-1 px-1.5 text-xs [&_svg]:size-3.5" onClick={props.onClearSelection}>
             <XIcon /> Clear
           </Button>
-          <span className="min-w-0 flex-1 truncate text-xs font-medium">{`${props.selectedCount} selected`}</span>
-          <Button variant="destructive" size="sm" className="h-7 px-2" onClick={props.onArchiveSelected}>
+          <span className="min-w-0 flex-1 truncate text-center text-xs font-medium">{`${props.selectedCount} selected`}</span>
+          <Button variant="destructive" size="sm" className="h-7 gap-1 px-1.5 text-xs [&_svg]:size-3.5" onClick={props.onArchiveSelected}>
             <Trash2Icon /> Delete
           </Button>
         </div>
@@ -191,7 +198,13 @@ function AllArticlesView(props: KnowledgeNavProps) {
         </ul>
 
         <div className="mt-1 flex items-center gap-1 px-1">
-          <Button variant="link" size="sm" className="h-7 px-1 text-xs text-muted-foreground" onClick={props.onToggleShowEmpty}>
+          <Button
+            variant="link"
+            size="sm"
+            data-slot="show-empty-toggle"
+            className="h-7 px-1 text-xs text-muted-foreground"
+            onClick={props.onToggleShowEmpty}
+          >
             {showEmpty ? "Hide empty categories" : "Show empty categories"}
           </Button>
           <Button variant="ghost" size="icon-sm" className="ml-auto size-7" aria-label="New category" onClick={props.onNewCategory}>

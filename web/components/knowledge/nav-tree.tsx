@@ -58,6 +58,9 @@ export interface RowState {
   categories: readonly KnowledgeCategory[];
 }
 
+// Drop targets accept on dragenter as well as dragover: a pointer that stops
+// right where it entered a row gets no further dragover, and its drop would
+// be refused.
 const carries = (event: DragEvent, type: string) => Array.from(event.dataTransfer.types).includes(type);
 
 function positionIn(event: DragEvent<HTMLElement>): DropPosition {
@@ -172,6 +175,7 @@ export function ArticleRow({
           event.dataTransfer.effectAllowed = "move";
         }}
         onDragEnd={() => state.setMarker(null)}
+        onDragEnter={onDragOver}
         onDragOver={onDragOver}
         onDrop={onDrop}
         className={cn(
@@ -310,6 +314,7 @@ export function CategoryBlock({
   return (
     <li
       data-category-id={category.id}
+      onDragEnter={onBlockDragOver}
       onDragOver={onBlockDragOver}
       onDrop={onBlockDrop}
       className={cn("rounded-md", highlighted && "bg-primary/10 ring-1 ring-primary/40")}
@@ -322,6 +327,7 @@ export function CategoryBlock({
           event.dataTransfer.effectAllowed = "move";
         }}
         onDragEnd={() => state.setMarker(null)}
+        onDragEnter={onHeaderDragOver}
         onDragOver={onHeaderDragOver}
         onDrop={onHeaderDrop}
         onContextMenu={menu.openAt}
