@@ -65,6 +65,17 @@ TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node
 # longest stall meanwhile (aim: ≤ 100 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/http-bridge.mjs"
 
+# Peak memory while a large answer crosses the HTTP and local model bridges:
+# the commands alone, then the whole host with the page (aim: near one copy of
+# the body for the commands).
+http_memory_bench=$(find "$build" -name http_memory_bench -type f -perm -u+x -print -quit)
+if [ -n "$http_memory_bench" ]; then
+  "$http_memory_bench" 16 48
+else
+  echo "HTTP bridge memory: skipped, no http_memory_bench in $build (cmake --build $build --target http_memory_bench)"
+fi
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/http-memory.mjs"
+
 # Export of one 500-case suite with a full analysis: the Excel workbook and
 # the Test Plan PDF, each built to its final bytes (budgets ≤ 2 s / ≤ 4 s; the
 # mean column is per export, in ms).

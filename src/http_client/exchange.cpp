@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <curl/curl.h>
 #include <fmt/format.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shell/runtime.h"
@@ -22,56 +25,171 @@ using shell::support::CurlMime;
 using shell::support::CurlSlist;
 using shell::support::CurlUrl;
 
-constexpr long k_max_redirects = 10;
+constexpr int k_max_redirects = 10;
+constexpr std::size_t k_mib = std::size_t{1024} * 1024;
 
 struct Transfer {
+  // What each hop of the exchange sends.
+  std::string method;
+  std::string url; // of the present hop
+  std::vector<Header> headers;
+  bool has_body = false;
+  bool has_form = false;
+  bool secrets_dropped = false; // a redirect has left the origin
+  bool body_dropped = false;    // a redirect turned the request into a GET
+  int redirects = 0;
+  std::chrono::steady_clock::time_point deadline;
+  std::chrono::milliseconds timeout{};
+  std::size_t max_body = 0;
+  std::string shown_url; // the page's URL, its secrets hidden
+
   CurlSlist header_list;
   CurlMime mime;
   std::string request_body;
   std::string response_body;
-  // Tracks the head being read: a 1xx or a redirect that is followed is not
-  // the final one.
-  bool location_seen = false;
+  // The head being read: its Location as the server wrote it, and whether it
+  // is the final one (a 1xx or a redirect that is followed is not).
+  std::string location;
   bool final_head = false;
+  bool redirecting = false;
+  bool too_large = false;
   char error[CURL_ERROR_SIZE] = {};
   Done done;
   // Last, so it is cleaned up first: it points into the members above.
   CurlEasy easy;
 };
 
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
+bool equal_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
+}
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equal_nocase(text.substr(0, prefix.size()), prefix);
+}
+
+bool contains_nocase(std::string_view text, std::string_view part) {
+  for (std::size_t at = 0; at + part.size() <= text.size(); ++at) {
+    if (equal_nocase(text.substr(at, part.size()), part))
+      return true;
+  }
+  return false;
+}
+
+// The headers the pages put credentials in: Authorization, Cookie and API
+// keys and tokens under names of their own (x-api-key, api-key,
+// x-goog-api-key, …).
+bool carries_credentials(std::string_view name) {
+  return equal_nocase(name, "Authorization") || equal_nocase(name, "Proxy-Authorization") ||
+         equal_nocase(name, "Cookie") || contains_nocase(name, "key") ||
+         contains_nocase(name, "token");
+}
+
+// The headers that describe a request body, dropped with the body.
+bool describes_body(std::string_view name) {
+  return equal_nocase(name, "Content-Type") || equal_nocase(name, "Content-Encoding") ||
+         equal_nocase(name, "Content-Language") || equal_nocase(name, "Content-Location");
+}
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The Location of a redirect resolved against the URL it answered, as a
+// browser resolves it.
+std::optional<std::string> resolve_location(const std::string& base, const std::string& location) {
+  auto url = CurlUrl::adopt(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_URL, location.c_str(), CURLU_URLENCODE) != CURLUE_OK)
+    return std::nullopt;
+  char* text = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
+    return std::nullopt;
+  std::string resolved = text;
+  curl_free(text);
+  return resolved;
+}
+
+bool is_redirect_status(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string size_text(std::size_t bytes) {
+  if (bytes % k_mib == 0)
+    return fmt::format("{} MiB", bytes / k_mib);
+  return fmt::format("{} bytes", bytes);
+}
+
+std::string too_large_text(const Transfer& transfer) {
+  return fmt::format("Couldn't read the response from {}: it is larger than {}", transfer.shown_url,
+                     size_text(transfer.max_body));
+}
+
+// At the end of the final head the body's size is known when it has a
+// Content-Length: one too large fails at once, else the buffer is made to
+// fit, with room to spare for the reply's escapes (pages never touched cost
+// no memory).
+bool head_ended(Transfer& transfer) {
+  long code = 0;
+  curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &code);
+  transfer.redirecting = is_redirect_status(code) && !transfer.location.empty();
+  transfer.final_head = code >= 200 && !transfer.redirecting;
+  if (!transfer.final_head)
+    return true;
+  curl_off_t length = -1;
+  curl_easy_getinfo(transfer.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length < 0)
+    return true;
+  const auto bytes = static_cast<std::size_t>(length);
+  if (bytes > transfer.max_body) {
+    transfer.too_large = true;
+    return false;
+  }
+  transfer.response_body.reserve(bytes + bytes / 4 + 64);
+  return true;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) noexcept {
   auto* transfer = static_cast<Transfer*>(user);
   std::string_view line(data, size * count);
-  if (starts_with_nocase(line, "HTTP/")) {
-    transfer->location_seen = false;
-    transfer->final_head = false;
-  } else if (starts_with_nocase(line, "location:")) {
-    transfer->location_seen = true;
-  } else if (line == "\r\n" || line == "\n") {
-    long code = 0;
-    curl_easy_getinfo(transfer->easy.get(), CURLINFO_RESPONSE_CODE, &code);
-    bool redirect = code >= 300 && code < 400 && transfer->location_seen;
-    transfer->final_head = code >= 200 && !redirect;
+  try {
+    if (starts_with_nocase(line, "HTTP/")) {
+      transfer->location.clear();
+      transfer->final_head = false;
+      transfer->redirecting = false;
+    } else if (starts_with_nocase(line, "location:")) {
+      transfer->location = trim(line.substr(9));
+    } else if (line == "\r\n" || line == "\n") {
+      if (!head_ended(*transfer))
+        return 0; // aborts the transfer
+    }
+  } catch (...) {
+    return 0;
   }
   return size * count;
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) noexcept {
   auto* transfer = static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  // A redirect's own body is not wanted; stopping here ends the hop.
+  if (transfer->redirecting)
+    return 0;
+  if (bytes > transfer->max_body - transfer->response_body.size()) {
+    transfer->too_large = true;
+    return 0;
+  }
   try {
-    transfer->response_body.append(data, size * count);
+    transfer->response_body.append(data, bytes);
   } catch (...) {
     return 0; // aborts the transfer with a write error
   }
-  return size * count;
+  return bytes;
 }
 
 std::string failure_text(const Transfer& transfer, CURLcode code) {
@@ -80,23 +198,146 @@ std::string failure_text(const Transfer& transfer, CURLcode code) {
   return curl_easy_strerror(code);
 }
 
-void finish(std::unique_ptr<Transfer> transfer, CURLcode code) {
-  Outcome outcome = [&]() -> Outcome {
-    if (code != CURLE_OK) {
-      return Failure{transfer->final_head ? FailedAt::Body : FailedAt::BeforeHead,
-                     failure_text(*transfer, code)};
-    }
-    long status = 0;
-    curl_easy_getinfo(transfer->easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    const char* content_type = nullptr;
-    curl_easy_getinfo(transfer->easy.get(), CURLINFO_CONTENT_TYPE, &content_type);
-    return Response{static_cast<std::uint16_t>(status), content_type ? content_type : "",
-                    std::move(transfer->response_body)};
-  }();
+template <typename T> void set(CURL* easy, CURLoption option, T value, bool& ok) {
+  if (curl_easy_setopt(easy, option, value) != CURLE_OK)
+    ok = false;
+}
+
+void append_header(CurlSlist& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (!grown)
+    throw std::bad_alloc();
+  // curl_slist_append returns the same head once the list exists.
+  (void)list.release();
+  list = CurlSlist::adopt(grown);
+}
+
+std::string header_line(const Header& header) {
+  // "Name:" alone would remove curl's own header of that name; "Name;" sends
+  // it with an empty value.
+  if (header.second.empty())
+    return header.first + ";";
+  return header.first + ": " + header.second;
+}
+
+bool has_header(const std::vector<Header>& headers, std::string_view name) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const Header& header) { return equal_nocase(header.first, name); });
+}
+
+// The request headers of the present hop.
+void set_headers(Transfer& transfer, bool& ok) {
+  CurlSlist list;
+  for (const auto& header : transfer.headers) {
+    if (transfer.secrets_dropped && carries_credentials(header.first))
+      continue;
+    if (transfer.body_dropped && describes_body(header.first))
+      continue;
+    append_header(list, header_line(header));
+  }
+  // curl would add these to a body of its own accord.
+  if (transfer.has_body && !has_header(transfer.headers, "Content-Type"))
+    append_header(list, "Content-Type:");
+  if ((transfer.has_body || transfer.has_form) && !has_header(transfer.headers, "Expect"))
+    append_header(list, "Expect:");
+  set(transfer.easy.get(), CURLOPT_HTTPHEADER, list.get(), ok);
+  // The old list goes only once curl points at the new one.
+  transfer.header_list = std::move(list);
+}
+
+bool set_time_left(Transfer& transfer) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      transfer.deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0)
+    return false;
+  bool ok = true;
+  set(transfer.easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()), ok);
+  return ok;
+}
+
+// Sets the handle up for the redirect its last hop answered, or says why the
+// exchange ends here.
+std::optional<std::string> next_hop(Transfer& transfer) {
+  CURL* easy = transfer.easy.get();
+  auto location = resolve_location(transfer.url, transfer.location);
+  if (!location)
+    return fmt::format("the server redirected to \"{}\", which is not a URL",
+                       redact_url(transfer.location));
+  if (transfer.redirects == k_max_redirects)
+    return fmt::format("Maximum ({}) redirects followed", k_max_redirects);
+  ++transfer.redirects;
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  std::string next = std::move(*location);
+  if (!same_origin(transfer.url, next))
+    transfer.secrets_dropped = true;
+  transfer.url = std::move(next);
+
+  bool ok = true;
+  set(easy, CURLOPT_URL, transfer.url.c_str(), ok);
+  const bool to_get = ((status == 301 || status == 302) && transfer.method == "POST") ||
+                      (status == 303 && transfer.method != "GET");
+  if (to_get) {
+    transfer.method = "GET";
+    transfer.has_body = false;
+    transfer.has_form = false;
+    transfer.body_dropped = true;
+    // Each of these makes the request a POST again, so GET comes last.
+    set(easy, CURLOPT_POSTFIELDS, static_cast<char*>(nullptr), ok);
+    set(easy, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr), ok);
+    set(easy, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr), ok);
+    set(easy, CURLOPT_HTTPGET, 1L, ok);
+  }
+  set_headers(transfer, ok);
+  if (!ok)
+    return "couldn't set up the redirected request";
+  if (!set_time_left(transfer))
+    return fmt::format("Operation timed out after {} milliseconds", transfer.timeout.count());
+
+  transfer.response_body.clear();
+  transfer.location.clear();
+  transfer.final_head = false;
+  transfer.redirecting = false;
+  transfer.error[0] = '\0';
+  return std::nullopt;
+}
+
+void answer(std::unique_ptr<Transfer> transfer, Outcome outcome) {
   // Decoding and answering are the runtime's work, not the transfer thread's.
   shell::runtime::spawn([done = std::move(transfer->done), outcome = std::move(outcome)]() mutable {
     done(std::move(outcome));
   });
+}
+
+// Ends a hop: the transfer back when a redirect is to be followed, else
+// nullptr once the exchange is answered.
+std::unique_ptr<Transfer> finish_hop(std::unique_ptr<Transfer> transfer, CURLcode code) {
+  if (transfer->too_large) {
+    std::string text = too_large_text(*transfer);
+    answer(std::move(transfer), Failure{FailedAt::Body, std::move(text)});
+    return nullptr;
+  }
+  if (transfer->redirecting && (code == CURLE_OK || code == CURLE_WRITE_ERROR)) {
+    auto fault = next_hop(*transfer);
+    if (!fault)
+      return transfer;
+    answer(std::move(transfer), Failure{FailedAt::BeforeHead, std::move(*fault)});
+    return nullptr;
+  }
+  if (code != CURLE_OK) {
+    Failure failure{transfer->final_head ? FailedAt::Body : FailedAt::BeforeHead,
+                    failure_text(*transfer, code)};
+    answer(std::move(transfer), std::move(failure));
+    return nullptr;
+  }
+  long status = 0;
+  curl_easy_getinfo(transfer->easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  const char* content_type = nullptr;
+  curl_easy_getinfo(transfer->easy.get(), CURLINFO_CONTENT_TYPE, &content_type);
+  Response response{static_cast<std::uint16_t>(status), content_type ? content_type : "",
+                    std::move(transfer->response_body)};
+  answer(std::move(transfer), std::move(response));
+  return nullptr;
 }
 
 // Moves the bytes of every running exchange on one thread, so a slow server
@@ -148,16 +389,8 @@ private:
       std::lock_guard lock(m_mutex);
       incoming.swap(m_incoming);
     }
-    for (auto& transfer : incoming) {
-      CURL* easy = transfer->easy.get();
-      auto [it, inserted] = running.emplace(easy, std::move(transfer));
-      CURLMcode added = curl_multi_add_handle(m_multi, easy);
-      if (added != CURLM_OK) {
-        auto refused = std::move(it->second);
-        running.erase(it);
-        finish_refused(std::move(refused), curl_multi_strerror(added));
-      }
-    }
+    for (auto& transfer : incoming)
+      add(running, std::move(transfer));
     int still_running = 0;
     curl_multi_perform(m_multi, &still_running);
     int left = 0;
@@ -173,7 +406,26 @@ private:
       auto transfer = std::move(it->second);
       running.erase(it);
       curl_multi_remove_handle(m_multi, easy);
-      finish(std::move(transfer), result);
+      try {
+        transfer = finish_hop(std::move(transfer), result);
+      } catch (const std::bad_alloc&) {
+        // Dropping it answers the page.
+        transfer.reset();
+      }
+      if (transfer)
+        add(running, std::move(transfer));
+    }
+  }
+
+  void add(std::map<CURL*, std::unique_ptr<Transfer>>& running,
+           std::unique_ptr<Transfer> transfer) {
+    CURL* easy = transfer->easy.get();
+    auto [it, inserted] = running.emplace(easy, std::move(transfer));
+    CURLMcode added = curl_multi_add_handle(m_multi, easy);
+    if (added != CURLM_OK) {
+      auto refused = std::move(it->second);
+      running.erase(it);
+      finish_refused(std::move(refused), curl_multi_strerror(added));
     }
   }
 
@@ -191,12 +443,6 @@ private:
 bool is_token_char(unsigned char c) {
   return std::isalnum(c) ||
          std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-bool has_header(const std::vector<Header>& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(), [&](const Header& header) {
-    return header.first.size() == name.size() && starts_with_nocase(header.first, name);
-  });
 }
 
 // curl's own URL check, without its guess of a missing scheme: a bare
@@ -222,28 +468,6 @@ struct Setup {
   std::optional<std::string> fault;
 };
 
-template <typename T> void set(CURL* easy, CURLoption option, T value, bool& ok) {
-  if (curl_easy_setopt(easy, option, value) != CURLE_OK)
-    ok = false;
-}
-
-void append_header(Transfer& transfer, const std::string& line) {
-  curl_slist* grown = curl_slist_append(transfer.header_list.get(), line.c_str());
-  if (!grown)
-    throw std::bad_alloc();
-  // curl_slist_append returns the same head once the list exists.
-  (void)transfer.header_list.release();
-  transfer.header_list = CurlSlist::adopt(grown);
-}
-
-std::string header_line(const Header& header) {
-  // "Name:" alone would remove curl's own header of that name; "Name;" sends
-  // it with an empty value.
-  if (header.second.empty())
-    return header.first + ";";
-  return header.first + ": " + header.second;
-}
-
 Setup prepare(Request& request) {
   if (auto fault = url_fault(request.url))
     return {nullptr, std::move(fault)};
@@ -253,16 +477,24 @@ Setup prepare(Request& request) {
   }
 
   auto transfer = std::make_unique<Transfer>();
+  transfer->method = request.method;
+  transfer->url = request.url;
+  transfer->headers = std::move(request.headers);
+  transfer->has_body = request.body.has_value();
+  transfer->has_form = request.file_part.has_value();
+  transfer->timeout = request.timeout;
+  transfer->deadline = std::chrono::steady_clock::now() + request.timeout;
+  transfer->max_body = request.max_body;
+  transfer->shown_url = redact_url(request.url);
   transfer->easy = CurlEasy::adopt(curl_easy_init());
   if (!transfer->easy)
     return {nullptr, "couldn't create an HTTP client"};
   CURL* easy = transfer->easy.get();
   bool ok = true;
-  set(easy, CURLOPT_URL, request.url.c_str(), ok);
+  set(easy, CURLOPT_URL, transfer->url.c_str(), ok);
   set(easy, CURLOPT_PROTOCOLS_STR, "http,https", ok);
-  set(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https", ok);
-  set(easy, CURLOPT_FOLLOWLOCATION, 1L, ok);
-  set(easy, CURLOPT_MAXREDIRS, k_max_redirects, ok);
+  // Redirects are followed hop by hop (next_hop), to choose what each sends.
+  set(easy, CURLOPT_FOLLOWLOCATION, 0L, ok);
   // Nothing carries over to the next exchange.
   set(easy, CURLOPT_FORBID_REUSE, 1L, ok);
   set(easy, CURLOPT_FRESH_CONNECT, 1L, ok);
@@ -276,25 +508,14 @@ Setup prepare(Request& request) {
   set(easy, CURLOPT_WRITEFUNCTION, on_body, ok);
   set(easy, CURLOPT_WRITEDATA, transfer.get(), ok);
 
-  bool has_body = request.body.has_value();
+  const bool has_body = transfer->has_body;
   if (request.method == "GET" && !has_body)
     set(easy, CURLOPT_HTTPGET, 1L, ok);
   else if (request.method == "POST" && (has_body || request.file_part))
-    set(easy, CURLOPT_POST, 1L, ok); // keeps curl's POST rules on redirects
+    set(easy, CURLOPT_POST, 1L, ok);
   else
-    set(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str(), ok);
+    set(easy, CURLOPT_CUSTOMREQUEST, transfer->method.c_str(), ok);
 
-  auto set_headers = [&] {
-    for (const auto& header : request.headers)
-      append_header(*transfer, header_line(header));
-    // curl would add these to a body of its own accord.
-    if (has_body && !has_header(request.headers, "Content-Type"))
-      append_header(*transfer, "Content-Type:");
-    if ((has_body || request.file_part) && !has_header(request.headers, "Expect"))
-      append_header(*transfer, "Expect:");
-    if (transfer->header_list)
-      set(easy, CURLOPT_HTTPHEADER, transfer->header_list.get(), ok);
-  };
   auto set_body = [&] {
     transfer->request_body = std::move(*request.body);
     set(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->request_body.size()),
@@ -319,9 +540,9 @@ Setup prepare(Request& request) {
   // the form's own.
   if (request.file_part) {
     set_form();
-    set_headers();
+    set_headers(*transfer, ok);
   } else {
-    set_headers();
+    set_headers(*transfer, ok);
     if (has_body)
       set_body();
   }
@@ -349,6 +570,33 @@ std::optional<std::string> header_fault(const Header& header) {
   if (!valid)
     return fmt::format("invalid HTTP header value for \"{}\"", name);
   return std::nullopt;
+}
+
+bool same_origin(std::string_view from, std::string_view to) {
+  struct Origin {
+    std::string scheme, host, port;
+  };
+  const auto origin_of = [](std::string_view url) -> std::optional<Origin> {
+    auto parsed = CurlUrl::adopt(curl_url());
+    if (!parsed ||
+        curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
+      return std::nullopt;
+    Origin origin;
+    for (auto [part, out] : {std::pair{CURLUPART_SCHEME, &origin.scheme},
+                             {CURLUPART_HOST, &origin.host},
+                             {CURLUPART_PORT, &origin.port}}) {
+      char* text = nullptr;
+      if (curl_url_get(parsed.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK)
+        return std::nullopt;
+      *out = text;
+      curl_free(text);
+    }
+    return origin;
+  };
+  auto a = origin_of(from);
+  auto b = origin_of(to);
+  return a && b && equal_nocase(a->scheme, b->scheme) && equal_nocase(a->host, b->host) &&
+         a->port == b->port;
 }
 
 void start_exchange(Request request, Done done) {

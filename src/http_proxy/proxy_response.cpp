@@ -32,11 +32,10 @@ shell::Result<std::string> accepted_method(std::string_view method,
   return upper;
 }
 
-std::string proxy_response_json(std::uint16_t status, std::string_view body) {
-  // nlohmann orders an object's members by name; the reply's order is fixed.
-  return fmt::format(R"({{"status":{},"body":{}}})", status,
-                     nlohmann::json(std::string(body))
-                         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+std::string proxy_response_json(std::uint16_t status, std::string body) {
+  // The members in their fixed order, the body escaped where it lies.
+  return http::wrap_json_string(std::move(body), fmt::format(R"({{"status":{},"body":)", status),
+                                "}");
 }
 
 void send_proxied(shell::CommandCall call, shell::Result<http::Request> request) {
@@ -59,7 +58,7 @@ void send_proxied(shell::CommandCall call, shell::Result<http::Request> request)
     }
     auto& response = std::get<http::Response>(outcome);
     std::move(*reply).resolve_json(proxy_response_json(
-        response.status, http::decode_body(response.body, response.content_type)));
+        response.status, http::decode_body(std::move(response.body), response.content_type)));
   });
 }
 

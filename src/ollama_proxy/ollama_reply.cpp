@@ -89,15 +89,15 @@ std::string status_text(std::uint16_t status) {
   return fmt::format("{} <unknown status code>", status);
 }
 
-shell::Result<std::string> ollama_reply(OllamaMethod method, const http::Outcome& outcome) {
-  if (const auto* failure = std::get_if<http::Failure>(&outcome)) {
+shell::Result<std::string> ollama_reply(OllamaMethod method, http::Outcome outcome) {
+  if (auto* failure = std::get_if<http::Failure>(&outcome)) {
     if (failure->at == http::FailedAt::BeforeHead)
       return shell::make_error("Couldn't reach Ollama: " + failure->text);
-    return shell::make_error(failure->text);
+    return shell::make_error(std::move(failure->text));
   }
-  const auto& response = std::get<http::Response>(outcome);
+  auto& response = std::get<http::Response>(outcome);
   // Read whole before the status is looked at, whatever the status.
-  std::string body = http::decode_body(response.body, response.content_type);
+  std::string body = http::decode_body(std::move(response.body), response.content_type);
   if (response.status >= 200 && response.status <= 299)
     return body;
   if (method == OllamaMethod::Get)
@@ -113,8 +113,14 @@ void send_to_ollama(shell::CommandCall call, OllamaMethod method,
     return;
   }
   auto reply = std::make_shared<shell::Reply>(std::move(call.reply));
-  http::start_exchange(std::move(request).value(), [reply, method](const http::Outcome& outcome) {
-    std::move(*reply).settle(ollama_reply(method, outcome));
+  http::start_exchange(std::move(request).value(), [reply, method](http::Outcome outcome) {
+    auto body = ollama_reply(method, std::move(outcome));
+    if (!body.ok()) {
+      std::move(*reply).reject(std::move(body).error().message);
+      return;
+    }
+    // The answer is the body as one JSON string, escaped where it lies.
+    std::move(*reply).resolve_json(http::wrap_json_string(std::move(body).value(), "", ""));
   });
 }
 

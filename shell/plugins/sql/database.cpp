@@ -1,9 +1,11 @@
 #include "database.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <fmt/format.h>
 #include <limits>
+#include <strings.h>
 #include <system_error>
 #include <vector>
 
@@ -44,6 +46,70 @@ Result<std::size_t> value_position(sqlite3_stmt* statement, int index) {
   return position;
 }
 
+// Pragmas that only read, whatever their argument (a table or index name).
+constexpr std::array<std::string_view, 7> k_reading_pragmas{
+    "table_info", "table_xinfo", "table_list",      "index_list",
+    "index_info", "index_xinfo", "foreign_key_list"};
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool is_reading_pragma(std::string_view name) {
+  return std::any_of(k_reading_pragmas.begin(), k_reading_pragmas.end(),
+                     [&](std::string_view known) { return equal_nocase(name, known); });
+}
+
+// Keeps every statement to the one database file: ATTACH could read another
+// program's database or create files anywhere, VACUUM INTO writes a copy
+// anywhere (VACUUM attaches a file itself, so both forms end here), a pragma
+// with a value changes how the file is kept (journal off, writable schema, a
+// temporary folder elsewhere), and fts3_tokenizer hands out raw pointers.
+int authorize(void* user, int action, const char* first, const char* second,
+              const char* /*database*/, const char* /*trigger*/) noexcept {
+  auto* refusal = static_cast<Database::Refusal*>(user);
+  try {
+    switch (action) {
+    case SQLITE_ATTACH:
+      // Only VACUUM attaches while a statement runs.
+      refusal->reason = refusal->stepping ? "VACUUM is not allowed"
+                                          : "attaching another database file is not allowed";
+      return SQLITE_DENY;
+    case SQLITE_PRAGMA:
+      if (second == nullptr || first == nullptr || is_reading_pragma(first))
+        return SQLITE_OK;
+      refusal->reason = fmt::format("setting PRAGMA {} is not allowed", first);
+      return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+      if (second == nullptr || !equal_nocase(second, "fts3_tokenizer"))
+        return SQLITE_OK;
+      refusal->reason = fmt::format("the function {} is not allowed", second);
+      return SQLITE_DENY;
+    default:
+      return SQLITE_OK;
+    }
+  } catch (...) {
+    return SQLITE_DENY;
+  }
+}
+
+// Turns off what lets ordinary SQL corrupt the file or reach outside it.
+bool harden(sqlite3* db, Database::Refusal* refusal) {
+  const std::pair<int, int> settings[] = {
+      {SQLITE_DBCONFIG_DEFENSIVE, 1},
+      {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+      {SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0},
+      {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+  };
+  for (auto [option, value] : settings) {
+    int now = -1;
+    if (sqlite3_db_config(db, option, value, &now) != SQLITE_OK || now != value)
+      return false;
+  }
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  return sqlite3_set_authorizer(db, authorize, refusal) == SQLITE_OK;
+}
+
 std::string parameter_label(sqlite3_stmt* statement, int index) {
   const char* name = sqlite3_bind_parameter_name(statement, index);
   return name ? std::string(name) : fmt::format("?{}", index);
@@ -69,7 +135,11 @@ Result<Database> Database::open(const std::filesystem::path& folder, const std::
   if (error)
     return make_error(
         fmt::format("Couldn't create folder {}: {}", folder.string(), error.message()));
-  const std::filesystem::path path = folder / file_name;
+  // An absolute path is never read as a "file:" URI.
+  const std::filesystem::path path = std::filesystem::absolute(folder / file_name, error);
+  if (error)
+    return make_error(fmt::format("Couldn't open database {}: {}", (folder / file_name).string(),
+                                  error.message()));
   sqlite3* raw = nullptr;
   // One thread owns the connection, so SQLite's own locking is not needed.
   const int flags =
@@ -88,7 +158,11 @@ Result<Database> Database::open(const std::filesystem::path& folder, const std::
   // the file, so a file that is no database fails here, at load.
   if (sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
     return open_error();
-  return Database(std::move(db));
+  auto refusal = std::make_unique<Refusal>();
+  if (!harden(db.get(), refusal.get()))
+    return make_error(fmt::format("Couldn't open database {}: its safety settings could not be set",
+                                  path.string()));
+  return Database(std::move(db), std::move(refusal));
 }
 
 Result<ExecuteOutcome> Database::execute(std::string_view query, const nlohmann::json& values) {
@@ -109,6 +183,8 @@ Result<std::string> Database::select(std::string_view query, const nlohmann::jso
 }
 
 Error Database::database_error() const {
+  if (!m_refusal->reason.empty())
+    return make_error("Couldn't run the statement: " + m_refusal->reason);
   return make_error(fmt::format("error returned from database: (code: {}) {}",
                                 sqlite3_extended_errcode(m_db.get()), sqlite3_errmsg(m_db.get())));
 }
@@ -229,6 +305,8 @@ Result<ExecuteOutcome> Database::run(std::string_view query, const nlohmann::jso
   while (tail < end) {
     sqlite3_stmt* raw = nullptr;
     const char* next = nullptr;
+    m_refusal->reason.clear();
+    m_refusal->stepping = false;
     const int prepared =
         sqlite3_prepare_v2(m_db.get(), tail, static_cast<int>(end - tail), &raw, &next);
     auto statement = support::SqliteStmt::adopt(raw);
@@ -244,6 +322,7 @@ Result<ExecuteOutcome> Database::run(std::string_view query, const nlohmann::jso
 
     const sqlite3_int64 changes_before = sqlite3_total_changes64(m_db.get());
     std::vector<std::string> keys;
+    m_refusal->stepping = true;
     for (;;) {
       const int stepped = sqlite3_step(statement.get());
       if (stepped == SQLITE_DONE)

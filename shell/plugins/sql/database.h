@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -24,7 +25,9 @@ struct ExecuteOutcome {
 class Database {
 public:
   // Creates `folder` when missing; the database is in WAL mode and waits up
-  // to 5 s for a lock another program holds.
+  // to 5 s for a lock another program holds. Statements reach this one file
+  // only: attaching others, VACUUM and changing the file's settings are
+  // refused.
   static Result<Database> open(const std::filesystem::path& folder, const std::string& file_name);
 
   // Runs every statement of `query` in order. `values` is an array: the
@@ -34,14 +37,24 @@ public:
   // objects keyed by column name, in column order.
   Result<std::string> select(std::string_view query, const nlohmann::json& values);
 
+  // Why the authorizer refused the statement that ran last; "" when it did not.
+  struct Refusal {
+    std::string reason;
+    bool stepping = false;
+  };
+
 private:
-  explicit Database(support::SqliteDb db) : m_db(std::move(db)) {}
+  Database(support::SqliteDb db, std::unique_ptr<Refusal> refusal)
+      : m_refusal(std::move(refusal)), m_db(std::move(db)) {}
   // Appends the rows to `rows` when given.
   Result<ExecuteOutcome> run(std::string_view query, const nlohmann::json& values,
                              std::string* rows);
   Result<void> bind(sqlite3_stmt* statement, const nlohmann::json& values);
   [[nodiscard]] Error database_error() const;
 
+  // The authorizer's; on the heap so it stays put when the database moves,
+  // and before m_db so it outlives the connection.
+  std::unique_ptr<Refusal> m_refusal;
   support::SqliteDb m_db;
   std::size_t m_reply_size_hint = 0;
 };

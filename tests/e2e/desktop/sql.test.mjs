@@ -63,6 +63,22 @@ describe("the SQL bridge", () => {
     });
   });
 
+  test("refuses statements that reach past the database file", async () => {
+    const outside = join(home.root, "outside.db");
+    for (const [query, reason] of [
+      [`ATTACH DATABASE '${outside}' AS other`, "attaching another database file is not allowed"],
+      [`VACUUM INTO '${outside}'`, "VACUUM is not allowed"],
+      ["PRAGMA journal_mode=OFF", "setting PRAGMA journal_mode is not allowed"],
+    ]) {
+      assert.deepEqual(await invoke(app.driver, "plugin:sql|execute", { db: DB, query, values: [] }), {
+        ok: false,
+        name: "Error",
+        message: `Couldn't run the statement: ${reason}`,
+      });
+    }
+    assert.equal(existsSync(outside), false, `${outside} was made`);
+  });
+
   test("keeps the rows across a restart", async () => {
     await app.quit();
     app = await launchApp({ home });

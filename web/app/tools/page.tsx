@@ -1,9 +1,10 @@
-import { PageColumn, PageHeader } from "@/components/shell/page-header";
+import { PageColumn } from "@/components/shell/page-header";
+import { ToolsWorkspace } from "@/components/tools/tools-workspace";
 
 export default function ToolsPage() {
   return (
     <PageColumn>
-      <PageHeader title="Toolbox" />
+      <ToolsWorkspace />
     </PageColumn>
   );
 }

@@ -140,6 +140,12 @@ describe("system information", () => {
     ["32-bit Windows", "Mozilla/5.0 (Windows NT 6.1)", { os: "Windows", arch: "x86" }],
     ["macOS", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7)", { os: "macOS", arch: "x86" }],
     ["Linux on x86_64", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15", { os: "Linux", arch: "x64" }],
+    ["Linux on aarch64", "Mozilla/5.0 (X11; Linux aarch64) AppleWebKit/605.1.15", { os: "Linux", arch: "arm64" }],
+    ["Linux on i686", "Mozilla/5.0 (X11; Linux i686) AppleWebKit/605.1.15", { os: "Linux", arch: "x86" }],
+    ["Linux on 32-bit ARM", "Mozilla/5.0 (X11; Linux armv7l) AppleWebKit/605.1.15", { os: "Linux", arch: "arm" }],
+    ["Linux on RISC-V", "Mozilla/5.0 (X11; Linux riscv64) AppleWebKit/605.1.15", { os: "Linux", arch: "riscv64" }],
+    ["Linux on POWER", "Mozilla/5.0 (X11; Linux ppc64le) AppleWebKit/605.1.15", { os: "Linux", arch: "ppc64le" }],
+    ["Linux without a machine name", "Mozilla/5.0 (Linux; Android 14)", { os: "Linux", arch: "x86" }],
     ["something else", "Mozilla/5.0 (Haiku)", { os: "Unknown OS", arch: "x86" }],
     ["no navigator", undefined, { os: "Unknown", arch: "Unknown" }],
   ])("%s", (_what, agent, expected) => {

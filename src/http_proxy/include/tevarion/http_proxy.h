@@ -43,8 +43,9 @@ void native_binary_upload_within(shell::CommandCall call, std::chrono::milliseco
 void native_multipart_upload(shell::CommandCall call);
 void native_multipart_upload_within(shell::CommandCall call, std::chrono::milliseconds timeout);
 
-// {"status":…,"body":…} with the members in that order.
-std::string proxy_response_json(std::uint16_t status, std::string_view body);
+// {"status":…,"body":…} with the members in that order, built in the
+// buffer of `body` (UTF-8).
+std::string proxy_response_json(std::uint16_t status, std::string body);
 
 // The `headers` argument: an object whose member values are all strings.
 shell::Result<std::vector<http::Header>> read_headers(const shell::CommandCall& call);

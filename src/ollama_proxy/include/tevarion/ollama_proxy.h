@@ -31,7 +31,7 @@ std::string status_text(std::uint16_t status);
 // What the server's reply makes of a call: the body for 2xx, else the
 // command's failure text.
 enum class OllamaMethod : std::uint8_t { Get, Post };
-shell::Result<std::string> ollama_reply(OllamaMethod method, const http::Outcome& outcome);
+shell::Result<std::string> ollama_reply(OllamaMethod method, http::Outcome outcome);
 
 // Sends the parsed request and answers the call.
 void send_to_ollama(shell::CommandCall call, OllamaMethod method,

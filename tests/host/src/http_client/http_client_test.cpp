@@ -1,16 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "loopback_server.h"
 #include "tevarion/http_client.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+using test_support::LoopbackServer;
+using test_support::ReceivedRequest;
+using test_support::ScriptedReply;
 using tevarion::http::decode_body;
 using tevarion::http::decode_with;
 using tevarion::http::encoding_for_label;
 using tevarion::http::redact_url;
+using tevarion::http::same_origin;
 using tevarion::http::to_upper;
+using tevarion::http::wrap_json_string;
 
 const std::string k_fffd = "\xEF\xBF\xBD";
 
@@ -48,8 +60,11 @@ TEST(DecodeBody, FollowsTheCharsetOfTheContentType) {
       {"x-user-defined", "text/plain; charset=x-user-defined", "a\x80", "a\xEF\x9E\x80"},
       {"the replacement encoding", "text/plain; charset=iso-2022-kr", "abc", k_fffd},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(decode_body(c.bytes, c.content_type), c.expected) << c.what;
+    // Taking the bytes' buffer gives the same text.
+    EXPECT_EQ(decode_body(std::string(c.bytes), c.content_type), c.expected) << c.what;
+  }
 }
 
 TEST(DecodeBody, MalformedSequencesBecomeOneReplacementEach) {
@@ -74,6 +89,33 @@ TEST(DecodeBody, MalformedSequencesBecomeOneReplacementEach) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(decode_with(c.encoding, c.bytes), c.expected) << c.what;
+}
+
+// The owning form keeps valid UTF-8 as it is and must find exactly what the
+// decoder would replace.
+TEST(DecodeBody, TakingTheBufferAgreesWithTheDecoderOnShortSequences) {
+  std::vector<std::string> inputs;
+  for (int a = 0; a < 256; ++a) {
+    inputs.emplace_back(1, static_cast<char>(a));
+    for (int b = 0; b < 256; ++b)
+      inputs.push_back({static_cast<char>(a), static_cast<char>(b)});
+  }
+  const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90,
+                                 0x9F, 0xA0, 0xBF, 0xC0, 0xF5, 0xFF};
+  for (int lead = 0xE0; lead <= 0xF7; ++lead) {
+    for (unsigned char b : edges) {
+      for (unsigned char c : edges) {
+        inputs.push_back({static_cast<char>(lead), static_cast<char>(b), static_cast<char>(c)});
+        for (unsigned char d : edges)
+          inputs.push_back({static_cast<char>(lead), static_cast<char>(b), static_cast<char>(c),
+                            static_cast<char>(d)});
+      }
+    }
+  }
+  for (const auto& input : inputs) {
+    ASSERT_EQ(decode_body(std::string(input), "text/plain"), decode_with("UTF-8", input))
+        << testing::PrintToString(input);
+  }
 }
 
 TEST(DecodeBody, EveryEncodingOfTheLabelTableDecodesAscii) {
@@ -115,6 +157,118 @@ TEST(RedactUrl, HidesKeyAndTokenValuesOnly) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(redact_url(c.url), c.expected) << c.what;
+}
+
+TEST(WrapJsonString, EscapesAsTheJsonLibraryDoes) {
+  std::string every_ascii;
+  for (int c = 0; c < 0x80; ++c)
+    every_ascii += static_cast<char>(c);
+  const std::string texts[] = {
+      "",
+      "plain",
+      every_ascii,
+      "\"quoted\" \\ back\\slash",
+      "ünï ✓ 😀 \xE2\x80\xA8",
+      std::string(3, '\0') + "\n\n" + std::string(1000, '"'),
+  };
+  for (const auto& text : texts) {
+    const std::string json_text = nlohmann::json(text).dump();
+    EXPECT_EQ(wrap_json_string(text, "", ""), json_text);
+    EXPECT_EQ(wrap_json_string(text, R"({"status":200,"body":)", "}"),
+              R"({"status":200,"body":)" + json_text + "}");
+  }
+}
+
+TEST(SameOrigin, ComparesSchemeHostAndPort) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool same;
+  };
+  const Case cases[] = {
+      {"http://a.example/x", "http://a.example/y?q=1", true},
+      {"http://a.example/", "http://a.example:80/", true},
+      {"https://a.example/", "https://A.EXAMPLE:443/", true},
+      {"http://u:p@a.example/", "http://a.example/", true},
+      {"http://a.example/", "https://a.example/", false},
+      {"http://a.example/", "http://a.example:8080/", false},
+      {"http://a.example/", "http://b.example/", false},
+      {"http://a.example/", "http://sub.a.example/", false},
+      {"http://127.0.0.1:5000/", "http://localhost:5000/", false},
+      {"http://[::1]:5000/", "http://[::1]:5000/z", true},
+      {"http://a.example/", "not a url", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(same_origin(c.from, c.to), c.same) << c.from << " -> " << c.to;
+}
+
+// One exchange with a small limit on the response body.
+tevarion::http::Outcome exchange_limited(const std::string& url, std::size_t limit) {
+  std::promise<tevarion::http::Outcome> promise;
+  auto outcome = promise.get_future();
+  tevarion::http::start_exchange(
+      tevarion::http::Request{.method = "GET",
+                              .url = url,
+                              .headers = {},
+                              .body = std::nullopt,
+                              .file_part = std::nullopt,
+                              .timeout = 5s,
+                              .max_body = limit},
+      [&](tevarion::http::Outcome done) { promise.set_value(std::move(done)); });
+  if (outcome.wait_for(10s) != std::future_status::ready)
+    throw std::runtime_error("no outcome in time");
+  return outcome.get();
+}
+
+TEST(Exchange, TheResponseBodyIsLimited) {
+  const std::string at_limit(1000, 'a');
+  const std::string past_limit(1001, 'b');
+  LoopbackServer server([&](const ReceivedRequest& request) {
+    const std::string& target = request.target;
+    if (target == "/at-limit")
+      return ScriptedReply::of(200, "OK", at_limit);
+    if (target == "/past-limit")
+      return ScriptedReply::of(200, "OK", past_limit);
+    if (target == "/until-close")
+      return ScriptedReply{}.then(0ms, "HTTP/1.1 200 OK\r\n\r\n" + past_limit);
+    if (target == "/chunked")
+      return ScriptedReply{}
+          .then(0ms, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+          .then(0ms, "3e8\r\n" + at_limit + "\r\n")
+          .then(0ms, "1\r\nc\r\n0\r\n\r\n");
+    if (target == "/redirect")
+      return ScriptedReply::of(302, "Found", std::string(5000, 'r'), {{"Location", "/at-limit"}});
+    return ScriptedReply::of(404, "Not Found", "");
+  });
+  struct Case {
+    const char* path;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"/at-limit", true},
+      {"/past-limit", false},
+      {"/until-close", false},
+      {"/chunked", false},
+      // The body of a redirect that is followed is not the answer.
+      {"/redirect", true},
+  };
+  for (const auto& c : cases) {
+    const std::string url = server.url(c.path);
+    auto outcome = exchange_limited(url, 1000);
+    if (c.fits) {
+      auto* response = std::get_if<tevarion::http::Response>(&outcome);
+      ASSERT_NE(response, nullptr)
+          << c.path << ": " << std::get<tevarion::http::Failure>(outcome).text;
+      EXPECT_EQ(response->body, at_limit) << c.path;
+      continue;
+    }
+    auto* failure = std::get_if<tevarion::http::Failure>(&outcome);
+    ASSERT_NE(failure, nullptr) << c.path;
+    EXPECT_EQ(failure->at, tevarion::http::FailedAt::Body) << c.path;
+    EXPECT_EQ(failure->text,
+              "Couldn't read the response from " + url + ": it is larger than 1000 bytes")
+        << c.path;
+  }
 }
 
 TEST(ToUpper, UsesFullUnicodeCaseMapping) {

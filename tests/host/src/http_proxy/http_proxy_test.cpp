@@ -436,12 +436,176 @@ TEST(HttpBridge, RedirectsAreFollowedAndTheFinalStatusIsReplied) {
   LoopbackServer server([](const ReceivedRequest& request) {
     if (request.target == "/old")
       return ScriptedReply::of(302, "Found", "", {{"Location", "/new"}});
+    if (request.target == "/no-location")
+      return ScriptedReply::of(302, "Found", "stay");
+    if (request.target == "/not-modified")
+      return ScriptedReply::of(304, "Not Modified", "", {{"Location", "/new"}});
     return ScriptedReply::of(404, "Not Found", "gone");
   });
-  EXPECT_EQ(request({{"url", server.url("/old")}, {"method", "GET"}, {"headers", json::object()}})
-                .payload,
-            R"({"status":404,"body":"gone"})");
+  const auto get = [&](const char* path) {
+    return request({{"url", server.url(path)}, {"method", "GET"}, {"headers", json::object()}})
+        .payload;
+  };
+  EXPECT_EQ(get("/old"), R"({"status":404,"body":"gone"})");
   EXPECT_EQ(server.requests().size(), 2u);
+  // Only a redirect status with a Location is followed.
+  EXPECT_EQ(get("/no-location"), R"({"status":302,"body":"stay"})");
+  EXPECT_EQ(get("/not-modified"), R"({"status":304,"body":""})");
+  EXPECT_EQ(server.requests().size(), 4u);
+}
+
+// Every header the pages send with a credential in it, and two without.
+const json k_sent_headers = {{"Authorization", "Bearer t-1"},
+                             {"x-api-key", "sk-1"},
+                             {"api-key", "az-1"},
+                             {"x-goog-api-key", "g-1"},
+                             {"Cookie", "session=1"},
+                             {"X-Auth-Token", "t-2"},
+                             {"X-Trello-KEY", "k-1"},
+                             {"Accept", "application/json"},
+                             {"Content-Type", "application/json"}};
+constexpr const char* k_secret_names[] = {"Authorization",  "x-api-key", "api-key",
+                                          "x-goog-api-key", "Cookie",    "X-Auth-Token",
+                                          "X-Trello-KEY"};
+
+TEST(HttpBridge, ARedirectToAnotherOriginCarriesNoSecretHeaders) {
+  std::string first_url;
+  LoopbackServer other([&](const ReceivedRequest& request) {
+    if (request.target == "/bounce")
+      return ScriptedReply::of(307, "Moved", "", {{"Location", first_url + "home"}});
+    return ok_reply(request);
+  });
+  LoopbackServer first([&](const ReceivedRequest& request) {
+    const std::string& target = request.target;
+    if (target.starts_with("/to-other/"))
+      return ScriptedReply::of(std::stoi(target.substr(10)), "Moved", "",
+                               {{"Location", other.url("/landed")}});
+    if (target.starts_with("/same/"))
+      return ScriptedReply::of(std::stoi(target.substr(6)), "Moved", "", {{"Location", "/landed"}});
+    if (target == "/to-localhost")
+      return ScriptedReply::of(
+          307, "Moved", "",
+          {{"Location", "http://localhost:" + std::to_string(first.port()) + "/landed"}});
+    if (target == "/detour")
+      return ScriptedReply::of(307, "Moved", "", {{"Location", other.url("/bounce")}});
+    return ok_reply(request);
+  });
+  first_url = first.url();
+
+  struct Case {
+    const char* what;
+    const char* method;
+    const char* path;
+    LoopbackServer* lands_on;
+    const char* lands_at;
+    bool keeps_secrets;
+    const char* method_after; // how the redirected request is sent
+    bool body_after;
+  };
+  const Case cases[] = {
+      {"307 elsewhere", "POST", "/to-other/307", &other, "/landed", false, "POST", true},
+      {"308 elsewhere", "PUT", "/to-other/308", &other, "/landed", false, "PUT", true},
+      {"301 elsewhere", "POST", "/to-other/301", &other, "/landed", false, "GET", false},
+      {"302 elsewhere", "POST", "/to-other/302", &other, "/landed", false, "GET", false},
+      {"303 elsewhere", "POST", "/to-other/303", &other, "/landed", false, "GET", false},
+      {"303 of a PATCH", "PATCH", "/to-other/303", &other, "/landed", false, "GET", false},
+      {"301 of a PUT", "PUT", "/to-other/301", &other, "/landed", false, "PUT", true},
+      {"302 of a GET", "GET", "/to-other/302", &other, "/landed", false, "GET", false},
+      {"another host name on the same port", "POST", "/to-localhost", &first, "/landed", false,
+       "POST", true},
+      {"back home after a detour", "POST", "/detour", &first, "/home", false, "POST", true},
+      {"307 on the same origin", "POST", "/same/307", &first, "/landed", true, "POST", true},
+      {"302 on the same origin", "POST", "/same/302", &first, "/landed", true, "GET", false},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = c.lands_on->requests().size();
+    json args = {{"url", first.url(c.path)}, {"method", c.method}, {"headers", k_sent_headers}};
+    if (std::string_view(c.method) != "GET")
+      args["body"] = R"({"x":1})";
+    EXPECT_EQ(request(args).payload, R"({"status":200,"body":"done"})") << c.what;
+    const auto landed = c.lands_on->requests();
+    ASSERT_GT(landed.size(), before) << c.what;
+    const ReceivedRequest& got = landed.back();
+    EXPECT_EQ(got.target, c.lands_at) << c.what;
+    EXPECT_EQ(got.method, c.method_after) << c.what;
+    EXPECT_EQ(got.body, c.body_after ? R"({"x":1})" : "") << c.what;
+    // A request turned into a GET loses its body's type with its body.
+    const bool turned_into_get = !c.body_after && std::string_view(c.method) != "GET";
+    EXPECT_EQ(got.header("Content-Type"), turned_into_get ? "" : "application/json") << c.what;
+    EXPECT_EQ(got.header("Accept"), "application/json") << c.what;
+    for (const char* name : k_secret_names)
+      EXPECT_EQ(got.has_header(name), c.keeps_secrets) << c.what << ": " << name;
+  }
+  // The first server always had every secret.
+  for (const auto& received : first.requests()) {
+    if (received.target != "/landed" && received.target != "/home") {
+      for (const char* name : k_secret_names)
+        EXPECT_TRUE(received.has_header(name)) << received.target << ": " << name;
+    }
+  }
+
+  // A file part is sent again after a 307, without the secrets.
+  const std::size_t uploads = other.requests().size();
+  EXPECT_EQ(multipart_upload({{"url", first.url("/to-other/307")},
+                              {"headers", {{"Authorization", "Basic cWE6dA=="}}},
+                              {"fieldName", "file"},
+                              {"fileName", "shot.png"},
+                              {"mimeType", "image/png"},
+                              {"fileBase64", "iVBORw=="}})
+                .payload,
+            R"({"status":200,"body":"done"})");
+  ASSERT_EQ(other.requests().size(), uploads + 1);
+  const ReceivedRequest upload = other.requests().back();
+  EXPECT_EQ(upload.method, "POST");
+  EXPECT_NE(upload.body.find("filename=\"shot.png\""), std::string::npos) << upload.body;
+  EXPECT_NE(upload.body.find("\x89PNG"), std::string::npos) << upload.body;
+  EXPECT_FALSE(upload.has_header("Authorization"));
+}
+
+TEST(HttpBridge, TheRedirectLimitAndTheTimeOutCoverTheWholeChain) {
+  LoopbackServer server([](const ReceivedRequest& request) {
+    if (request.target.starts_with("/loop/")) {
+      const int hop = std::stoi(request.target.substr(6));
+      return ScriptedReply::of(302, "Found", "",
+                               {{"Location", "/loop/" + std::to_string(hop + 1)}});
+    }
+    if (request.target == "/to-file")
+      return ScriptedReply::of(302, "Found", "", {{"Location", "file:///etc/passwd"}});
+    if (request.target == "/slow-chain")
+      return ScriptedReply{}.then(250ms, "HTTP/1.1 302 Found\r\nLocation: /slow-end\r\n"
+                                         "Content-Length: 0\r\n\r\n");
+    if (request.target == "/slow-end")
+      return ScriptedReply{}.then(250ms, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    return ok_reply(request);
+  });
+  const std::string loop = server.url("/loop/0");
+  EXPECT_EQ(failure_of(request({{"url", loop}, {"method", "GET"}, {"headers", json::object()}})),
+            "Couldn't reach " + loop + ": Maximum (10) redirects followed");
+  EXPECT_EQ(server.requests().size(), 11u);
+  // Only http and https are followed.
+  const std::string to_file = server.url("/to-file");
+  EXPECT_EQ(failure_of(request({{"url", to_file}, {"method", "GET"}, {"headers", json::object()}})),
+            "Couldn't reach " + to_file +
+                ": Protocol \"file\" not supported or disabled in libcurl");
+
+  // Each hop is within the time-out, the two together are not.
+  const std::string slow = server.url("/slow-chain");
+  const std::string got =
+      failure_of(request({{"url", slow}, {"method", "GET"}, {"headers", json::object()}}, k_short));
+  EXPECT_TRUE(got.starts_with("Couldn't reach " + slow + ": ")) << got;
+  EXPECT_NE(got.find("timed out"), std::string::npos) << got;
+}
+
+TEST(HttpBridge, AResponseLargerThanTheLimitFailsWithItsSize) {
+  constexpr std::size_t k_limit = 64 * 1024 * 1024;
+  LoopbackServer server([&](const ReceivedRequest&) {
+    return ScriptedReply{}.then(
+        0ms, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(k_limit + 1) + "\r\n\r\nstart");
+  });
+  const std::string url = server.url("/1/search?key=k-secret&jql=x");
+  EXPECT_EQ(failure_of(request({{"url", url}, {"method", "GET"}, {"headers", json::object()}})),
+            "Couldn't read the response from " + server.url("/1/search?key=[redacted]&jql=x") +
+                ": it is larger than 64 MiB");
 }
 
 TEST(HttpBridge, TheProxyOfTheEnvironmentIsUsed) {

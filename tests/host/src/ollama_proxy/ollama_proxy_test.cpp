@@ -148,6 +148,28 @@ TEST(OllamaBridge, EachCommandHasItsOwnTimeOutOverHeadAndBody) {
   EXPECT_NE(got.find("timed out"), std::string::npos) << got;
 }
 
+TEST(OllamaBridge, AnAnswerLargerThanTheLimitFailsWithItsSize) {
+  constexpr std::size_t k_limit = 64 * 1024 * 1024;
+  const std::string mib(1024 * 1024, 'x');
+  LoopbackServer server([&](const ReceivedRequest& request) {
+    if (request.method == "GET")
+      return ScriptedReply{}.then(
+          0ms, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(k_limit + 1) + "\r\n\r\n{");
+    // A streamed answer without a length, one byte past the limit.
+    ScriptedReply reply;
+    reply.then(0ms, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+    for (std::size_t sent = 0; sent < k_limit; sent += mib.size())
+      reply.then(0ms, mib);
+    return reply.then(0ms, "x");
+  });
+  const std::string tags = server.url("/api/tags");
+  const std::string chat = server.url("/api/chat");
+  EXPECT_EQ(answer_of(get({{"url", tags}})),
+            "failed: Couldn't read the response from " + tags + ": it is larger than 64 MiB");
+  EXPECT_EQ(answer_of(post({{"url", chat}, {"body", "{}"}})),
+            "failed: Couldn't read the response from " + chat + ": it is larger than 64 MiB");
+}
+
 TEST(OllamaBridge, BadInputFailsBeforeAnyRequestIsMade) {
   LoopbackServer server([](const ReceivedRequest&) { return ScriptedReply::of(200, "OK", ""); });
   const std::string bare = "127.0.0.1:" + std::to_string(server.port()) + "/api/tags";

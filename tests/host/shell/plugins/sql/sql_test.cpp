@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app_call.h"
@@ -443,6 +449,189 @@ TEST_F(SqlPlugin, RunsTheColumnMigration) {
             json::parse(R"([{"user_email":"local-guest","data":"one"}])"));
 }
 
+// Another program's connection on the same file.
+struct Native {
+  explicit Native(const fs::path& path) { EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK); }
+  ~Native() { sqlite3_close(db); }
+  Native(const Native&) = delete;
+  Native& operator=(const Native&) = delete;
+  int exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+  sqlite3* db = nullptr;
+};
+
+TEST_F(SqlPlugin, RefusesStatementsThatReachPastItsOwnFile) {
+  load();
+  execute("CREATE TABLE t (x)");
+  // Another program's database beside the app's folders.
+  const fs::path other = m_root / "other.db";
+  {
+    Native native(other);
+    ASSERT_EQ(native.exec("CREATE TABLE secret (s); INSERT INTO secret VALUES ('hidden')"),
+              SQLITE_OK);
+  }
+  const std::string root = m_root.string();
+  const std::string attach = "attaching another database file is not allowed";
+  const std::string vacuum = "VACUUM is not allowed";
+  struct Case {
+    std::string query;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"ATTACH DATABASE '" + other.string() + "' AS other", attach},
+      {"ATTACH '" + root + "/made.db' AS made", attach},
+      {"attach 'file:" + root + "/uri.db?mode=rwc' as u", attach},
+      {"ATTACH ':memory:' AS scratch", attach},
+      {"VACUUM INTO '" + root + "/copy.db'", vacuum},
+      {"VACUUM", vacuum},
+      {"PRAGMA writable_schema=ON", "setting PRAGMA writable_schema is not allowed"},
+      {"PRAGMA journal_mode=OFF", "setting PRAGMA journal_mode is not allowed"},
+      {"PRAGMA main.journal_mode = DELETE", "setting PRAGMA journal_mode is not allowed"},
+      {"PRAGMA synchronous=OFF", "setting PRAGMA synchronous is not allowed"},
+      {"PRAGMA Synchronous(0)", "setting PRAGMA Synchronous is not allowed"},
+      {"PRAGMA schema_version = 1", "setting PRAGMA schema_version is not allowed"},
+      {"PRAGMA trusted_schema = ON", "setting PRAGMA trusted_schema is not allowed"},
+      {"PRAGMA temp_store_directory = '" + root + "'",
+       "setting PRAGMA temp_store_directory is not allowed"},
+      {"SELECT fts3_tokenizer('simple')", "the function fts3_tokenizer is not allowed"},
+      {"SELECT hex(fts3_tokenizer('porter')) AS p", "the function fts3_tokenizer is not allowed"},
+  };
+  const json settings_before = select("PRAGMA journal_mode; PRAGMA synchronous");
+  for (const auto& c : cases) {
+    for (const char* command : {"execute", "select"}) {
+      EXPECT_EQ(failure(command, {{"db", k_db}, {"query", c.query}}),
+                "Couldn't run the statement: " + c.refusal)
+          << command << " " << c.query;
+    }
+  }
+  // Nothing was made or read elsewhere, and the file's settings are as before.
+  for (const char* made : {"made.db", "uri.db", "copy.db"})
+    EXPECT_FALSE(fs::exists(m_root / made)) << made;
+  EXPECT_EQ(select("PRAGMA journal_mode; PRAGMA synchronous"), settings_before);
+  EXPECT_EQ(select("PRAGMA writable_schema"), json::parse(R"([{"writable_schema":0}])"));
+  EXPECT_EQ(select("PRAGMA database_list").size(), 1U);
+  EXPECT_EQ(failure("select", {{"db", k_db}, {"query", "SELECT s FROM other.secret"}}),
+            "error returned from database: (code: 1) no such table: other.secret");
+
+  // The schema stays out of reach of ordinary statements, and the connection
+  // works on after every refusal.
+  EXPECT_EQ(failure("execute", {{"db", k_db}, {"query", "DELETE FROM sqlite_master"}}),
+            "error returned from database: (code: 1) table sqlite_master may not be modified");
+  EXPECT_EQ(select("SELECT name FROM pragma_table_info('t')"), json::parse(R"([{"name":"x"}])"));
+  EXPECT_EQ(execute("INSERT INTO t VALUES (1)"), json::parse("[1,1]"));
+}
+
+// Every SQL text the storage layer sends, read from its sources, so a new
+// statement there is run here too.
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw std::runtime_error("cannot read " + path.string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The string literals of a TypeScript source, comments skipped; template
+// literals keep their ${…} parts as written.
+std::vector<std::string> string_literals(std::string_view source) {
+  std::vector<std::string> literals;
+  std::size_t at = 0;
+  while (at < source.size()) {
+    const char c = source[at];
+    if (source.substr(at, 2) == "//") {
+      at = source.find('\n', at);
+      continue;
+    }
+    if (source.substr(at, 2) == "/*") {
+      at = source.find("*/", at);
+      at = at == std::string_view::npos ? at : at + 2;
+      continue;
+    }
+    if (c != '"' && c != '\'' && c != '`') {
+      ++at;
+      continue;
+    }
+    std::string literal;
+    for (++at; at < source.size() && source[at] != c; ++at) {
+      if (source[at] == '\\' && at + 1 < source.size()) {
+        const char escaped = source[++at];
+        literal += escaped == 'n' ? '\n' : escaped;
+        continue;
+      }
+      literal += source[at];
+    }
+    ++at;
+    literals.push_back(std::move(literal));
+  }
+  return literals;
+}
+
+std::vector<std::string> sql_texts(const fs::path& file) {
+  static const std::string_view verbs[] = {"SELECT ", "INSERT ", "UPDATE ", "DELETE ",
+                                           "CREATE ", "ALTER ",  "DROP ",   "PRAGMA "};
+  std::vector<std::string> texts;
+  for (auto& literal : string_literals(read_text(file))) {
+    const std::size_t start = literal.find_first_not_of(" \n");
+    if (start == std::string::npos)
+      continue;
+    const std::string_view head = std::string_view(literal).substr(start);
+    if (std::none_of(std::begin(verbs), std::end(verbs),
+                     [&](std::string_view verb) { return head.starts_with(verb); }))
+      continue;
+    for (auto [name, value] : {std::pair{"${table}", "test_suites"}, {"${tracker}", "jira"}}) {
+      for (std::size_t found; (found = literal.find(name)) != std::string::npos;)
+        literal.replace(found, std::string_view(name).size(), value);
+    }
+    texts.push_back(std::move(literal));
+  }
+  return texts;
+}
+
+// "1", "2", … for each placeholder $n the text uses.
+json values_for(std::string_view query) {
+  int highest = 0;
+  for (std::size_t at = query.find('$'); at != std::string_view::npos;
+       at = query.find('$', at + 1)) {
+    int n = 0;
+    for (std::size_t digit = at + 1; digit < query.size() && std::isdigit(query[digit]); ++digit)
+      n = n * 10 + (query[digit] - '0');
+    highest = std::max(highest, n);
+  }
+  json values = json::array();
+  for (int n = 1; n <= highest; ++n)
+    values.push_back(std::to_string(n));
+  return values;
+}
+
+TEST_F(SqlPlugin, RunsEveryStatementOfTheStorageLayer) {
+  const fs::path storage = TEVARION_WEB_STORAGE_DIR;
+  const auto schema = sql_texts(storage / "schema.ts");
+  const auto provider = sql_texts(storage / "sql-storage-provider.ts");
+  ASSERT_FALSE(schema.empty());
+  ASSERT_FALSE(provider.empty());
+  load();
+  // A database of an earlier version, so the migrations have work to do.
+  execute("CREATE TABLE settings (id INTEGER PRIMARY KEY, data TEXT NOT NULL);"
+          "INSERT INTO settings VALUES (1, '{}');"
+          "CREATE TABLE test_suites (id TEXT PRIMARY KEY, feature_name TEXT NOT NULL, "
+          "module TEXT, created_at TEXT NOT NULL, data TEXT NOT NULL)");
+  for (const auto* texts : {&schema, &provider}) {
+    for (const auto& query : *texts) {
+      EXPECT_EQ(query.find("${"), std::string::npos)
+          << "a value this test does not fill in: " << query;
+      const bool rows = query.find_first_not_of(" \n") == query.find("SELECT") ||
+                        query.find_first_not_of(" \n") == query.find("PRAGMA");
+      auto outcome = call(rows ? "select" : "execute",
+                          {{"db", k_db}, {"query", query}, {"values", values_for(query)}});
+      EXPECT_EQ(outcome.kind, ReplyOutcome::Kind::Value) << query << "\n" << outcome.payload;
+    }
+  }
+  // The old settings row moved over and the user column was added.
+  EXPECT_EQ(select("SELECT user_email FROM settings ORDER BY user_email"),
+            json::parse(R"([{"user_email":"1"},{"user_email":"local-guest"}])"));
+  EXPECT_EQ(select("SELECT count(*) AS n FROM pragma_table_info('test_suites') "
+                   "WHERE name = 'user_email'"),
+            json::parse(R"([{"n":1}])"));
+}
+
 TEST_F(SqlPlugin, SqlErrorsCarrySqliteCodeAndMessage) {
   load();
   execute("CREATE TABLE t (id TEXT PRIMARY KEY, x TEXT NOT NULL, n INTEGER UNIQUE)");
@@ -595,16 +784,6 @@ TEST_F(SqlPlugin, EveryQueuedCallIsAnsweredWhenThePluginGoesAway) {
     EXPECT_EQ(outcome.kind, ReplyOutcome::Kind::Value) << outcome.payload;
   }
 }
-
-// Another program's connection on the same file.
-struct Native {
-  explicit Native(const fs::path& path) { EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK); }
-  ~Native() { sqlite3_close(db); }
-  Native(const Native&) = delete;
-  Native& operator=(const Native&) = delete;
-  int exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-  sqlite3* db = nullptr;
-};
 
 TEST_F(SqlPlugin, AnotherProgramOnTheFileDoesNotFailWrites) {
   load();

@@ -1,0 +1,79 @@
+"use client";
+
+import { useState } from "react";
+import { compareJsonTexts, type JsonDiffEntry, type JsonDiffKind } from "@/lib/tools/json-tools";
+import { Button } from "@/components/ui/button";
+import { ClearButton, ToolBadge, ToolError, ToolField, ToolIntro, ToolTextArea, type BadgeTone } from "./tool-controls";
+
+const KINDS: Record<JsonDiffKind, { label: string; tone: BadgeTone }> = {
+  added: { label: "Added", tone: "green" },
+  removed: { label: "Removed", tone: "red" },
+  changed: { label: "Changed", tone: "amber" },
+};
+
+const jsonText = (value: unknown) => JSON.stringify(value);
+
+export function JsonDiff() {
+  const [before, setBefore] = useState("");
+  const [after, setAfter] = useState("");
+  const [entries, setEntries] = useState<JsonDiffEntry[] | null>(null);
+  const [error, setError] = useState<string | null>(null);
+
+  function compare() {
+    const outcome = compareJsonTexts(before, after);
+    setEntries(outcome.ok ? outcome.entries : null);
+    setError(outcome.ok ? null : outcome.error);
+  }
+
+  return (
+    <div className="flex flex-col gap-4">
+      <ToolIntro>Deep-compares two JSON documents and lists every added, removed, or changed path.</ToolIntro>
+      <div className="grid gap-4 @2xl:grid-cols-2">
+        <ToolField label="Before">
+          {(id) => (
+            <ToolTextArea id={id} rows={8} mono placeholder='{"status": "expected"}' value={before} onChange={(event) => setBefore(event.target.value)} />
+          )}
+        </ToolField>
+        <ToolField label="After">
+          {(id) => (
+            <ToolTextArea id={id} rows={8} mono placeholder='{"status": "actual"}' value={after} onChange={(event) => setAfter(event.target.value)} />
+          )}
+        </ToolField>
+      </div>
+      <div className="flex flex-wrap items-center gap-2">
+        <Button size="sm" disabled={before.trim() === "" || after.trim() === ""} onClick={compare}>
+          Compare
+        </Button>
+        <ClearButton
+          disabled={before === "" && after === ""}
+          onClear={() => {
+            setBefore("");
+            setAfter("");
+            setEntries(null);
+            setError(null);
+          }}
+        />
+      </div>
+      {error !== null && <ToolError>{error}</ToolError>}
+      {entries !== null && entries.length === 0 && (
+        <p className="text-sm text-muted-foreground">No differences. The documents are structurally identical.</p>
+      )}
+      {entries !== null && entries.length > 0 && (
+        <ul data-slot="json-diff-list" className="flex flex-col divide-y divide-border rounded-md border border-border">
+          {entries.map((entry, index) => (
+            <li key={index} className="flex flex-wrap items-baseline gap-x-3 gap-y-1 px-3 py-2 text-sm">
+              <ToolBadge tone={KINDS[entry.kind].tone}>{KINDS[entry.kind].label}</ToolBadge>
+              <code className="font-mono text-xs break-all">{entry.path}</code>
+              {entry.kind !== "added" && (
+                <code className="font-mono text-xs break-all text-red-600 line-through opacity-70 dark:text-red-400">{jsonText(entry.before)}</code>
+              )}
+              {entry.kind !== "removed" && (
+                <code className="font-mono text-xs break-all text-emerald-600 dark:text-emerald-400">{jsonText(entry.after)}</code>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}

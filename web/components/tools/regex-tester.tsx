@@ -1,0 +1,124 @@
+"use client";
+
+import { useEffect, useState } from "react";
+import { Input } from "@/components/ui/input";
+import { highlightSegments, matchCountText, MAX_REGEX_MATCHES, type RegexOutcome } from "@/lib/tools/regex-matches";
+import { createRegexRunner, type RegexRunner } from "@/lib/tools/regex-runner";
+import { ClearButton, ToolBadge, ToolError, ToolField, ToolIntro, ToolTextArea } from "./tool-controls";
+
+const LISTED_MATCHES = 50;
+
+interface Checked {
+  text: string;
+  outcome: RegexOutcome;
+}
+
+export function RegexTester({ createRunner = createRegexRunner }: { createRunner?: () => RegexRunner }) {
+  const [pattern, setPattern] = useState("");
+  const [flags, setFlags] = useState("g");
+  const [text, setText] = useState("");
+  const [runner] = useState(createRunner);
+  // The outcome keeps the text it was found in, so the highlight never mixes
+  // an older answer with newer text.
+  const [checked, setChecked] = useState<Checked | null>(null);
+
+  useEffect(() => () => runner.dispose(), [runner]);
+
+  useEffect(() => {
+    if (pattern === "") {
+      runner.dispose();
+      setChecked(null);
+      return;
+    }
+    runner.run(pattern, flags, text, (outcome) => setChecked({ text, outcome }));
+  }, [runner, pattern, flags, text]);
+
+  const outcome = checked?.outcome;
+  const matches = outcome?.ok ? outcome.matches : [];
+  const withGroups = matches.some((match) => match.groups.length > 0);
+
+  return (
+    <div className="flex flex-col gap-4">
+      <ToolIntro>Test a JavaScript regular expression against sample text, with matches highlighted and capture groups listed.</ToolIntro>
+      <div className="grid gap-3 @lg:grid-cols-[1fr_8rem]">
+        <ToolField label="Pattern">
+          {(id) => (
+            <Input
+              id={id}
+              className="font-mono"
+              spellCheck={false}
+              placeholder="(\d{4})-(\d{2})-(\d{2})"
+              value={pattern}
+              aria-invalid={outcome?.ok === false || undefined}
+              onChange={(event) => setPattern(event.target.value)}
+            />
+          )}
+        </ToolField>
+        <ToolField label="Flags">
+          {(id) => (
+            <Input id={id} className="font-mono" spellCheck={false} placeholder="gim" value={flags} onChange={(event) => setFlags(event.target.value)} />
+          )}
+        </ToolField>
+      </div>
+      <ToolField label="Test string">
+        {(id) => (
+          <ToolTextArea
+            id={id}
+            rows={5}
+            placeholder="Released 2026-07-07, patched 2026-07-09."
+            value={text}
+            onChange={(event) => setText(event.target.value)}
+          />
+        )}
+      </ToolField>
+      <div>
+        <ClearButton
+          disabled={pattern === "" && text === ""}
+          onClear={() => {
+            setPattern("");
+            setText("");
+          }}
+        />
+      </div>
+      {outcome?.ok === false && <ToolError>{outcome.error}</ToolError>}
+      {checked !== null && outcome?.ok && (
+        <div className="flex flex-col gap-3">
+          <div className="flex flex-wrap items-center gap-2">
+            <ToolBadge tone="primary" data-slot="match-count">
+              {matchCountText(matches.length)}
+            </ToolBadge>
+            {matches.length >= MAX_REGEX_MATCHES && <span className="text-xs text-muted-foreground">Showing the first 500 only.</span>}
+          </div>
+          <pre
+            data-slot="regex-highlight"
+            className="max-h-64 overflow-auto rounded-md border border-border bg-muted/40 p-3 font-mono text-xs break-words whitespace-pre-wrap"
+          >
+            {highlightSegments(checked.text, matches).map((segment, index) =>
+              segment.match ? (
+                <mark key={index} className="rounded-sm bg-primary/25 text-inherit">
+                  {segment.text}
+                </mark>
+              ) : (
+                <span key={index}>{segment.text}</span>
+              ),
+            )}
+          </pre>
+          {withGroups && (
+            <ul data-slot="regex-groups" className="flex flex-col divide-y divide-border rounded-md border border-border">
+              {matches.slice(0, LISTED_MATCHES).map((match, index) => (
+                <li key={index} className="flex flex-wrap items-center gap-2 px-3 py-2">
+                  <code className="font-mono text-xs break-all">{match.text}</code>
+                  {match.groups.map((group, groupIndex) => (
+                    <ToolBadge key={groupIndex} tone="muted" className="font-mono break-all">
+                      ${groupIndex + 1}: {group === "" ? "(empty)" : group}
+                    </ToolBadge>
+                  ))}
+                </li>
+              ))}
+            </ul>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
