@@ -189,6 +189,12 @@ describe("navigation", () => {
     expect(localStorage.getItem(NAV_LAST_ARTICLE_KEY)).toBe("b");
     await settle();
     expect((await stored("b"))!.viewedAt > at(10)).toBe(true);
+
+    // The keyboard opens a focused row too.
+    row("postman", "a").focus();
+    await user.keyboard(" ");
+    expect(within(pane).getByRole("heading", { name: "From the link" })).toBeTruthy();
+    expect(localStorage.getItem(NAV_LAST_ARTICLE_KEY)).toBe("a");
   });
 });
 
@@ -358,7 +364,10 @@ describe("article actions", () => {
         makeArticle({ id: "p", title: "Post", categoryId: "postman", order: 0 }),
       ],
     });
-    await menuAction(user, "Alpha", "Pin");
+    // A right-click opens the row's menu.
+    fireEvent.contextMenu(row("known-issues", "a"));
+    await user.click(await screen.findByRole("menuitem", { name: "Pin" }));
+    await waitFor(() => expect(screen.queryByRole("menu")).toBeNull());
     expect(pinnedRows()).toEqual(["Alpha"]);
     await user.click(screen.getAllByRole("button", { name: "More actions for Alpha" })[1]);
     await user.click(await screen.findByRole("menuitem", { name: "Move" }));

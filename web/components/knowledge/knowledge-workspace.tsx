@@ -131,12 +131,13 @@ export function KnowledgeWorkspace() {
     return <div data-slot="knowledge-loading" className="h-[calc(100vh-6rem)] animate-pulse rounded-lg bg-muted md:h-[calc(100vh-7rem)]" />;
   }
 
-  const updateNav = (change: (current: NavState) => NavState) => setNav((current) => (current ? change(current) : current));
+  const navState: NavState = nav;
   const latest = (article: KnowledgeArticle) => articles.find((candidate) => candidate.id === article.id) ?? article;
 
   function select(article: KnowledgeArticle) {
     setSelectedId(article.id);
-    updateNav((current) => unfold(current, article.categoryId));
+    // Functional: a copy is selected once its bytes are copied, after other changes maybe.
+    setNav((current) => current && unfold(current, article.categoryId));
   }
 
   function openArticle(article: KnowledgeArticle) {
@@ -250,10 +251,10 @@ export function KnowledgeWorkspace() {
     setCategoryDialog({ open: false, category: null });
     if (editing) return;
     // A new category shows at once, empty as it is.
-    const expanded = new Set(nav!.expanded).add(category.id);
+    const expanded = new Set(navState.expanded).add(category.id);
     storeExpanded(expanded);
-    if (!nav!.showEmpty) storeShowEmpty(true);
-    setNav({ ...nav!, expanded, showEmpty: true });
+    if (!navState.showEmpty) storeShowEmpty(true);
+    setNav({ ...navState, expanded, showEmpty: true });
     setView("all");
     setRevealCategoryId(category.id);
     logActivity(activityMessages.categoryCreated(category.name));
@@ -265,12 +266,10 @@ export function KnowledgeWorkspace() {
   }
 
   function toggleCategory(category: KnowledgeCategory) {
-    updateNav((current) => {
-      const expanded = new Set(current.expanded);
-      if (!expanded.delete(category.id)) expanded.add(category.id);
-      storeExpanded(expanded);
-      return { ...current, expanded };
-    });
+    const expanded = new Set(navState.expanded);
+    if (!expanded.delete(category.id)) expanded.add(category.id);
+    storeExpanded(expanded);
+    setNav({ ...navState, expanded });
   }
 
   const archivingCount = archivingIds?.length ?? 0;
@@ -290,16 +289,17 @@ export function KnowledgeWorkspace() {
         selectedArticleId={selectedArticle?.id ?? null}
         search={search}
         onSearchChange={setSearch}
-        expanded={nav.expanded}
-        showEmpty={nav.showEmpty}
+        expanded={navState.expanded}
+        showEmpty={navState.showEmpty}
         onToggleShowEmpty={() => {
-          storeShowEmpty(!nav.showEmpty);
-          updateNav((current) => ({ ...current, showEmpty: !current.showEmpty }));
+          storeShowEmpty(!navState.showEmpty);
+          setNav({ ...navState, showEmpty: !navState.showEmpty });
         }}
-        width={nav.width}
+        width={navState.width}
         onWidthChange={(width, done) => {
           if (done) storeNavWidth(width);
-          updateNav((current) => ({ ...current, width }));
+          // Functional, as pointer moves can come faster than renders.
+          setNav((current) => current && { ...current, width });
         }}
         revealCategoryId={revealCategoryId}
         selection={selection}
