@@ -125,6 +125,6 @@ export function buildCategory(
     builtin: editing?.builtin ?? false,
     createdAt: editing?.createdAt ?? context.now,
     deletedAt: null,
-    order: editing ? (editing.order ?? context.categories.findIndex((category) => category.id === editing.id)) : context.categories.length,
+    order: editing ? editing.order : context.categories.length,
   };
 }
