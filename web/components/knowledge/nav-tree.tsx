@@ -180,8 +180,8 @@ export function ArticleRow({
         onDrop={onDrop}
         className={cn(
           "group relative flex h-8 cursor-pointer items-center gap-2 rounded-md pr-1 text-sm outline-none select-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring",
-          state.currentId === article.id && "bg-blue-500/15 text-blue-700 hover:bg-blue-500/20 dark:text-blue-300",
-          state.selectedIds.has(article.id) && "bg-red-500/15 text-red-700 hover:bg-red-500/20 dark:text-red-300",
+          state.currentId === article.id && "bg-primary/15 text-primary hover:bg-primary/20",
+          state.selectedIds.has(article.id) && "bg-destructive/15 text-destructive hover:bg-destructive/20",
         )}
       >
         <FileTextIcon aria-hidden className="size-4 shrink-0 text-muted-foreground" />
