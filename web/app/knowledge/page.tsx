@@ -1,9 +1,13 @@
-import { PageColumn, PageHeader } from "@/components/shell/page-header";
+import { Suspense } from "react";
+import { KnowledgeWorkspace } from "@/components/knowledge/knowledge-workspace";
+import { PageColumn } from "@/components/shell/page-header";
 
 export default function KnowledgePage() {
   return (
     <PageColumn>
-      <PageHeader title="Knowledge Hub" />
+      <Suspense fallback={null}>
+        <KnowledgeWorkspace />
+      </Suspense>
     </PageColumn>
   );
 }

@@ -1,0 +1,376 @@
+"use client";
+
+import { ChevronRightIcon, FileTextIcon, MoreHorizontalIcon } from "lucide-react";
+import { useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { Button } from "@/components/ui/button";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuSub,
+  DropdownMenuSubContent,
+  DropdownMenuSubTrigger,
+  DropdownMenuTrigger,
+} from "@/components/ui/menu";
+import { ARTICLE_DRAG_TYPE, articleTitle, CATEGORY_DRAG_TYPE } from "@/lib/knowledge/constants";
+import { dropPositionAt, type DropPosition } from "@/lib/knowledge/drop";
+import type { NavCategory } from "@/lib/knowledge/tree";
+import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
+import { cn } from "@/lib/utils";
+import { CategoryIcon } from "./category-icon";
+
+export interface ArticleRowActions {
+  onRowClick: (event: MouseEvent, article: KnowledgeArticle) => void;
+  onOpen: (article: KnowledgeArticle) => void;
+  onStartRename: (article: KnowledgeArticle) => void;
+  // A null title gives up.
+  onRename: (article: KnowledgeArticle, title: string | null) => void;
+  onDuplicate: (article: KnowledgeArticle) => void;
+  onMove: (article: KnowledgeArticle, categoryId: string) => void;
+  onTogglePin: (article: KnowledgeArticle) => void;
+  onArchive: (article: KnowledgeArticle) => void;
+  onDropOnArticle: (draggedId: string, targetId: string, position: DropPosition) => void;
+  canDropOn: (target: KnowledgeArticle) => boolean;
+}
+
+export interface CategoryActions {
+  onToggle: (category: KnowledgeCategory) => void;
+  onCreateArticle: (category: KnowledgeCategory) => void;
+  onEdit: (category: KnowledgeCategory) => void;
+  onDelete: (category: KnowledgeCategory) => void;
+  onDropArticle: (draggedId: string, categoryId: string) => void;
+  onDropCategory: (draggedId: string, targetId: string, position: DropPosition) => void;
+}
+
+// Where a drop would land, shown while dragging.
+export type DropMarker =
+  | { kind: "row"; rowKey: string; position: DropPosition }
+  | { kind: "block"; categoryId: string }
+  | { kind: "header"; categoryId: string; position: DropPosition };
+
+export interface RowState {
+  selectedIds: ReadonlySet<string>;
+  currentId: string | null;
+  renamingId: string | null;
+  marker: DropMarker | null;
+  setMarker: (marker: DropMarker | null) => void;
+  categories: readonly KnowledgeCategory[];
+}
+
+// Drop targets accept on dragenter as well as dragover: a pointer that stops
+// right where it entered a row gets no further dragover, and its drop would
+// be refused.
+const carries = (event: DragEvent, type: string) => Array.from(event.dataTransfer.types).includes(type);
+
+function positionIn(event: DragEvent<HTMLElement>): DropPosition {
+  const box = event.currentTarget.getBoundingClientRect();
+  return dropPositionAt(event.clientY, box.top, box.height);
+}
+
+function DropLine({ position }: { position: DropPosition | null }) {
+  if (position === null) return null;
+  return (
+    <span
+      aria-hidden
+      data-slot="drop-line"
+      data-position={position}
+      className={cn("pointer-events-none absolute inset-x-1 h-0.5 rounded-full bg-primary", position === "before" ? "top-0" : "bottom-0")}
+    />
+  );
+}
+
+// The row's menu also opens on a right-click; focus goes to the rename field
+// only once the menu has closed, or closing would take it back.
+function useRowMenu(onRename: () => void) {
+  const [open, setOpen] = useState(false);
+  const renameAfterClose = useRef(false);
+  return {
+    open,
+    setOpen,
+    openAt: (event: MouseEvent) => {
+      event.preventDefault();
+      setOpen(true);
+    },
+    requestRename: () => {
+      renameAfterClose.current = true;
+    },
+    onOpenChangeComplete: (isOpen: boolean) => {
+      if (isOpen || !renameAfterClose.current) return;
+      renameAfterClose.current = false;
+      onRename();
+    },
+  };
+}
+
+export function ArticleRow({
+  article,
+  level,
+  rowKey,
+  state,
+  actions,
+}: {
+  article: KnowledgeArticle;
+  level: 0 | 1;
+  rowKey: string;
+  state: RowState;
+  actions: ArticleRowActions;
+}) {
+  const title = articleTitle(article.title);
+  const renaming = state.renamingId === article.id;
+  const menu = useRowMenu(() => actions.onStartRename(article));
+  const marker = state.marker?.kind === "row" && state.marker.rowKey === rowKey ? state.marker.position : null;
+  const otherCategories = state.categories.filter((category) => category.id !== article.categoryId);
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.target !== event.currentTarget) return;
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      actions.onOpen(article);
+    }
+  };
+  const onDragOver = (event: DragEvent<HTMLDivElement>) => {
+    if (!carries(event, ARTICLE_DRAG_TYPE)) return;
+    // Rows never count as their category's block.
+    event.stopPropagation();
+    if (!actions.canDropOn(article)) {
+      state.setMarker(null);
+      return;
+    }
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "move";
+    const position = positionIn(event);
+    if (marker !== position) state.setMarker({ kind: "row", rowKey, position });
+  };
+  const onDrop = (event: DragEvent<HTMLDivElement>) => {
+    if (!carries(event, ARTICLE_DRAG_TYPE)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    state.setMarker(null);
+    const draggedId = event.dataTransfer.getData(ARTICLE_DRAG_TYPE);
+    if (draggedId && actions.canDropOn(article)) actions.onDropOnArticle(draggedId, article.id, positionIn(event));
+  };
+
+  return (
+    <li>
+      <div
+        data-article-id={article.id}
+        data-row-key={rowKey}
+        data-selected={state.selectedIds.has(article.id) || undefined}
+        aria-current={state.currentId === article.id ? "page" : undefined}
+        tabIndex={renaming ? -1 : 0}
+        draggable={!renaming}
+        style={{ paddingLeft: 8 + 28 * level }}
+        onMouseDown={(event) => {
+          // A shift-click selects rows, not text.
+          if (event.shiftKey) event.preventDefault();
+        }}
+        onClick={(event) => {
+          if (!renaming) actions.onRowClick(event, article);
+        }}
+        onKeyDown={onKeyDown}
+        onContextMenu={menu.openAt}
+        onDragStart={(event) => {
+          event.dataTransfer.setData(ARTICLE_DRAG_TYPE, article.id);
+          event.dataTransfer.effectAllowed = "move";
+        }}
+        onDragEnd={() => state.setMarker(null)}
+        onDragEnter={onDragOver}
+        onDragOver={onDragOver}
+        onDrop={onDrop}
+        className={cn(
+          "group relative flex h-8 cursor-pointer items-center gap-2 rounded-md pr-1 text-sm outline-none select-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring",
+          state.currentId === article.id && "bg-primary/15 text-primary hover:bg-primary/20",
+          state.selectedIds.has(article.id) && "bg-destructive/15 text-destructive hover:bg-destructive/20",
+        )}
+      >
+        <FileTextIcon aria-hidden className="size-4 shrink-0 text-muted-foreground" />
+        {renaming ? (
+          <RenameField title={article.title} onDone={(next) => actions.onRename(article, next)} />
+        ) : (
+          <span className="min-w-0 flex-1 truncate">{title}</span>
+        )}
+        {!renaming && (
+          <div
+            className="opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100 has-[[data-popup-open]]:opacity-100"
+            onClick={(event) => event.stopPropagation()}
+            onKeyDown={(event) => event.stopPropagation()}
+          >
+            <DropdownMenu open={menu.open} onOpenChange={menu.setOpen} onOpenChangeComplete={menu.onOpenChangeComplete}>
+              <DropdownMenuTrigger
+                aria-label={`More actions for ${title}`}
+                render={<Button variant="ghost" size="icon-sm" className="size-6" />}
+              >
+                <MoreHorizontalIcon />
+              </DropdownMenuTrigger>
+              <DropdownMenuContent align="end">
+                <DropdownMenuItem onClick={menu.requestRename}>Rename</DropdownMenuItem>
+                <DropdownMenuItem onClick={() => actions.onDuplicate(article)}>Duplicate</DropdownMenuItem>
+                <DropdownMenuSub>
+                  <DropdownMenuSubTrigger disabled={otherCategories.length === 0}>Move</DropdownMenuSubTrigger>
+                  <DropdownMenuSubContent>
+                    {otherCategories.map((category) => (
+                      <DropdownMenuItem key={category.id} onClick={() => actions.onMove(article, category.id)}>
+                        <CategoryIcon icon={category.icon} color={category.color} />
+                        <span className="truncate">{category.name}</span>
+                      </DropdownMenuItem>
+                    ))}
+                  </DropdownMenuSubContent>
+                </DropdownMenuSub>
+                <DropdownMenuItem onClick={() => actions.onTogglePin(article)}>{article.pinned ? "Unpin" : "Pin"}</DropdownMenuItem>
+                <DropdownMenuSeparator />
+                <DropdownMenuItem variant="destructive" onClick={() => actions.onArchive(article)}>
+                  Delete
+                </DropdownMenuItem>
+              </DropdownMenuContent>
+            </DropdownMenu>
+          </div>
+        )}
+        <DropLine position={marker} />
+      </div>
+    </li>
+  );
+}
+
+// Enter or leaving the field applies the title; Escape gives up.
+function RenameField({ title, onDone }: { title: string; onDone: (title: string | null) => void }) {
+  const [value, setValue] = useState(title);
+  const done = useRef(false);
+  const finish = (next: string | null) => {
+    if (done.current) return;
+    done.current = true;
+    onDone(next);
+  };
+  return (
+    <input
+      autoFocus
+      aria-label="Article title"
+      value={value}
+      onChange={(event) => setValue(event.currentTarget.value)}
+      onClick={(event) => event.stopPropagation()}
+      onKeyDown={(event) => {
+        event.stopPropagation();
+        if (event.key === "Enter") {
+          event.preventDefault();
+          finish(value);
+        } else if (event.key === "Escape") {
+          event.preventDefault();
+          finish(null);
+        }
+      }}
+      onBlur={() => finish(value)}
+      className="h-6 min-w-0 flex-1 rounded-sm border border-ring bg-background px-1.5 text-sm outline-none"
+    />
+  );
+}
+
+export function CategoryBlock({
+  entry,
+  state,
+  actions,
+  children,
+}: {
+  entry: NavCategory;
+  state: RowState;
+  actions: CategoryActions;
+  children: ReactNode;
+}) {
+  const { category, expanded } = entry;
+  const menu = useRowMenu(() => {});
+  const highlighted = state.marker?.kind === "block" && state.marker.categoryId === category.id;
+  const headerMarker = state.marker?.kind === "header" && state.marker.categoryId === category.id ? state.marker.position : null;
+
+  const onBlockDragOver = (event: DragEvent<HTMLLIElement>) => {
+    if (!carries(event, ARTICLE_DRAG_TYPE)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "move";
+    if (!highlighted) state.setMarker({ kind: "block", categoryId: category.id });
+  };
+  const onBlockDrop = (event: DragEvent<HTMLLIElement>) => {
+    if (!carries(event, ARTICLE_DRAG_TYPE)) return;
+    event.preventDefault();
+    state.setMarker(null);
+    const draggedId = event.dataTransfer.getData(ARTICLE_DRAG_TYPE);
+    if (draggedId) actions.onDropArticle(draggedId, category.id);
+  };
+  const onHeaderDragOver = (event: DragEvent<HTMLDivElement>) => {
+    // An article dragged over the header counts for the whole block.
+    if (!carries(event, CATEGORY_DRAG_TYPE)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    event.dataTransfer.dropEffect = "move";
+    const position = positionIn(event);
+    if (headerMarker !== position) state.setMarker({ kind: "header", categoryId: category.id, position });
+  };
+  const onHeaderDrop = (event: DragEvent<HTMLDivElement>) => {
+    if (!carries(event, CATEGORY_DRAG_TYPE)) return;
+    event.preventDefault();
+    event.stopPropagation();
+    state.setMarker(null);
+    const draggedId = event.dataTransfer.getData(CATEGORY_DRAG_TYPE);
+    if (draggedId) actions.onDropCategory(draggedId, category.id, positionIn(event));
+  };
+
+  return (
+    <li
+      data-category-id={category.id}
+      onDragEnter={onBlockDragOver}
+      onDragOver={onBlockDragOver}
+      onDrop={onBlockDrop}
+      className={cn("rounded-md", highlighted && "bg-primary/10 ring-1 ring-primary/40")}
+    >
+      <div
+        data-slot="category-header"
+        draggable
+        onDragStart={(event) => {
+          event.dataTransfer.setData(CATEGORY_DRAG_TYPE, category.id);
+          event.dataTransfer.effectAllowed = "move";
+        }}
+        onDragEnd={() => state.setMarker(null)}
+        onDragEnter={onHeaderDragOver}
+        onDragOver={onHeaderDragOver}
+        onDrop={onHeaderDrop}
+        onContextMenu={menu.openAt}
+        className="group relative flex h-8 items-center rounded-md pr-1 hover:bg-accent"
+      >
+        <button
+          type="button"
+          aria-expanded={expanded}
+          onClick={() => actions.onToggle(category)}
+          className="flex h-full min-w-0 flex-1 items-center gap-1.5 rounded-md pl-2 text-left text-sm font-medium outline-none focus-visible:ring-2 focus-visible:ring-ring"
+        >
+          <ChevronRightIcon aria-hidden className={cn("size-4 shrink-0 text-muted-foreground transition-transform", expanded && "rotate-90")} />
+          <CategoryIcon icon={category.icon} color={category.color} />
+          <span className="min-w-0 flex-1 truncate">{category.name}</span>
+        </button>
+        <div className="opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100 has-[[data-popup-open]]:opacity-100">
+          <DropdownMenu open={menu.open} onOpenChange={menu.setOpen}>
+            <DropdownMenuTrigger
+              aria-label={`More actions for ${category.name}`}
+              render={<Button variant="ghost" size="icon-sm" className="size-6" />}
+            >
+              <MoreHorizontalIcon />
+            </DropdownMenuTrigger>
+            <DropdownMenuContent align="end">
+              <DropdownMenuItem onClick={() => actions.onCreateArticle(category)}>Create Article</DropdownMenuItem>
+              <DropdownMenuItem onClick={() => actions.onEdit(category)}>Rename Category</DropdownMenuItem>
+              <DropdownMenuSeparator />
+              <DropdownMenuItem variant="destructive" onClick={() => actions.onDelete(category)}>
+                Delete Category
+              </DropdownMenuItem>
+            </DropdownMenuContent>
+          </DropdownMenu>
+        </div>
+        <DropLine position={headerMarker} />
+      </div>
+      {expanded && (
+        <ul
+          aria-label={category.name}
+          className="relative pb-1 before:absolute before:top-0 before:bottom-1 before:left-4 before:w-px before:bg-border"
+        >
+          {children}
+        </ul>
+      )}
+    </li>
+  );
+}
