@@ -264,9 +264,9 @@ describe("ringing", () => {
 describe("missed minutes", () => {
   test.each([
     ["the next check within the minute", at(7, 0, 10), at(7, 0, 11), ["07:00"]],
-    ["the next minute", at(7, 0, 59), at(7, 1, 0), ["07:01"]],
-    ["a 3-minute gap", at(6, 59, 30), at(7, 2, 10), ["07:00", "07:01", "07:02"]],
-    ["a gap past midnight", at(23, 59, 0), new Date(2026, 6, 8, 0, 1, 0), ["00:00", "00:01"]],
+    ["the next minute", at(7, 0, 59), at(7, 1, 0), ["07:00", "07:01"]],
+    ["a 3-minute gap", at(6, 59, 30), at(7, 2, 10), ["06:59", "07:00", "07:01", "07:02"]],
+    ["a gap past midnight", at(23, 59, 0), new Date(2026, 6, 8, 0, 1, 0), ["23:59", "00:00", "00:01"]],
     ["the first check", null, at(7, 0, 0), ["07:00"]],
     ["a clock set back", at(7, 30, 0), at(7, 0, 0), ["07:00"]],
   ])("%s", (_name, previous, now, minutes) => {
@@ -292,6 +292,14 @@ describe("missed minutes", () => {
     vi.setSystemTime(checked.getTime() - 1_000);
     vi.advanceTimersByTime(1_000);
     expect(ringingLabel()).toBe(rings);
+  });
+
+  test("an alarm set for this minute after its last check still rings at the next one", () => {
+    freshStore();
+    vi.advanceTimersByTime(1_500); // checked at 06:59:59
+    store.addAlarm("Just in time", "06:59");
+    vi.advanceTimersByTime(500); // checked at 07:00:00
+    expect(ringingLabel()).toBe("Just in time");
   });
 
   test("a page loaded after the minute does not ring it; a reload within the minute does", () => {

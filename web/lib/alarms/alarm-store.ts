@@ -45,15 +45,15 @@ function notificationApi(): typeof Notification | null {
   return typeof Notification === "undefined" ? null : Notification;
 }
 
-// The minutes one check looks at, oldest first: the current one, and every
-// minute since the previous check that it did not get to see, at most the
-// grace period back. A clock set back checks only the current minute.
+// The minutes one check looks at, oldest first: every minute from that of the
+// previous check (an alarm set late in it is not lost) to the current one, at
+// most the grace period back. A clock set back checks only the current minute.
 export function minutesToCheck(previousCheck: number | null, now: number): string[] {
   const current = Math.floor(now / MINUTE_MS) * MINUTE_MS;
   let first = current;
   if (previousCheck !== null && previousCheck <= now) {
-    const afterPrevious = Math.floor(previousCheck / MINUTE_MS) * MINUTE_MS + MINUTE_MS;
-    first = Math.min(current, Math.max(afterPrevious, current - MISSED_ALARM_GRACE_MINUTES * MINUTE_MS));
+    const previous = Math.floor(previousCheck / MINUTE_MS) * MINUTE_MS;
+    first = Math.max(previous, current - MISSED_ALARM_GRACE_MINUTES * MINUTE_MS);
   }
   const minutes: string[] = [];
   for (let minute = first; minute <= current; minute += MINUTE_MS) minutes.push(clockMinute(minute));
