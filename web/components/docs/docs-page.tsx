@@ -68,7 +68,7 @@ export function DocsPage() {
   }
 
   return (
-    <div data-slot="docs-page" className="mx-auto flex w-full max-w-5xl flex-col gap-6">
+    <div data-slot="docs-page" className="@container mx-auto flex w-full max-w-5xl flex-col gap-6">
       <div className="flex flex-col gap-2">
         <nav aria-label="Breadcrumb">
           <ol className="flex items-center gap-1.5 text-sm text-muted-foreground">
@@ -103,10 +103,12 @@ export function DocsPage() {
         )}
       </div>
 
-      <div className="flex flex-col gap-6 md:flex-row">
-        <aside className="flex shrink-0 flex-col gap-4 md:w-56">
-          <nav aria-label="Sections" className="flex flex-col gap-1">
-            <h2 className="px-3 pb-1 text-xs font-semibold tracking-wider text-muted-foreground uppercase">Sections</h2>
+      {/* Side by side where the page has room; in a narrow window the
+          categories wrap above the list and the tip goes below it. */}
+      <div className="flex flex-col gap-4 @2xl:flex-row @2xl:gap-6">
+        <aside className="contents @2xl:flex @2xl:w-56 @2xl:shrink-0 @2xl:flex-col @2xl:gap-4">
+          <nav aria-label="Sections" className="order-1 flex flex-wrap gap-1 @2xl:flex-col">
+            <h2 className="w-full px-3 pb-1 text-xs font-semibold tracking-wider text-muted-foreground uppercase">Sections</h2>
             {DOC_CATEGORIES.map((category) => {
               const Icon = categoryIcon(category);
               const active = !searching && category === activeCategory;
@@ -129,13 +131,13 @@ export function DocsPage() {
               );
             })}
           </nav>
-          <div className="flex gap-2.5 rounded-lg border border-amber-500/30 bg-amber-500/10 p-3 text-sm">
+          <div className="order-3 flex gap-2.5 rounded-lg border border-amber-500/30 bg-amber-500/10 p-3 text-sm">
             <LightbulbIcon className="mt-0.5 size-4 shrink-0 text-amber-600 dark:text-amber-400" aria-hidden="true" />
             <p className="text-foreground/90">Specific, discrete acceptance criteria produce noticeably better generated test coverage.</p>
           </div>
         </aside>
 
-        <section aria-label={searching ? "Search results" : activeCategory} className="min-w-0 flex-1 overflow-hidden rounded-xl border border-border bg-card">
+        <section aria-label={searching ? "Search results" : activeCategory} className="order-2 min-w-0 flex-1 overflow-hidden rounded-xl border border-border bg-card">
           {!searching && (
             <header className="flex items-center gap-2 border-b border-border px-4 py-3">
               <HeaderIcon className="size-4 text-primary" aria-hidden="true" />

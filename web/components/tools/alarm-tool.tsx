@@ -63,7 +63,7 @@ export function AlarmTool() {
         <ToolField label="Label" className="min-w-40 flex-1">
           {(id) => <Input id={id} placeholder="e.g. Standup, Break" value={label} onChange={(event) => setLabel(event.target.value)} />}
         </ToolField>
-        <div className="flex items-center gap-2">
+        <div className="flex flex-wrap items-center gap-2">
           {editingId !== null && (
             <Button type="button" variant="outline" onClick={cancel}>
               Cancel
@@ -114,30 +114,32 @@ function AlarmRow({
       data-slot="alarm-row"
       data-editing={editing || undefined}
       className={cn(
-        "flex flex-wrap items-center gap-x-3 gap-y-2 rounded-lg border px-3 py-2.5 transition-colors",
+        "flex flex-col gap-2 rounded-lg border px-3 py-2.5 transition-colors @sm:flex-row @sm:items-center @sm:gap-3",
         editing ? "border-primary bg-primary/5" : "border-border",
         !alarm.enabled && "opacity-60",
       )}
     >
-      <span
-        className={cn(
-          "flex size-9 shrink-0 items-center justify-center rounded-full [&_svg]:size-4",
-          alarm.enabled ? "bg-blue-500/15 text-blue-600 dark:text-blue-400" : "bg-muted text-muted-foreground",
-        )}
-        aria-hidden="true"
-      >
-        <Bell />
-      </span>
-      <div className="min-w-24 flex-1">
-        <p className="font-mono text-base font-semibold tabular-nums">{formatAlarmTime(alarm.time)}</p>
-        <p className="truncate text-sm text-muted-foreground">{alarm.label}</p>
+      <div className="flex min-w-0 flex-1 items-center gap-2.5">
+        <span
+          className={cn(
+            "flex size-8 shrink-0 items-center justify-center rounded-full [&_svg]:size-4",
+            alarm.enabled ? "bg-blue-500/15 text-blue-600 dark:text-blue-400" : "bg-muted text-muted-foreground",
+          )}
+          aria-hidden="true"
+        >
+          <Bell />
+        </span>
+        <div className="min-w-0 flex-1">
+          <p className="text-base font-semibold whitespace-nowrap tabular-nums">{formatAlarmTime(alarm.time)}</p>
+          <p className="truncate text-sm text-muted-foreground">{alarm.label}</p>
+        </div>
       </div>
-      <div className="ml-auto flex items-center gap-1">
+      <div className="flex items-center gap-1 self-end @sm:self-auto">
         <Switch.Root
           checked={alarm.enabled}
           onCheckedChange={onToggle}
           aria-label={`Alarm ${alarm.label} on`}
-          className="relative mr-1 inline-flex h-5 w-9 shrink-0 cursor-pointer items-center rounded-full bg-input p-0.5 transition-colors outline-none focus-visible:ring-2 focus-visible:ring-ring data-[checked]:bg-primary"
+          className="relative mr-1 inline-flex h-5 w-9 shrink-0 cursor-pointer items-center rounded-full bg-muted-foreground/35 p-0.5 transition-colors outline-none focus-visible:ring-2 focus-visible:ring-ring data-[checked]:bg-primary"
         >
           <Switch.Thumb className="size-4 rounded-full bg-background shadow-sm transition-transform data-[checked]:translate-x-4" />
         </Switch.Root>
