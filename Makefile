@@ -28,6 +28,7 @@ test: web
 	@cmake -S . -B $(TEST_BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEVARION_TEST_HOOKS=ON >/dev/null
 	@cmake --build $(TEST_BUILD_DIR)
 	@scripts/check-format.sh
+	@scripts/check-tidy.sh $(TEST_BUILD_DIR)
 	@$(MAKE) --no-print-directory --keep-going test-host test-web test-e2e
 
 test-host:

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format clang-tidy
   libwebkit2gtk-4.1-dev libgtk-3-dev libsoup-3.0-dev
   libbrotli-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev libicu-dev libsecret-1-dev
   nlohmann-json3-dev libfmt-dev libasio-dev

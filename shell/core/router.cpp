@@ -18,54 +18,6 @@ std::string not_allowed_text(std::string_view name) {
   return fmt::format("Command {} not allowed by ACL", name);
 }
 
-Result<Envelope> parse_envelope(std::string_view message) {
-  auto malformed = [] { return make_error("Malformed command message"); };
-  auto first = message.find('\n');
-  if (first == std::string_view::npos)
-    return malformed();
-  auto second = message.find('\n', first + 1);
-  if (second == std::string_view::npos)
-    return malformed();
-  Envelope envelope;
-  envelope.token = std::string(message.substr(0, first));
-  auto name_json = message.substr(first + 1, second - first - 1);
-  auto name = nlohmann::json::parse(name_json, nullptr, false);
-  if (!name.is_string())
-    return malformed();
-  envelope.name = name.get<std::string>();
-  auto third = message.find('\n', second + 1);
-  envelope.args_json = std::string(message.substr(
-      second + 1, third == std::string_view::npos ? std::string_view::npos : third - second - 1));
-  if (third == std::string_view::npos)
-    return envelope;
-  auto headers = nlohmann::json::parse(message.substr(third + 1), nullptr, false);
-  if (!headers.is_object())
-    return malformed();
-  for (const auto& [key, value] : headers.items()) {
-    if (!value.is_string())
-      return malformed();
-    envelope.headers.emplace_back(key, value.get<std::string>());
-  }
-  return envelope;
-}
-
-std::string origin_of(std::string_view uri) {
-  auto scheme_end = uri.find("://");
-  if (scheme_end == std::string_view::npos || scheme_end == 0)
-    return "null";
-  auto authority_start = scheme_end + 3;
-  auto authority_end = uri.find_first_of("/?#", authority_start);
-  auto authority = uri.substr(authority_start, authority_end == std::string_view::npos
-                                                   ? std::string_view::npos
-                                                   : authority_end - authority_start);
-  // Credentials never belong to an origin.
-  if (auto at = authority.rfind('@'); at != std::string_view::npos)
-    authority = authority.substr(at + 1);
-  if (authority.empty())
-    return "null";
-  return fmt::format("{}://{}", uri.substr(0, scheme_end), authority);
-}
-
 bool glob_match(std::string_view pattern, std::string_view text) {
   std::size_t p = 0;
   std::size_t t = 0;
@@ -155,11 +107,12 @@ void Router::route(App& app, CommandCall call) {
     std::move(call.reply).reject(std::move(admission.failure));
     return;
   case Admission::Route::App: {
-    if (m_handler && m_handler(std::move(call)))
+    auto handoff = m_handler ? m_handler(std::move(call)) : Handoff::decline(std::move(call));
+    if (handoff.was_taken())
       return;
-    // Not taken over: the handler moves from the call only when it accepts it.
-    std::string text = not_found_text(call.name);  // NOLINT(bugprone-use-after-move)
-    std::move(call.reply).reject(std::move(text)); // NOLINT(bugprone-use-after-move)
+    CommandCall& declined = *handoff.declined;
+    std::string text = not_found_text(declined.name);
+    std::move(declined.reply).reject(std::move(text));
     return;
   }
   case Admission::Route::Plugin: {

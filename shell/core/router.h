@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "origin.h"
 #include "shell/app.h"
 #include "shell/builder.h"
 #include "shell/capability.h"
@@ -14,24 +15,6 @@
 #include "shell/result.h"
 
 namespace shell {
-
-// The origin of the application's own pages.
-inline constexpr std::string_view k_app_origin = "tevarion://localhost";
-
-// What the page script sends: the per-launch token, the command name as a
-// JSON string, the argument object and, optionally, an object of headers, one
-// per line (JSON text never holds a raw newline). Only the name and headers
-// are decoded here; the arguments stay text until a task reads them.
-struct Envelope {
-  std::string token;
-  std::string name;
-  std::string args_json;
-  Headers headers;
-};
-Result<Envelope> parse_envelope(std::string_view message);
-
-// "scheme://host[:port]" of an absolute URI, or "null" when it has none.
-std::string origin_of(std::string_view uri);
 
 // Glob over labels: "*" any run, "?" one character.
 bool glob_match(std::string_view pattern, std::string_view text);

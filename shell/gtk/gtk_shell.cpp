@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bridge_script.h"
+#include "shell_support/webkit.h"
 #include "window.h"
 
 namespace shell::gtk {
@@ -45,35 +46,33 @@ void free_posted(gpointer data) {
 // A page's pending answer; created and destroyed on the main thread.
 struct PendingReply {
   GtkShell* shell;
-  WebKitScriptMessageReply* reply;
+  support::ScriptMessageReplyPtr reply;
   GObjectPtr<JSCContext> context;
 };
 
-void deliver(PendingReply* pending, ReplyOutcome outcome) {
+void deliver(const PendingReply& pending, ReplyOutcome outcome) {
   if (outcome.kind == ReplyOutcome::Kind::Bytes) {
     // The message channel carries only JSON-like values: the page fetches
     // the bytes from the scheme.
     outcome = {ReplyOutcome::Kind::Value,
-               pending->shell->keep_byte_reply(std::move(outcome.payload))};
+               pending.shell->keep_byte_reply(std::move(outcome.payload))};
   }
   if (outcome.kind == ReplyOutcome::Kind::Value) {
     // A parsed value crosses to the page many times faster than the same
     // JSON as one string (which the engine widens and copies per hop), so
     // large query results reach the page in a fraction of the time.
     auto value = GObjectPtr<JSCValue>::adopt(
-        jsc_value_new_from_json(pending->context.get(), outcome.payload.c_str()));
+        jsc_value_new_from_json(pending.context.get(), outcome.payload.c_str()));
     if (value) {
-      webkit_script_message_reply_return_value(pending->reply, value.get());
+      webkit_script_message_reply_return_value(pending.reply.get(), value.get());
     } else {
-      jsc_context_clear_exception(pending->context.get());
-      webkit_script_message_reply_return_error_message(pending->reply,
+      jsc_context_clear_exception(pending.context.get());
+      webkit_script_message_reply_return_error_message(pending.reply.get(),
                                                        "The command's reply is not valid JSON");
     }
-  } else {
-    webkit_script_message_reply_return_error_message(pending->reply, outcome.payload.c_str());
+    return;
   }
-  webkit_script_message_reply_unref(pending->reply);
-  delete pending;
+  webkit_script_message_reply_return_error_message(pending.reply.get(), outcome.payload.c_str());
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -106,14 +105,13 @@ WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self
 }
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-  WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, "tevarion");
+  auto info = support::ApplicationInfoPtr::adopt(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), "tevarion");
   const auto& version = static_cast<GtkShell*>(self)->context().package_info.version;
-  webkit_application_info_set_version(info, static_cast<guint64>(version.major),
+  webkit_application_info_set_version(info.get(), static_cast<guint64>(version.major),
                                       static_cast<guint64>(version.minor),
                                       static_cast<guint64>(version.patch));
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
 }
 
@@ -231,7 +229,7 @@ void GtkShell::evaluate_in_page(std::string_view window_label, std::string scrip
   if (!m_view || !m_window_handle || m_window_handle->label() != window_label)
     return;
   const char* uri = webkit_web_view_get_uri(m_view);
-  if (!uri || origin_of(uri) != k_app_origin)
+  if (!uri || !is_app_uri(uri))
     return;
   webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -377,7 +375,7 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
   g_signal_connect(
       view, "create",
       G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer) -> GtkWidget* {
-        open_externally_if_clicked(action);
+        open_externally_if_asked(action);
         return nullptr;
       }),
       nullptr);
@@ -424,7 +422,7 @@ std::string test_vendor_urls_script() {
   const char* raw = g_getenv("TEVARION_TEST_VENDOR_URLS");
   if (!raw || !*raw)
     return {};
-  auto parsed = nlohmann::json::parse(raw, nullptr, false);
+  auto parsed = parse_json(raw);
   if (!parsed.is_object()) {
     std::fprintf(stderr, "TEVARION_TEST_VENDOR_URLS is not a JSON object; ignored\n");
     return {};
@@ -456,16 +454,16 @@ void GtkShell::install_bridge(WebKitUserContentManager* manager) {
   // Only the app's own top frame gets the bridge and its token.
   const std::string allowed = fmt::format("{}/*", k_app_origin);
   const char* allow_list[] = {allowed.c_str(), nullptr};
-  WebKitUserScript* script =
+  auto script = support::UserScriptPtr::adopt(
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 void GtkShell::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   if (!jsc_value_is_string(value)) {
-    webkit_script_message_reply_return_error_message(reply, "Malformed command message");
+    webkit_script_message_reply_return_error_message(reply,
+                                                     std::string(k_malformed_message_text).c_str());
     return;
   }
   support::GChars text = support::GChars::adopt(jsc_value_to_string(value));
@@ -474,11 +472,14 @@ void GtkShell::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) 
     webkit_script_message_reply_return_error_message(reply, envelope.error().message.c_str());
     return;
   }
-  auto* pending = new PendingReply{this, webkit_script_message_reply_ref(reply),
-                                   GObjectPtr<JSCContext>::borrow(jsc_value_get_context(value))};
-  Reply answer([this, pending](ReplyOutcome outcome) {
-    post_to_main([pending, outcome = std::move(outcome)]() mutable {
-      deliver(pending, std::move(outcome));
+  auto pending = std::make_shared<PendingReply>(
+      PendingReply{this, support::ScriptMessageReplyPtr::borrow(reply),
+                   GObjectPtr<JSCContext>::borrow(jsc_value_get_context(value))});
+  // The pending reply is only ever touched on the main thread, where the last
+  // copy of it lets the page's reply go.
+  Reply answer([this, pending = std::move(pending)](ReplyOutcome outcome) mutable {
+    post_to_main([pending = std::move(pending), outcome = std::move(outcome)]() mutable {
+      deliver(*pending, std::move(outcome));
     });
   });
   route_call(std::move(envelope.value()), std::nullopt, std::move(answer));

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "envelope.h"
 #include "router.h"
 #include "shell/app.h"
 #include "shell/builder.h"
@@ -29,9 +30,9 @@ struct DroppedFile {
 
 class GtkWindowHandle;
 
-// Hands a clicked http(s), mailto or tel link to the system's handler.
-void open_externally_if_clicked(WebKitNavigationAction* action);
-bool is_external_scheme(std::string_view uri);
+// Hands an http(s), mailto or tel link the user asked for in a new window to
+// the system's handler.
+void open_externally_if_asked(WebKitNavigationAction* action);
 
 // The application on GTK 3 + WebKitGTK: one window, one web view.
 class GtkShell final : public App, public RunningApp {
@@ -82,7 +83,8 @@ private:
   void handle_ipc_request(WebKitURISchemeRequest* request);
   void serve_byte_reply(WebKitURISchemeRequest* request, std::string_view id);
   void serve_drop_list(WebKitURISchemeRequest* request);
-  void serve_dropped_file(WebKitURISchemeRequest* request, std::string_view rest);
+  void serve_dropped_file(WebKitURISchemeRequest* request, std::string_view drop_id,
+                          std::size_t index);
 
   AppContext m_context;
   std::vector<std::unique_ptr<Plugin>> m_plugins;

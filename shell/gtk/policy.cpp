@@ -1,8 +1,7 @@
 #include <cstdio>
-#include <cstring>
-#include <fmt/format.h>
 
 #include "gtk_shell.h"
+#include "navigation.h"
 
 namespace shell::gtk {
 
@@ -10,32 +9,7 @@ using support::GObjectPtr;
 
 namespace {
 
-// What may load inside the window: the app itself, its blobs, the built-in PDF
-// viewer and inert documents.
-bool is_app_page(std::string_view uri) {
-  return uri == "tevarion://localhost" || uri.starts_with("tevarion://localhost/");
-}
-
-bool is_app_content(std::string_view uri) {
-  constexpr std::string_view prefixes[] = {
-      "blob:tevarion://localhost/",
-      "webkit-pdfjs-viewer://",
-      "blob:webkit-pdfjs-viewer://",
-      "about:srcdoc",
-      "data:",
-  };
-  if (uri == "about:blank" || is_app_page(uri))
-    return true;
-  for (auto prefix : prefixes) {
-    if (uri.starts_with(prefix))
-      return true;
-  }
-  return false;
-}
-
 void open_externally(const char* uri) {
-  if (!is_external_scheme(uri))
-    return;
   GError* raw = nullptr;
   if (!g_app_info_launch_default_for_uri(uri, nullptr, &raw)) {
     auto error = support::GErrorPtr::adopt(raw);
@@ -49,16 +23,36 @@ const char* request_uri(WebKitNavigationAction* action) {
   return uri ? uri : "";
 }
 
-} // namespace
-
-bool is_external_scheme(std::string_view uri) {
-  return uri.starts_with("http://") || uri.starts_with("https://") || uri.starts_with("mailto:") ||
-         uri.starts_with("tel:");
+Gesture gesture_of(WebKitNavigationAction* action) {
+  if (!webkit_navigation_action_is_user_gesture(action))
+    return Gesture::None;
+  return webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+             ? Gesture::LinkClick
+             : Gesture::Other;
 }
 
-void open_externally_if_clicked(WebKitNavigationAction* action) {
-  if (webkit_navigation_action_is_user_gesture(action))
-    open_externally(request_uri(action));
+// Carries out a verdict; true when the decision has been made here.
+bool apply(WebKitPolicyDecision* decision, NavigationVerdict verdict, const char* uri) {
+  switch (verdict) {
+  case NavigationVerdict::Allow:
+    return false;
+  case NavigationVerdict::OpenExternally:
+    open_externally(uri);
+    break;
+  case NavigationVerdict::Refuse:
+    break;
+  }
+  webkit_policy_decision_ignore(decision);
+  return true;
+}
+
+} // namespace
+
+void open_externally_if_asked(WebKitNavigationAction* action) {
+  const char* uri = request_uri(action);
+  if (navigation_verdict(NavigationKind::NewWindow, uri, gesture_of(action)) ==
+      NavigationVerdict::OpenExternally)
+    open_externally(uri);
 }
 
 bool GtkShell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -67,47 +61,24 @@ bool GtkShell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisio
     auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     const char* uri = webkit_uri_response_get_uri(
         webkit_response_policy_decision_get_response(response_decision));
-    bool main_frame =
-        webkit_response_policy_decision_is_main_frame_main_resource(response_decision);
-    std::string_view target = uri ? uri : "";
-    if (main_frame && !is_app_page(target)) {
-      webkit_policy_decision_ignore(decision);
-      return true;
-    }
-    if (!main_frame && !is_app_content(target)) {
-      webkit_policy_decision_ignore(decision);
-      return true;
-    }
-    return false;
+    auto kind = webkit_response_policy_decision_is_main_frame_main_resource(response_decision)
+                    ? NavigationKind::MainFrameResponse
+                    : NavigationKind::SubFrameResponse;
+    return apply(decision, navigation_verdict(kind, uri ? uri : "", Gesture::None), uri);
   }
-
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  std::string_view target = request_uri(action);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    open_externally_if_clicked(action);
-    webkit_policy_decision_ignore(decision);
-    return true;
-  }
-  // A file dropped outside a drop zone would replace the app with the file.
-  if (target.starts_with("file:")) {
-    webkit_policy_decision_ignore(decision);
-    return true;
-  }
-  bool clicked_link =
-      webkit_navigation_action_is_user_gesture(action) &&
-      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  if (!is_app_content(target) && clicked_link) {
-    open_externally(std::string(target).c_str());
-    webkit_policy_decision_ignore(decision);
-    return true;
-  }
-  return false;
+  auto kind = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? NavigationKind::NewWindow
+                                                                    : NavigationKind::Action;
+  const char* uri = request_uri(action);
+  return apply(decision, navigation_verdict(kind, uri, gesture_of(action)), uri);
 }
 
 namespace {
 
 void on_download_dialog(GtkNativeDialog* dialog, gint response, gpointer) {
+  // The reference the dialog was made with ends with its answer.
+  auto owned = GObjectPtr<GtkNativeDialog>::adopt(dialog);
   auto* download = WEBKIT_DOWNLOAD(g_object_get_data(G_OBJECT(dialog), "download"));
   if (response == GTK_RESPONSE_ACCEPT) {
     support::GChars uri =
@@ -118,7 +89,6 @@ void on_download_dialog(GtkNativeDialog* dialog, gint response, gpointer) {
   } else {
     webkit_download_cancel(download);
   }
-  g_object_unref(dialog);
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer window) {

@@ -11,6 +11,7 @@
 #include "asset_serving.h"
 #include "bridge_script.h"
 #include "gtk_shell.h"
+#include "scheme_routes.h"
 #include "shell/runtime.h"
 
 namespace shell::gtk {
@@ -21,52 +22,46 @@ namespace {
 
 using RequestPtr = GObjectPtr<WebKitURISchemeRequest>;
 
-void finish_with_stream(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size,
-                        const std::string& content_type) {
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, int status,
+            const std::string& content_type, const char* cache_control) {
+  auto response =
+      GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream, size));
+  webkit_uri_scheme_response_set_status(response.get(), status,
+                                        status == 200 ? "OK" : "Bad Request");
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
   // Without an explicit header the page sees no content type at all, and
   // streaming WebAssembly compilation refuses the response.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", content_type.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  soup_message_headers_append(headers, "Cache-Control", cache_control);
+  // The response takes the headers over.
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+GObjectPtr<GInputStream> stream_of(std::string bytes) {
+  auto* owned = new std::string(std::move(bytes));
+  auto body = support::GBytesPtr::adopt(g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+      owned));
+  return GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body.get()));
+}
+
+void finish_with_stream(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size,
+                        const std::string& content_type) {
+  finish(request, stream, size, 200, content_type, "no-cache");
 }
 
 void finish_with_bytes(WebKitURISchemeRequest* request, std::string bytes,
                        const std::string& content_type) {
-  auto* owned = new std::string(std::move(bytes));
-  auto size = static_cast<gint64>(owned->size());
-  GBytes* body = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-      owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  g_bytes_unref(body);
-  finish_with_stream(request, stream, size, content_type);
-  g_object_unref(stream);
+  auto size = static_cast<gint64>(bytes.size());
+  finish_with_stream(request, stream_of(std::move(bytes)).get(), size, content_type);
 }
 
 void finish_with_status(WebKitURISchemeRequest* request, int status, std::string body,
                         const std::string& content_type) {
-  auto* owned = new std::string(std::move(body));
-  auto size = static_cast<gint64>(owned->size());
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-      owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  webkit_uri_scheme_response_set_status(response, status, status == 200 ? "OK" : "Bad Request");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  auto size = static_cast<gint64>(body.size());
+  finish(request, stream_of(std::move(body)).get(), size, status, content_type, "no-store");
 }
 
 std::string header_value(WebKitURISchemeRequest* request, const char* name) {
@@ -108,7 +103,8 @@ void read_ipc_body(PendingIpc* pending);
 void on_ipc_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
   auto* pending = static_cast<PendingIpc*>(data);
   GError* raw = nullptr;
-  GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw);
+  auto chunk = support::GBytesPtr::adopt(
+      g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw));
   auto error = support::GErrorPtr::adopt(raw);
   if (!chunk) {
     finish_with_status(pending->request.get(), 400,
@@ -118,14 +114,12 @@ void on_ipc_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     return;
   }
   gsize size = 0;
-  const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+  const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk.get(), &size));
   if (size > 0) {
     pending->body.append(bytes, size);
-    g_bytes_unref(chunk);
     read_ipc_body(pending);
     return;
   }
-  g_bytes_unref(chunk);
   GtkShell* shell = pending->shell;
   Envelope envelope = std::move(pending->envelope);
   std::string body = std::move(pending->body);
@@ -143,10 +137,9 @@ void read_ipc_body(PendingIpc* pending) {
 }
 
 void finish_not_found(WebKitURISchemeRequest* request, std::string_view path) {
-  GError* error =
-      g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s was not found", std::string(path).c_str());
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
+  auto error = support::GErrorPtr::adopt(
+      g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s was not found", std::string(path).c_str()));
+  webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
@@ -184,47 +177,41 @@ void GtkShell::install_scheme(WebKitWebContext* web_context) {
 
 void GtkShell::handle_scheme_request(WebKitURISchemeRequest* request) {
   std::string_view uri = webkit_uri_scheme_request_get_uri(request);
-  constexpr std::string_view origin_prefix = "tevarion://localhost";
-  if (!uri.starts_with(origin_prefix) ||
-      (uri.size() > origin_prefix.size() && uri[origin_prefix.size()] != '/' &&
-       uri[origin_prefix.size()] != '?' && uri[origin_prefix.size()] != '#')) {
+  auto route = classify_scheme_request(uri);
+  switch (route.kind) {
+  case SchemeRoute::Kind::NotFound:
     finish_not_found(request, uri);
     return;
-  }
-  std::string path(uri.substr(origin_prefix.size()));
-  auto bare = std::string_view(path).substr(0, path.find_first_of("?#"));
-  if (bare == k_ipc_path) {
+  case SchemeRoute::Kind::Command:
     handle_ipc_request(request);
     return;
-  }
-  if (bare.starts_with(k_reply_path) && bare.size() > k_reply_path.size() &&
-      bare[k_reply_path.size()] == '/') {
-    serve_byte_reply(request, bare.substr(k_reply_path.size() + 1));
+  case SchemeRoute::Kind::ByteReply:
+    serve_byte_reply(request, route.id);
     return;
-  }
-  if (bare == k_drop_list_path) {
+  case SchemeRoute::Kind::DropList:
     serve_drop_list(request);
     return;
-  }
-  if (bare.starts_with(k_drop_list_path) && bare.size() > k_drop_list_path.size() &&
-      bare[k_drop_list_path.size()] == '/') {
-    serve_dropped_file(request, bare.substr(k_drop_list_path.size() + 1));
+  case SchemeRoute::Kind::DroppedFile:
+    serve_dropped_file(request, route.id, route.index);
     return;
+  case SchemeRoute::Kind::Asset:
+    break;
   }
 
   // Lookup and decompression run on the runtime; the answer goes back to the
   // main thread, which alone may touch the request.
-  runtime::spawn([this, request = RequestPtr::borrow(request), path = std::move(path)]() mutable {
-    auto resolved = resolve_asset(m_context.assets, path);
-    post_to_main([request = std::move(request), resolved = std::move(resolved),
-                  path = std::move(path)]() mutable {
-      if (!resolved) {
-        finish_not_found(request.get(), path);
-        return;
-      }
-      finish_with_bytes(request.get(), std::move(resolved->bytes), resolved->content_type);
-    });
-  });
+  runtime::spawn(
+      [this, request = RequestPtr::borrow(request), path = std::move(route.path)]() mutable {
+        auto resolved = resolve_asset(m_context.assets, path);
+        post_to_main([request = std::move(request), resolved = std::move(resolved),
+                      path = std::move(path)]() mutable {
+          if (!resolved) {
+            finish_not_found(request.get(), path);
+            return;
+          }
+          finish_with_bytes(request.get(), std::move(resolved->bytes), resolved->content_type);
+        });
+      });
 }
 
 // Commands whose argument is raw bytes come as POST requests: the token and
@@ -236,18 +223,13 @@ void GtkShell::handle_ipc_request(WebKitURISchemeRequest* request) {
   envelope.args_json = "{}";
   std::string headers_json = header_value(request, "Tevarion-Headers");
   if (!headers_json.empty()) {
-    auto headers = nlohmann::json::parse(headers_json, nullptr, false);
-    if (!headers.is_object()) {
-      finish_with_status(request, 400, "Malformed command message", "text/plain; charset=utf-8");
+    auto headers = parse_headers(headers_json);
+    if (!headers.ok()) {
+      finish_with_status(request, 400, std::move(headers).error().message,
+                         "text/plain; charset=utf-8");
       return;
     }
-    for (const auto& [key, value] : headers.items()) {
-      if (!value.is_string()) {
-        finish_with_status(request, 400, "Malformed command message", "text/plain; charset=utf-8");
-        return;
-      }
-      envelope.headers.emplace_back(key, value.get<std::string>());
-    }
+    envelope.headers = std::move(headers.value());
   }
   // A request from another view never counts as the app's own.
   if (webkit_uri_scheme_request_get_web_view(request) != m_view)
@@ -271,8 +253,8 @@ void GtkShell::serve_byte_reply(WebKitURISchemeRequest* request, std::string_vie
 
 void GtkShell::handle_drag_data(GtkSelectionData* data) {
   m_hovered_files.clear();
-  gchar** uris = gtk_selection_data_get_uris(data);
-  for (gchar** uri = uris; uri && *uri; ++uri) {
+  auto uris = support::GStrvPtr::adopt(gtk_selection_data_get_uris(data));
+  for (gchar** uri = uris.get(); uri && *uri; ++uri) {
     support::GChars file_name = support::GChars::adopt(g_filename_from_uri(*uri, nullptr, nullptr));
     if (!file_name.get())
       continue;
@@ -291,7 +273,6 @@ void GtkShell::handle_drag_data(GtkSelectionData* data) {
           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000;
     m_hovered_files.push_back(std::move(file));
   }
-  g_strfreev(uris);
 }
 
 // The user let go over the window: only these paths become readable.
@@ -314,38 +295,24 @@ void GtkShell::serve_drop_list(WebKitURISchemeRequest* request) {
   finish_with_bytes(request, list.dump(), "application/json");
 }
 
-void GtkShell::serve_dropped_file(WebKitURISchemeRequest* request, std::string_view rest) {
-  auto slash = rest.find('/');
-  if (slash == std::string_view::npos || rest.substr(0, slash) != m_drop_id) {
-    finish_not_found(request, rest);
-    return;
-  }
-  auto index_text = rest.substr(slash + 1);
-  std::size_t index = 0;
-  for (char c : index_text) {
-    if (c < '0' || c > '9') {
-      finish_not_found(request, rest);
-      return;
-    }
-    index = index * 10 + static_cast<std::size_t>(c - '0');
-  }
-  if (index_text.empty() || index >= m_dropped_files.size()) {
-    finish_not_found(request, rest);
+void GtkShell::serve_dropped_file(WebKitURISchemeRequest* request, std::string_view drop_id,
+                                  std::size_t index) {
+  if (drop_id != m_drop_id || index >= m_dropped_files.size()) {
+    finish_not_found(request, webkit_uri_scheme_request_get_path(request));
     return;
   }
   const auto& file = m_dropped_files[index];
   auto source = GObjectPtr<GFile>::adopt(g_file_new_for_path(file.path.c_str()));
   GError* raw = nullptr;
-  GFileInputStream* stream = g_file_read(source.get(), nullptr, &raw);
+  auto stream = GObjectPtr<GFileInputStream>::adopt(g_file_read(source.get(), nullptr, &raw));
+  auto error = support::GErrorPtr::adopt(raw);
   if (!stream) {
-    auto error = support::GErrorPtr::adopt(raw);
     finish_not_found(request, file.name);
     return;
   }
   // Streamed, so a large video never sits in memory whole.
-  finish_with_stream(request, G_INPUT_STREAM(stream), static_cast<gint64>(file.size),
+  finish_with_stream(request, G_INPUT_STREAM(stream.get()), static_cast<gint64>(file.size),
                      file.mime_type);
-  g_object_unref(stream);
 }
 
 } // namespace shell::gtk

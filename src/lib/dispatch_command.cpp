@@ -12,7 +12,7 @@ namespace tevarion {
 
 namespace {
 
-// The application's own commands; no two share a length.
+// The application's own commands.
 constexpr std::array k_commands{
     CommandEntry{"ollama_get", ollama_get},
     CommandEntry{"ollama_post", ollama_post},
@@ -28,21 +28,34 @@ constexpr std::array k_commands{
                  CommandEntry::Runs::Serially},
 };
 
+constexpr bool names_distinct(std::span<const CommandEntry> table) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    for (std::size_t j = i + 1; j < table.size(); ++j) {
+      if (table[i].name == table[j].name)
+        return false;
+    }
+  }
+  return true;
+}
+// A second entry of the same name could never be reached.
+static_assert(names_distinct(k_commands));
+
 } // namespace
 
 const CommandEntry* match_command(std::span<const CommandEntry> table, std::string_view name) {
   for (const auto& entry : table) {
-    if (entry.name.size() != name.size())
-      continue;
-    return entry.name == name ? &entry : nullptr;
+    // The length decides most mismatches; equal lengths still compare bytes,
+    // so names that share a length are all reachable.
+    if (entry.name.size() == name.size() && entry.name == name)
+      return &entry;
   }
   return nullptr;
 }
 
-bool dispatch_with(std::span<const CommandEntry> table, shell::CommandCall&& call) {
+shell::Handoff dispatch_with(std::span<const CommandEntry> table, shell::CommandCall call) {
   const CommandEntry* entry = match_command(table, call.name);
   if (!entry)
-    return false;
+    return shell::Handoff::decline(std::move(call));
   if (entry->receives == CommandEntry::Receives::ReplyOnly) {
     call.args_json.clear();
     call.parsed_args.reset();
@@ -55,10 +68,10 @@ bool dispatch_with(std::span<const CommandEntry> table, shell::CommandCall&& cal
     post_serial(std::move(run));
   else
     shell::runtime::spawn(std::move(run));
-  return true;
+  return shell::Handoff::taken();
 }
 
-bool dispatch_command(shell::CommandCall&& call) {
+shell::Handoff dispatch_command(shell::CommandCall call) {
   return dispatch_with(k_commands, std::move(call));
 }
 

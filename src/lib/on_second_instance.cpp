@@ -4,8 +4,8 @@ namespace tevarion {
 
 // The second launch's arguments and folder carry nothing for this program;
 // each step may fail on its own without stopping the next.
-void on_second_instance(shell::App& app, std::vector<std::string> /*arguments*/,
-                        std::filesystem::path /*cwd*/) {
+void on_second_instance(shell::App& app, const std::vector<std::string>& /*arguments*/,
+                        const std::filesystem::path& /*cwd*/) {
   shell::Window* window = app.window("main");
   if (!window)
     return;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,19 @@
 
 namespace shell {
 
-// Takes a call of one of the application's own commands. Returns true when it
-// took the call over (moved from it); on false the shell answers the page.
-using InvokeHandler = std::function<bool(CommandCall&&)>;
+// What the application's handler did with a call: took it over, or handed it
+// back unanswered because it does not know the command.
+struct [[nodiscard]] Handoff {
+  std::optional<CommandCall> declined;
+
+  static Handoff taken() { return {}; }
+  static Handoff decline(CommandCall call) { return {std::move(call)}; }
+  [[nodiscard]] bool was_taken() const noexcept { return !declined; }
+};
+
+// Receives every call of one of the application's own commands; the shell
+// answers the page for each call handed back.
+using InvokeHandler = std::function<Handoff(CommandCall)>;
 using SetupHook = std::function<Result<void>(App&)>;
 
 struct LaunchOptions {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,20 @@ private:
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// nlohmann::json copies, compares and prints values recursively, one stack
+// frame per level, so JSON from a page is refused beyond this depth before
+// anything is built from it.
+inline constexpr std::size_t k_max_json_depth = 512;
+
+// Whether no array or object in `text` opens deeper than `limit` (brackets
+// inside strings do not count). Checks nothing else of the syntax.
+[[nodiscard]] bool json_depth_within(std::string_view text,
+                                     std::size_t limit = k_max_json_depth) noexcept;
+
+// Parses JSON text from outside the host; text that is malformed or nested
+// deeper than k_max_json_depth gives a discarded value.
+[[nodiscard]] nlohmann::json parse_json(std::string_view text);
 
 // One call of a command by a page, owned by whoever handles it.
 struct CommandCall {

@@ -82,7 +82,7 @@ Result<Request> request_of(const CommandCall& call) {
       return argument_error(call, "path", "missing header path");
     request.path = *path;
     if (const std::string* options = header(call, "options")) {
-      request.options = nlohmann::json::parse(*options, nullptr, false);
+      request.options = parse_json(*options);
       if (request.options.is_discarded())
         return argument_error(call, "options", "the header is not JSON");
     }

@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
+import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
@@ -48,6 +49,52 @@ describe("the main window", () => {
       name: "Error",
       message: "Command plugin:fs|read_text_file not allowed by ACL",
     });
+  });
+
+  test("arguments nested far too deep are refused and the host keeps answering", async () => {
+    const replies = await app.driver.executeAsyncScript(function () {
+      const done = arguments[arguments.length - 1];
+      const nested = (depth) => {
+        let value = [];
+        for (let i = 0; i < depth; i++) value = [value];
+        return value;
+      };
+      // The engine's own JSON.stringify stops far short of a million levels,
+      // so that depth goes as raw message text, as a forged script would send it.
+      const raw = "forged\n\"plugin:fs|exists\"\n{\"path\":" + "[".repeat(1e6) + "]".repeat(1e6) + "}";
+      const settle = (promise) => promise.then(() => "resolved", (error) => error.message);
+      const bridge = window.__TEVARION__;
+      Promise.all([
+        settle(bridge.invoke("plugin:fs|exists", { path: nested(20000) })),
+        settle(bridge.invoke("plugin:sql|select", { db: "sqlite:tevarion.db", query: "SELECT 1", values: nested(20000) })),
+        settle(window.webkit.messageHandlers.tevarion.postMessage(raw)),
+      ]).then(done);
+    });
+    assert.deepEqual(replies, ["Malformed command message", "Malformed command message", "Malformed command message"]);
+    assert.deepEqual(await invoke(app.driver, "plugin:app|version"), { ok: true, value: "1.5.0" });
+  });
+
+  test("script in the page cannot take the main frame off the app's origin", async () => {
+    await app.driver.executeScript(() => {
+      window.__stayed = true;
+    });
+    const targets = [
+      "about:blank",
+      "about:srcdoc",
+      "webkit-pdfjs-viewer://pdfjs/web/viewer.html",
+      "data:text/html,<p>elsewhere</p>",
+      "file:///etc/hostname",
+      "http://127.0.0.1:9/",
+    ];
+    for (const target of targets) {
+      await app.driver.executeScript((to) => {
+        location.href = to;
+      }, target);
+      await delay(400);
+      const page = await app.driver.executeScript(() => ({ href: location.href, stayed: window.__stayed === true }));
+      assert.deepEqual(page, { href: `${APP_ORIGIN}/index.html`, stayed: true }, target);
+    }
+    assert.deepEqual(await invoke(app.driver, "plugin:app|version"), { ok: true, value: "1.5.0" });
   });
 });
 

@@ -232,7 +232,8 @@ TEST(CapabilityTable, GrantedCommandsOfUnregisteredPluginsAreNotFound) {
   plugins.push_back(plugins::dialog());
   plugins.push_back(plugins::fs());
   plugins.push_back(plugins::opener());
-  Router router(app.app_context.capabilities, plugins, [](CommandCall&&) { return false; });
+  Router router(app.app_context.capabilities, plugins,
+                [](CommandCall call) { return Handoff::decline(std::move(call)); });
 
   auto route = [&](std::string name) {
     std::optional<ReplyOutcome> outcome;

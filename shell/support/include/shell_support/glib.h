@@ -27,12 +27,17 @@ inline void free_bytes(GBytes* bytes) {
 inline GBytes* ref_bytes(GBytes* bytes) {
   return g_bytes_ref(bytes);
 }
+inline void free_strv(char** strings) {
+  g_strfreev(strings);
+}
 } // namespace detail
 
 template <typename T> using GObjectPtr = Ref<T, detail::object_ref<T>, detail::object_unref<T>>;
 using GChars = Owned<char, detail::free_chars>;
 using GErrorPtr = Owned<GError, detail::free_error>;
 using GBytesPtr = Ref<GBytes, detail::ref_bytes, detail::free_bytes>;
+// A NULL-terminated array of strings, each freed with the array.
+using GStrvPtr = Owned<char*, detail::free_strv>;
 
 inline std::string error_text(const GError* error) {
   return error && error->message ? error->message : "unknown error";

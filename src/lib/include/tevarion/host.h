@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/app.h"
+#include "shell/builder.h"
 #include "shell/command.h"
 
 namespace tevarion {
@@ -33,13 +34,13 @@ struct CommandEntry {
 // The entry whose name equals `name`: length first, then the bytes.
 const CommandEntry* match_command(std::span<const CommandEntry> table, std::string_view name);
 
-// Starts a detached task for a known command and returns at once; leaves an
-// unknown call untouched and returns false.
-bool dispatch_command(shell::CommandCall&& call);
-bool dispatch_with(std::span<const CommandEntry> table, shell::CommandCall&& call);
+// Starts a detached task for a known command and returns at once; hands an
+// unknown call back unanswered.
+shell::Handoff dispatch_command(shell::CommandCall call);
+shell::Handoff dispatch_with(std::span<const CommandEntry> table, shell::CommandCall call);
 
 // The running instance's answer to a second launch.
-void on_second_instance(shell::App& app, std::vector<std::string> arguments,
-                        std::filesystem::path cwd);
+void on_second_instance(shell::App& app, const std::vector<std::string>& arguments,
+                        const std::filesystem::path& cwd);
 
 } // namespace tevarion

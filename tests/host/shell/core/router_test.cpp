@@ -90,7 +90,7 @@ TEST(Router, RefusalsCarryTheirExactTexts) {
   auto table = table_for_tests();
   std::vector<std::unique_ptr<Plugin>> plugins;
   plugins.push_back(std::make_unique<RecordingPlugin>());
-  Router router(table, plugins, [](CommandCall&&) { return false; });
+  Router router(table, plugins, [](CommandCall call) { return Handoff::decline(std::move(call)); });
   FakeApp app;
   for (const auto& c : cases) {
     Answer answer;
@@ -106,7 +106,7 @@ TEST(Router, AdmittedPluginCallGetsItsScopes) {
   std::vector<std::unique_ptr<Plugin>> plugins;
   plugins.push_back(std::make_unique<RecordingPlugin>());
   auto* plugin = static_cast<RecordingPlugin*>(plugins.front().get());
-  Router router(table, plugins, [](CommandCall&&) { return false; });
+  Router router(table, plugins, [](CommandCall call) { return Handoff::decline(std::move(call)); });
   FakeApp app;
   Answer answer;
   router.route(app, make_call("plugin:fs|write_file", "tevarion://localhost", "main", answer));
@@ -122,12 +122,12 @@ TEST(Router, AppCommandsFromTheAppGoToTheHandlerWithoutTheTable) {
   CapabilityTable empty;
   std::vector<std::unique_ptr<Plugin>> plugins;
   std::string taken;
-  Router router(empty, plugins, [&](CommandCall&& call) {
+  Router router(empty, plugins, [&](CommandCall call) {
     if (call.name != "ollama_get")
-      return false;
+      return Handoff::decline(std::move(call));
     taken = call.name;
     std::move(call.reply).resolve(1);
-    return true;
+    return Handoff::taken();
   });
   FakeApp app;
   Answer answer;
@@ -143,26 +143,6 @@ TEST(Router, DroppedReplyRejectsInsteadOfHanging) {
   ASSERT_TRUE(answer.outcome);
   EXPECT_EQ(answer.outcome->kind, ReplyOutcome::Kind::Failure);
   EXPECT_EQ(answer.outcome->payload, k_dropped_reply_text);
-}
-
-TEST(Envelope, ParsesTokenNameAndKeepsArgumentsAsText) {
-  auto ok = parse_envelope("abc\n\"ollama_get\"\n{\"url\":\"u\\n\"}");
-  ASSERT_TRUE(ok.ok());
-  EXPECT_EQ(ok->token, "abc");
-  EXPECT_EQ(ok->name, "ollama_get");
-  EXPECT_EQ(ok->args_json, "{\"url\":\"u\\n\"}");
-
-  auto with_headers = parse_envelope("t\n\"plugin:fs|write_file\"\n{}\n{\"path\":\"/a b\"}");
-  ASSERT_TRUE(with_headers.ok());
-  EXPECT_EQ(with_headers->args_json, "{}");
-  EXPECT_EQ(with_headers->headers, (Headers{{"path", "/a b"}}));
-
-  for (const char* bad : {"", "abc", "abc\n\"x\"", "abc\nx\n{}", "abc\n42\n{}", "abc\n\"x\n{}",
-                          "t\n\"x\"\n{}\n[]", "t\n\"x\"\n{}\n{\"n\":1}"}) {
-    auto parsed = parse_envelope(bad);
-    ASSERT_FALSE(parsed.ok()) << bad;
-    EXPECT_EQ(parsed.error().message, "Malformed command message");
-  }
 }
 
 TEST(Envelope, ArgumentsThatAreNotAnObjectFailWhenRead) {
@@ -195,6 +175,17 @@ TEST(Origin, OfUris) {
   };
   for (auto [uri, origin] : cases)
     EXPECT_EQ(origin_of(uri), origin) << uri;
+}
+
+TEST(Origin, AppUris) {
+  for (const char* uri : {"tevarion://localhost", "tevarion://localhost/", "tevarion://localhost?a",
+                          "tevarion://localhost/suites?id=1#x"})
+    EXPECT_TRUE(is_app_uri(uri)) << uri;
+  for (const char* uri :
+       {"tevarion://localhost.evil/", "tevarion://localhost:8080/", "tevarion://other/",
+        "blob:tevarion://localhost/1", "about:blank", "webkit-pdfjs-viewer://pdfjs/web/viewer.html",
+        "http://localhost/", "tevarion:localhost", ""})
+    EXPECT_FALSE(is_app_uri(uri)) << uri;
 }
 
 TEST(Glob, Labels) {

@@ -232,7 +232,7 @@ TEST(SignInConfiguration, WithoutAClientIdTheCommandSaysSo) {
     GTEST_SKIP() << "this build carries a Google client";
 #endif
   auto [call, answer] = test_support::awaited_app_call("google_sign_in", R"({"x":1})");
-  EXPECT_TRUE(tevarion::dispatch_command(std::move(call)));
+  EXPECT_TRUE(tevarion::dispatch_command(std::move(call)).was_taken());
   EXPECT_EQ(failure_of(answer_of(answer)), k_not_configured_text);
 }
 

@@ -624,7 +624,9 @@ TEST(HttpBridge, EachBridgeCommandIsInTheDispatchTable) {
   for (const char* name : {"native_http_request", "native_binary_upload", "native_multipart_upload",
                            "ollama_get", "ollama_post"}) {
     ReplyOutcome outcome = test_support::run_command(
-        [](shell::CommandCall call) { ASSERT_TRUE(tevarion::dispatch_command(std::move(call))); },
+        [](shell::CommandCall call) {
+          ASSERT_TRUE(tevarion::dispatch_command(std::move(call)).was_taken());
+        },
         name, json::object());
     EXPECT_EQ(failure_of(outcome), std::string("invalid args `url` for command `") + name +
                                        "`: command " + name + " missing required key url");
@@ -648,8 +650,9 @@ TEST(HttpBridge, CallsThroughTheDispatcherRunSideBySide) {
   };
   for (const char* path : {"/slow", "/fast"}) {
     json args = {{"url", server.url(path)}, {"method", "GET"}, {"headers", json::object()}};
-    ASSERT_TRUE(tevarion::dispatch_command(
-        test_support::app_call("native_http_request", args.dump(), sink)));
+    ASSERT_TRUE(
+        tevarion::dispatch_command(test_support::app_call("native_http_request", args.dump(), sink))
+            .was_taken());
   }
   ASSERT_EQ(both.get_future().wait_for(10s), std::future_status::ready);
   EXPECT_EQ(order, (std::vector<std::string>{"fast", "slow"}));

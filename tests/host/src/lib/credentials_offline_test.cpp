@@ -25,7 +25,7 @@ constexpr const char* k_no_bus = "unix:path=/nonexistent/tevarion-test-bus";
 // The failure text the page would see, or "" for a value.
 std::string failure_of(std::string name, std::string args_json) {
   auto [call, future] = test_support::awaited_app_call(std::move(name), std::move(args_json));
-  EXPECT_TRUE(tevarion::dispatch_command(std::move(call)));
+  EXPECT_TRUE(tevarion::dispatch_command(std::move(call)).was_taken());
   if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
     return "no answer within 30 s";
   ReplyOutcome outcome = future.get();

@@ -50,7 +50,7 @@ std::future<Answer> issue(
         else
           promise->set_value({true, json::parse(outcome.payload), {}});
       });
-  EXPECT_TRUE(tevarion::dispatch_command(std::move(call)));
+  EXPECT_TRUE(tevarion::dispatch_command(std::move(call)).was_taken());
   return future;
 }
 

@@ -89,12 +89,27 @@ TEST(DispatchCommand, NameMatchesByLengthThenBytes) {
   }
 }
 
-TEST(DispatchCommand, RejectedCallIsLeftWholeForTheShell) {
+TEST(DispatchCommand, NamesThatShareALengthAreEachReachable) {
+  constexpr CommandEntry table[] = {
+      {"credential_one", record},
+      {"credential_two", record},
+  };
+  for (const char* name : {"credential_one", "credential_two"}) {
+    const CommandEntry* entry = tevarion::match_command(table, name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->name, name);
+  }
+  EXPECT_EQ(tevarion::match_command(table, "credential_six"), nullptr);
+}
+
+TEST(DispatchCommand, RejectedCallIsHandedBackWholeAndUnanswered) {
   bool answered = false;
-  auto call = call_named("Ollama_get", "{}", [&](ReplyOutcome) { answered = true; });
-  EXPECT_FALSE(tevarion::dispatch_with(k_table, std::move(call)));
-  EXPECT_EQ(call.name, "Ollama_get"); // NOLINT(bugprone-use-after-move)
-  EXPECT_FALSE(call.reply.answered());
+  auto handoff = tevarion::dispatch_with(
+      k_table, call_named("Ollama_get", "{}", [&](ReplyOutcome) { answered = true; }));
+  ASSERT_FALSE(handoff.was_taken());
+  EXPECT_EQ(handoff.declined->name, "Ollama_get");
+  EXPECT_EQ(handoff.declined->args_json, "{}");
+  EXPECT_FALSE(handoff.declined->reply.answered());
   EXPECT_FALSE(answered);
 }
 
@@ -110,7 +125,7 @@ TEST(DispatchCommand, ReturnsBeforeTheTaskRunsAndTheTaskAnswersOnce) {
   });
   // Holding the lock keeps the task from finishing until dispatch has returned.
   std::unique_lock lock(seen.mutex);
-  EXPECT_TRUE(tevarion::dispatch_with(k_table, std::move(call)));
+  EXPECT_TRUE(tevarion::dispatch_with(k_table, std::move(call)).was_taken());
   EXPECT_TRUE(seen.names.empty());
   lock.unlock();
   auto got = outcome.get_future();
@@ -128,8 +143,8 @@ TEST(DispatchCommand, SignInTaskGetsOnlyTheReplyChannel) {
   Seen& seen = *shared;
   g_seen = shared;
   auto done = seen.done.get_future();
-  EXPECT_TRUE(
-      tevarion::dispatch_with(k_table, call_named("google_sign_in", R"({"ignored":true})")));
+  EXPECT_TRUE(tevarion::dispatch_with(k_table, call_named("google_sign_in", R"({"ignored":true})"))
+                  .was_taken());
   ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
   std::lock_guard lock(seen.mutex);
   EXPECT_EQ(seen.args.front(), "");
@@ -151,15 +166,14 @@ TEST(DispatchCommand, TwoCallsRunAtTheSameTime) {
          (first ? first_done : second_done).set_value();
        }},
   };
-  EXPECT_TRUE(tevarion::dispatch_with(table, call_named("native_http_request", "1")));
-  EXPECT_TRUE(tevarion::dispatch_with(table, call_named("native_http_request", "2")));
+  EXPECT_TRUE(tevarion::dispatch_with(table, call_named("native_http_request", "1")).was_taken());
+  EXPECT_TRUE(tevarion::dispatch_with(table, call_named("native_http_request", "2")).was_taken());
   EXPECT_EQ(first_done.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
   EXPECT_EQ(second_done.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
 TEST(DispatchCommand, UnknownNamesAreNotAcceptedByTheApplicationTable) {
-  auto call = call_named("no_such_command");
-  EXPECT_FALSE(tevarion::dispatch_command(std::move(call)));
+  EXPECT_FALSE(tevarion::dispatch_command(call_named("no_such_command")).was_taken());
 }
 
 } // namespace

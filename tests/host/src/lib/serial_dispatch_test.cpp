@@ -64,7 +64,7 @@ TEST(SerialDispatch, SerialTasksRunOneAtATimeInArrivalOrderAndDispatchDoesNotWai
                        if (left->fetch_sub(1) == 1)
                          all_answered.set_value();
                      })};
-    ASSERT_TRUE(tevarion::dispatch_with(k_table, std::move(call)));
+    ASSERT_TRUE(tevarion::dispatch_with(k_table, std::move(call)).was_taken());
   }
   // Thirty tasks of at least a millisecond each could not have run yet.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
