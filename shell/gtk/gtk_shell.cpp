@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fmt/format.h>
+#include <memory>
 
 #include "bridge_script.h"
 #include "shell_support/webkit.h"
@@ -112,6 +113,72 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
                                       static_cast<guint64>(version.patch));
   webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+}
+
+// Only the app's own pages show notifications (alarms); granting them up
+// front means the page never has to ask outside a click.
+void on_initialize_notification_permissions(WebKitWebContext* context, gpointer) {
+  WebKitSecurityOrigin* app =
+      webkit_security_origin_new_for_uri(fmt::format("{}/", k_app_origin).c_str());
+  GList* allowed = g_list_append(nullptr, app);
+  webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+  g_list_free(allowed);
+  webkit_security_origin_unref(app);
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) || !uri || origin_of(uri) != k_app_origin)
+    return FALSE; // the engine's default: denied
+  webkit_permission_request_allow(request);
+  return TRUE;
+}
+
+struct DesktopNotification {
+  std::string app_name;
+  std::string title;
+  std::string body;
+};
+
+void on_notify_sent(GObject* bus, GAsyncResult* result, gpointer) {
+  // No notification service on this desktop: the page's own alert still shows.
+  GError* error = nullptr;
+  if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error))
+    g_variant_unref(reply);
+  g_clear_error(&error);
+}
+
+void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<DesktopNotification> notification(static_cast<DesktopNotification*>(data));
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_finish(result, &error);
+  if (!bus) {
+    g_clear_error(&error);
+    return;
+  }
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_dbus_connection_call(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                         "org.freedesktop.Notifications", "Notify",
+                         g_variant_new("(susssasa{sv}i)", notification->app_name.c_str(), 0U, "",
+                                       notification->title.c_str(), notification->body.c_str(),
+                                       &actions, &hints, -1),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notify_sent, nullptr);
+  g_object_unref(bus);
+}
+
+// Hands a page's notification to the desktop's notification service, without
+// waiting for the bus on the main thread.
+gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer self) {
+  const char* title = webkit_notification_get_title(notification);
+  const char* body = webkit_notification_get_body(notification);
+  auto* sent =
+      new DesktopNotification{static_cast<GtkShell*>(self)->context().config.identity.product_name,
+                              title ? title : "", body ? body : ""};
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_session_bus, sent);
+  return TRUE;
 }
 
 } // namespace
@@ -227,6 +294,8 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
   auto web_context = GObjectPtr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
   install_scheme(web_context.get());
+  g_signal_connect(web_context.get(), "initialize-notification-permissions",
+                   G_CALLBACK(on_initialize_notification_permissions), nullptr);
   g_signal_connect(web_context.get(), "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
                      static_cast<GtkShell*>(self)->handle_download(download);
@@ -294,6 +363,8 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
   g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), nullptr);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+  g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), this);
   g_signal_connect(view, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                   WebKitPolicyDecisionType type, gpointer self) -> gboolean {

@@ -1,5 +1,5 @@
-import { PageHeader } from "@/components/shell/page-header";
+import { DocsPage } from "@/components/docs/docs-page";
 
-export default function DocsPage() {
-  return <PageHeader title="Docs" />;
+export default function Docs() {
+  return <DocsPage />;
 }

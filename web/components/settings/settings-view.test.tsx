@@ -101,7 +101,16 @@ describe("tabs", () => {
     await screen.findByText("Submit the current form (e.g. Generate)");
     expect(screen.getByText("Ctrl Enter")).toBeTruthy();
     await user.click(screen.getByRole("tab", { name: "Updates" }));
-    expect(screen.getByText("v1.5.0")).toBeTruthy();
+    expect(screen.getByText("v1.5.0", { selector: "[data-slot=settings-row] div" })).toBeTruthy();
+    // What's New: one block per release, newest first.
+    expect(screen.getAllByRole("heading", { level: 3 }).map((heading) => heading.textContent)).toEqual([
+      "v1.5.0",
+      "v1.4.0",
+      "v1.3.0",
+      "v1.2.0",
+      "v1.1.0",
+      "v1.0.0",
+    ]);
   });
 });
 

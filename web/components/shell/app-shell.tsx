@@ -1,6 +1,7 @@
 "use client";
 
 import { useCallback, useState, type ReactNode } from "react";
+import { AlarmOverlay } from "@/components/tools/alarm-overlay";
 import { GenerationBanner } from "./generation-banner";
 import { LegacyImportRunner } from "./legacy-import-runner";
 import { Sidebar } from "./sidebar";
@@ -34,8 +35,9 @@ export function AppShell({ children }: { children: ReactNode }) {
 
   return (
     <div data-slot="app-shell" className="flex min-h-screen flex-col">
-      {/* Mounted here as they land: the auto-backup poller, the alarm overlay. */}
+      {/* Mounted here as they land: the auto-backup poller. */}
       <LegacyImportRunner />
+      <AlarmOverlay />
       <Topbar collapsed={collapsed} onToggleCollapsed={toggle} />
       <div className="flex flex-1">
         <Sidebar collapsed={collapsed} />

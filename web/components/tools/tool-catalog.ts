@@ -17,6 +17,7 @@ import {
 } from "lucide-react";
 import type { ComponentType } from "react";
 import { TOOL_CATEGORY_INFO, type ToolId, type ToolInfo } from "@/lib/tools/catalog";
+import { AlarmTool } from "./alarm-tool";
 import { BoundaryValues } from "./boundary-values";
 import { BugReportTemplate } from "./bug-report-template";
 import { FileGenerator } from "./file-generator";
@@ -49,7 +50,7 @@ const TOOL_PARTS: Record<ToolId, { icon: LucideIcon; component: ComponentType | 
   "boundary-values": { icon: RulerIcon, component: BoundaryValues },
   "uuid-generator": { icon: FingerprintIcon, component: UuidGenerator },
   "bug-report": { icon: BugIcon, component: BugReportTemplate },
-  alarm: { icon: AlarmClockIcon, component: null },
+  alarm: { icon: AlarmClockIcon, component: AlarmTool },
 };
 
 export const TOOL_CATEGORIES: readonly { category: string; tools: readonly ToolEntry[] }[] = TOOL_CATEGORY_INFO.map((group) => ({

@@ -87,7 +87,7 @@ describe("ToolsWorkspace", () => {
     expect(panelTitle()).toBe("UUID Generator");
     fireEvent.keyDown(row("alarm"), { key: " " });
     expect(panelTitle()).toBe("Alarm");
-    expect(screen.getByText("This tool is not available yet.")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Add Alarm" })).toBeTruthy();
     fireEvent.click(row("json-formatter"));
     expect((screen.getByRole("textbox", { name: "JSON input" }) as HTMLTextAreaElement).value).toBe("");
   });
