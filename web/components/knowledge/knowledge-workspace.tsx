@@ -20,7 +20,7 @@ import {
 } from "@/lib/knowledge/preferences";
 import { buildCategory, buildNewArticle, duplicateArticle, type ArticleTemplateChoice } from "@/lib/knowledge/records";
 import { isArchivedArticle, isLiveArticle } from "@/lib/knowledge/tree";
-import { logActivity } from "@/lib/storage";
+import { logActivity } from "@/lib/stores/activity-store";
 import { nowIso } from "@/lib/storage/types";
 import { getSessionSnapshot } from "@/lib/stores/session-store";
 import { useKnowledge } from "@/lib/stores/use-knowledge";

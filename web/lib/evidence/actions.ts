@@ -5,7 +5,7 @@ import { activityMessages } from "@/lib/activity/messages";
 import { downloadBlob } from "@/lib/host/download";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
 import { isValidFileId } from "@/lib/host/file-ids";
-import { logActivity } from "@/lib/storage";
+import { logActivity } from "@/lib/stores/activity-store";
 import {
   evidenceStore,
   removeEvidenceCase,
