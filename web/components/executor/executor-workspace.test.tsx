@@ -17,7 +17,7 @@ const mocks = vi.hoisted(() => ({
   query: new URLSearchParams(),
   toast: Object.assign(vi.fn(), { success: vi.fn(), error: vi.fn() }),
 }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => mocks.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => mocks.provider }));
 vi.mock("next/navigation", () => ({ useSearchParams: () => mocks.query, useRouter: () => ({ push: vi.fn() }), usePathname: () => "/executor" }));
 vi.mock("@/lib/toast", () => ({ toast: mocks.toast }));
 // Shows what the page hands the Trends view.

@@ -14,7 +14,7 @@ const mocks = vi.hoisted(() => ({
   params: new URLSearchParams(),
   toast: Object.assign(vi.fn(), { success: vi.fn(), error: vi.fn(), warning: vi.fn() }),
 }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => mocks.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => mocks.provider }));
 vi.mock("next/navigation", () => ({ useSearchParams: () => mocks.params, usePathname: () => "/knowledge" }));
 vi.mock("@/lib/toast", () => ({ toast: mocks.toast }));
 
