@@ -73,6 +73,22 @@ const caseB = makeEvidenceCase({ id: "b", name: "Checkout", notes: "<p>B notes</
 const caseC = makeEvidenceCase({ id: "c", name: "Search", updatedAt: day(1) });
 const binned = makeEvidenceCase({ id: "z", name: "Old", deletedAt: day(4), updatedAt: day(4) });
 
+test("records that cannot be read show the failure with a retry, not an endless placeholder", async () => {
+  const real = mocks.provider;
+  let fail = true;
+  mocks.provider = Object.assign(Object.create(real), {
+    listEvidenceCases: () => (fail ? Promise.reject(new Error("database is locked")) : real.listEvidenceCases()),
+  });
+  await real.saveEvidenceCase(caseA);
+  const { EvidenceWorkspace } = await import("./evidence-workspace");
+  render(<EvidenceWorkspace />);
+  await screen.findByText("Couldn't load your evidence.");
+  expect(screen.getByText("database is locked")).toBeTruthy();
+  fail = false;
+  await userEvent.setup().click(screen.getByRole("button", { name: "Retry" }));
+  await screen.findByText("Login bug");
+});
+
 describe("the deep link", () => {
   test.each([
     ["a live case opens", "a", "Login bug"],
