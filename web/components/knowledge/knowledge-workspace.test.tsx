@@ -198,6 +198,27 @@ describe("navigation", () => {
   });
 });
 
+describe("when storage fails", () => {
+  test("a failed first load shows the failure instead of the pulse, and Retry loads the hub", async () => {
+    await mocks.provider.saveKnowledgeArticle(makeArticle({ id: "a", title: "Kept", categoryId: "known-issues" }));
+    const select = host.bridge.replies.get("plugin:sql|select")!;
+    host.bridge.replies.set("plugin:sql|select", () => {
+      throw new Error("error returned from database: (code: 5) database is locked");
+    });
+    const { KnowledgeWorkspace } = await import("./knowledge-workspace");
+    render(<KnowledgeWorkspace />);
+    const alert = await screen.findByRole("alert");
+    expect(alert.textContent).toContain("Couldn't load your knowledge articles.");
+    expect(alert.textContent).toContain("database is locked");
+    expect(document.querySelector("[data-slot=knowledge-loading]")).toBeNull();
+
+    host.bridge.replies.set("plugin:sql|select", select);
+    await userEvent.click(within(alert).getByRole("button", { name: "Retry" }));
+    await screen.findByRole("navigation", { name: "Knowledge navigation" });
+    expect(rowsOf("known-issues")).toEqual(["Kept"]);
+  });
+});
+
 describe("drag and drop", () => {
   const articles = [
     makeArticle({ id: "k0", title: "K zero", categoryId: "known-issues", order: 0, updatedAt: at(1) }),
