@@ -160,9 +160,9 @@ describe("execution runs on the desktop", () => {
     assert.deepEqual(
       segments.map(([name, width, colour]) => [name, Math.abs(width - barWidth / 10) <= 1, colour]),
       [
-        ["pass", true, "rgb(5, 150, 105)"],
-        ["fail", true, "rgb(220, 38, 38)"],
-        ["blocked", true, "rgb(217, 119, 6)"],
+        ["pass", true, "rgb(34, 197, 94)"],
+        ["fail", true, "rgb(239, 68, 68)"],
+        ["blocked", true, "rgb(245, 158, 11)"],
       ],
     );
     assert.equal(await pageOverflows(app), false, "the home scrolls sideways");

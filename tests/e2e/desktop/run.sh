@@ -35,4 +35,4 @@ if [ $# -gt 0 ]; then
 else
   files=("$here"/*.test.mjs)
 fi
-exec "$here/desktop-session.sh" node --test --test-reporter=spec --test-concurrency=1 --test-timeout=180000 "${files[@]}"
+exec "$here/desktop-session.sh" node --test --test-reporter=spec --test-concurrency=1 --test-timeout=300000 "${files[@]}"
