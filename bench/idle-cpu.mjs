@@ -11,7 +11,7 @@ import { readFileSync, readdirSync } from "node:fs";
 import { setTimeout as delay } from "node:timers/promises";
 
 import { startFakeOllamaTags } from "../tests/fakes/model-lists.mjs";
-import { APP_ORIGIN, invoke, launchApp, waitFor, waitForText } from "../tests/e2e/desktop/harness.mjs";
+import { APP_ORIGIN, invoke, launchApp, useLocalOllama, waitFor, waitForText } from "../tests/e2e/desktop/harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const WINDOW_MS = Number(process.env.IDLE_WINDOW_MS ?? 10_000);
@@ -104,27 +104,7 @@ try {
   );
   // The shell's first storage call creates the schema; then the settings row
   // points the local provider at the fake and the page is loaded again.
-  await waitFor(async () => {
-    const found = await invoke(app.driver, "plugin:sql|select", {
-      db: DB,
-      query: "SELECT name FROM sqlite_master WHERE name = 'settings'",
-      values: [],
-    });
-    return found.ok && found.value.length === 1;
-  }, { what: "the settings table" });
-  const settings = {
-    activeProvider: "ollama",
-    anthropic: { apiKey: "", model: "claude-opus-4-8" },
-    openai: { apiKey: "", model: "gpt-4o" },
-    gemini: { apiKey: "", model: "gemini-2.0-flash" },
-    ollama: { host: ollama.origin, model: "llama3.1:latest" },
-  };
-  const written = await invoke(app.driver, "plugin:sql|execute", {
-    db: DB,
-    query: "INSERT INTO settings (user_email, data) VALUES ($1, $2) ON CONFLICT(user_email) DO UPDATE SET data = excluded.data",
-    values: ["local-guest", JSON.stringify(settings)],
-  });
-  if (!written.ok) throw new Error(`settings row: ${written.message}`);
+  await useLocalOllama(app.driver, ollama.origin, "llama3.1:latest");
   await app.driver.get(`${APP_ORIGIN}/`);
   await waitFor(
     () => app.driver.executeScript(() => document.querySelector("[data-slot=connection-indicator]")?.textContent === "Ollama · Connected"),

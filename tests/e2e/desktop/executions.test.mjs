@@ -3,7 +3,7 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, freshHome, invoke, launchApp, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, freshHome, invoke, launchApp, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const FEATURE = "User Authentication";
@@ -60,20 +60,7 @@ describe("execution runs on the desktop", () => {
     app = await launchApp({ home });
     await waitForText(app.driver, "Launch Workspace");
     await clickButton(app, "Launch Workspace");
-    await waitFor(async () => (await sql(app, "select", "SELECT name FROM sqlite_master WHERE name = 'settings'")).length === 1, {
-      what: "the settings table",
-    });
-    const settings = {
-      activeProvider: "ollama",
-      anthropic: { apiKey: "", model: "claude-opus-4-8" },
-      openai: { apiKey: "", model: "gpt-4o" },
-      gemini: { apiKey: "", model: "gemini-2.0-flash" },
-      ollama: { host: ollama.origin, model: "llama3.1" },
-    };
-    await sql(app, "execute", "INSERT INTO settings (user_email, data) VALUES ($1, $2) ON CONFLICT(user_email) DO UPDATE SET data = excluded.data", [
-      "local-guest",
-      JSON.stringify(settings),
-    ]);
+    await useLocalOllama(app.driver, ollama.origin);
 
     // A generated suite of ten cases.
     ollama.answer(fakeAnalysis({ featureName: FEATURE, module: "Login", categories: ["Functional", "Negative", "Boundary", "Validation", "Security"] }));

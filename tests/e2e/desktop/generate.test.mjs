@@ -4,7 +4,7 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, freshHome, invoke, launchApp, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, freshHome, invoke, launchApp, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const EXAMPLE_CATEGORIES = ["Functional", "Negative", "Boundary", "Validation", "Security"];
@@ -60,21 +60,7 @@ describe("generating test cases on the desktop with a local model", () => {
     // The shell's first storage call creates the schema; then the settings
     // row points the local provider at the fake.
     assert.deepEqual(await invoke(app.driver, "plugin:sql|load", { db: DB }), { ok: true, value: DB });
-    await waitFor(async () => (await select(app, "SELECT name FROM sqlite_master WHERE name = 'settings'")).length === 1, {
-      what: "the settings table",
-    });
-    const settings = {
-      activeProvider: "ollama",
-      anthropic: { apiKey: "", model: "claude-opus-4-8" },
-      openai: { apiKey: "", model: "gpt-4o" },
-      gemini: { apiKey: "", model: "gemini-2.0-flash" },
-      ollama: { host: ollama.origin, model: "llama3.1" },
-    };
-    await execute(
-      app,
-      "INSERT INTO settings (user_email, data) VALUES ($1, $2) ON CONFLICT(user_email) DO UPDATE SET data = excluded.data",
-      ["local-guest", JSON.stringify(settings)],
-    );
+    await useLocalOllama(app.driver, ollama.origin);
   });
   after(async () => {
     await app?.quit();

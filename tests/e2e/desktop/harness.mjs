@@ -225,6 +225,34 @@ export function invoke(driver, cmd, ...args) {
   }, cmd, ...args);
 }
 
+// Points the local guest's model settings at a (fake) Ollama server. The
+// shell's first storage call creates the schema, so this waits for it; the
+// page reads the row at its next load.
+export async function useLocalOllama(driver, host, model = "llama3.1") {
+  const db = "sqlite:tevarion.db";
+  await waitFor(async () => {
+    const found = await invoke(driver, "plugin:sql|select", {
+      db,
+      query: "SELECT name FROM sqlite_master WHERE name = 'settings'",
+      values: [],
+    });
+    return found.ok && found.value.length === 1;
+  }, { what: "the settings table" });
+  const settings = {
+    activeProvider: "ollama",
+    anthropic: { apiKey: "", model: "claude-opus-4-8" },
+    openai: { apiKey: "", model: "gpt-4o" },
+    gemini: { apiKey: "", model: "gemini-2.0-flash" },
+    ollama: { host, model },
+  };
+  const written = await invoke(driver, "plugin:sql|execute", {
+    db,
+    query: "INSERT INTO settings (user_email, data) VALUES ($1, $2) ON CONFLICT(user_email) DO UPDATE SET data = excluded.data",
+    values: ["local-guest", JSON.stringify(settings)],
+  });
+  if (!written.ok) throw new Error(`Couldn't write the settings row: ${written.message}`);
+}
+
 // Waits until `text` is part of the page's rendered (visible) text.
 export async function waitForText(driver, text, { timeout = 10_000 } = {}) {
   await waitFor(

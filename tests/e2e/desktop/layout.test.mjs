@@ -19,6 +19,7 @@ import {
   pageScreenshot,
   screenshot,
   screenshotDir,
+  useLocalOllama,
   waitFor,
   waitForText,
   windowGeometry,
@@ -192,27 +193,7 @@ describe("every page in the default 800×600 window", () => {
   test("a toast leaves the Generate button free to click", async () => {
     // The shell's first storage call created the schema; point the local
     // model at the fake for the rest.
-    await waitFor(async () => {
-      const found = await invoke(app.driver, "plugin:sql|select", {
-        db: DB,
-        query: "SELECT name FROM sqlite_master WHERE name = 'settings'",
-        values: [],
-      });
-      return found.ok && found.value.length === 1;
-    }, { what: "the settings table" });
-    const settings = {
-      activeProvider: "ollama",
-      anthropic: { apiKey: "", model: "claude-opus-4-8" },
-      openai: { apiKey: "", model: "gpt-4o" },
-      gemini: { apiKey: "", model: "gemini-2.0-flash" },
-      ollama: { host: ollama.origin, model: "llama3.1" },
-    };
-    const written = await invoke(app.driver, "plugin:sql|execute", {
-      db: DB,
-      query: "INSERT INTO settings (user_email, data) VALUES ($1, $2) ON CONFLICT(user_email) DO UPDATE SET data = excluded.data",
-      values: ["local-guest", JSON.stringify(settings)],
-    });
-    assert.equal(written.ok, true, written.message);
+    await useLocalOllama(app.driver, ollama.origin);
 
     await app.driver.get(`${APP_ORIGIN}/generate`);
     await pageReady(app, "Generate Test Cases");
