@@ -17,7 +17,7 @@ const mocks = vi.hoisted(() => ({
   query: "",
   toast: Object.assign(vi.fn(), { success: vi.fn(), error: vi.fn() }),
 }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => mocks.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => mocks.provider }));
 vi.mock("next/navigation", () => ({ useSearchParams: () => new URLSearchParams(mocks.query) }));
 vi.mock("@/lib/toast", () => ({ toast: mocks.toast }));
 
@@ -72,6 +72,22 @@ const caseA = makeEvidenceCase({ id: "a", name: "Login bug", notes: "<p>A notes<
 const caseB = makeEvidenceCase({ id: "b", name: "Checkout", notes: "<p>B notes</p>", updatedAt: day(2) });
 const caseC = makeEvidenceCase({ id: "c", name: "Search", updatedAt: day(1) });
 const binned = makeEvidenceCase({ id: "z", name: "Old", deletedAt: day(4), updatedAt: day(4) });
+
+test("records that cannot be read show the failure with a retry, not an endless placeholder", async () => {
+  const real = mocks.provider;
+  let fail = true;
+  mocks.provider = Object.assign(Object.create(real), {
+    listEvidenceCases: () => (fail ? Promise.reject(new Error("database is locked")) : real.listEvidenceCases()),
+  });
+  await real.saveEvidenceCase(caseA);
+  const { EvidenceWorkspace } = await import("./evidence-workspace");
+  render(<EvidenceWorkspace />);
+  await screen.findByText("Couldn't load your evidence.");
+  expect(screen.getByText("database is locked")).toBeTruthy();
+  fail = false;
+  await userEvent.setup().click(screen.getByRole("button", { name: "Retry" }));
+  await screen.findByText("Login bug");
+});
 
 describe("the deep link", () => {
   test.each([

@@ -4,6 +4,7 @@ import { PlusIcon } from "lucide-react";
 import { useSearchParams } from "next/navigation";
 import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
+import { LoadFailure } from "@/components/common/load-failure";
 import { Button } from "@/components/ui/button";
 import {
   addFilesToCase,
@@ -35,7 +36,7 @@ import { PreviewDialog } from "./preview-dialog";
 type NameDialog = { mode: "new" } | { mode: "rename"; caseId: string; name: string } | null;
 
 export function EvidenceWorkspace() {
-  const { evidenceCases, evidenceItems, loaded } = useEvidence();
+  const { evidenceCases, evidenceItems, loaded, status, error, retry } = useEvidence();
   const requestedCaseId = useSearchParams().get("case");
 
   const [openCaseId, setOpenCaseId] = useState<string | null>(null);
@@ -93,6 +94,7 @@ export function EvidenceWorkspace() {
   const openItems = useMemo(() => (openCase ? evidenceItems.filter((item) => item.caseId === openCase.id) : []), [evidenceItems, openCase]);
   const previewItem = openItems.find((item) => item.id === previewId) ?? null;
 
+  if (status === "failed") return <LoadFailure what="your evidence" error={error} onRetry={retry} />;
   if (!loaded) return <div data-slot="evidence-loading" className="h-96 animate-pulse rounded-lg bg-muted" />;
 
   const openById = (id: string | null) => {

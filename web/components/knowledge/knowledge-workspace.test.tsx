@@ -14,7 +14,7 @@ const mocks = vi.hoisted(() => ({
   params: new URLSearchParams(),
   toast: Object.assign(vi.fn(), { success: vi.fn(), error: vi.fn(), warning: vi.fn() }),
 }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => mocks.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => mocks.provider }));
 vi.mock("next/navigation", () => ({ useSearchParams: () => mocks.params, usePathname: () => "/knowledge" }));
 vi.mock("@/lib/toast", () => ({ toast: mocks.toast }));
 
@@ -195,6 +195,27 @@ describe("navigation", () => {
     await user.keyboard(" ");
     expect(within(pane).getByRole("heading", { name: "From the link" })).toBeTruthy();
     expect(localStorage.getItem(NAV_LAST_ARTICLE_KEY)).toBe("a");
+  });
+});
+
+describe("when storage fails", () => {
+  test("a failed first load shows the failure instead of the pulse, and Retry loads the hub", async () => {
+    await mocks.provider.saveKnowledgeArticle(makeArticle({ id: "a", title: "Kept", categoryId: "known-issues" }));
+    const select = host.bridge.replies.get("plugin:sql|select")!;
+    host.bridge.replies.set("plugin:sql|select", () => {
+      throw new Error("error returned from database: (code: 5) database is locked");
+    });
+    const { KnowledgeWorkspace } = await import("./knowledge-workspace");
+    render(<KnowledgeWorkspace />);
+    const alert = await screen.findByRole("alert");
+    expect(alert.textContent).toContain("Couldn't load your knowledge articles.");
+    expect(alert.textContent).toContain("database is locked");
+    expect(document.querySelector("[data-slot=knowledge-loading]")).toBeNull();
+
+    host.bridge.replies.set("plugin:sql|select", select);
+    await userEvent.click(within(alert).getByRole("button", { name: "Retry" }));
+    await screen.findByRole("navigation", { name: "Knowledge navigation" });
+    expect(rowsOf("known-issues")).toEqual(["Kept"]);
   });
 });
 

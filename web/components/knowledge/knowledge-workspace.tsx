@@ -4,6 +4,7 @@ import { FileTextIcon } from "lucide-react";
 import { useSearchParams } from "next/navigation";
 import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
+import { LoadFailure } from "@/components/common/load-failure";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
 import { activityMessages } from "@/lib/activity/messages";
 import { articleCount, articleTitle } from "@/lib/knowledge/constants";
@@ -50,8 +51,20 @@ function isTypingTarget(target: EventTarget | null): boolean {
 
 export function KnowledgeWorkspace() {
   const requestedArticleId = useSearchParams().get("article");
-  const { articles, categories, loaded, saveArticle, removeArticle, saveCategory, removeCategory, reorderArticles, reorderCategories } =
-    useKnowledge();
+  const {
+    articles,
+    categories,
+    loaded,
+    status,
+    error,
+    retry,
+    saveArticle,
+    removeArticle,
+    saveCategory,
+    removeCategory,
+    reorderArticles,
+    reorderCategories,
+  } = useKnowledge();
 
   const [nav, setNav] = useState<NavState | null>(null);
   const [view, setView] = useState<KnowledgeView>("all");
@@ -127,6 +140,7 @@ export function KnowledgeWorkspace() {
     return () => window.removeEventListener("keydown", onKeyDown);
   }, []);
 
+  if (status === "failed") return <LoadFailure what="your knowledge articles" error={error} onRetry={retry} />;
   if (!loaded || nav === null) {
     return <div data-slot="knowledge-loading" className="h-[calc(100vh-6rem)] animate-pulse rounded-lg bg-muted md:h-[calc(100vh-7rem)]" />;
   }

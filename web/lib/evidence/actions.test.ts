@@ -14,7 +14,7 @@ const mocks = vi.hoisted(() => ({
   provider: undefined as unknown as StorageProvider,
   toast: Object.assign(vi.fn(), { success: vi.fn(), error: vi.fn() }),
 }));
-vi.mock("@/lib/storage/provider", () => ({ getStorageProvider: () => mocks.provider }));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => mocks.provider }));
 vi.mock("@/lib/toast", () => ({ toast: mocks.toast }));
 
 let host: SqliteHost;

@@ -275,9 +275,10 @@ describe("rows that do not hold a valid record", () => {
     },
     {
       table: "execution_runs",
-      data: { ...makeRun(), status: "paused" },
+      // Runs are completed field by field on read; a run with no start time cannot be.
+      data: { ...makeRun(), startedAt: "yesterday" },
       read: (p: StorageProvider) => p.listExecutionRuns(),
-      text: "A row of execution_runs does not hold a valid record: status: Invalid option: expected one of \"in_progress\"|\"completed\"",
+      text: "A row of execution_runs does not hold a valid record: startedAt: startedAt is not a time",
     },
     {
       table: "activity_log",
