@@ -59,7 +59,7 @@ test("a run of an earlier version has its missing members completed, and keeps m
 
 test.each([
   { description: "no id", row: { suiteId: "s1", startedAt: "2026-01-01T10:00:00.000Z" }, fault: "id" },
-  { description: "a start that is no time", row: { ...makeRun(), startedAt: "soon" }, fault: "startedAt: Invalid time" },
+  { description: "a start that is no time", row: { ...makeRun(), startedAt: "soon" }, fault: "startedAt: startedAt is not a time" },
   { description: "an unknown status", row: { ...makeRun(), status: "paused" }, fault: "status" },
   { description: "an unknown result", row: makeRun({ results: { a: { ...entry("a", "pass"), result: "passed" } as never } }), fault: "results.a.result" },
   { description: "an entry that is no record", row: { ...makeRun(), results: { a: "fail" } }, fault: "results.a" },

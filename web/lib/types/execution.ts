@@ -31,8 +31,8 @@ export type RunCounts = z.infer<typeof runCountsSchema>;
 // A member of the wrong kind is a fault and fails the read.
 const text = (fallback = "") => z.string().default(fallback);
 const isTime = (value: string) => !Number.isNaN(Date.parse(value));
-const time = z.string().refine(isTime, "Invalid time");
-const timeOrNull = time.nullable().default(null);
+const time = (member: string) => z.string().refine(isTime, `${member} is not a time`);
+const timeOrNull = (member: string) => time(member).nullable().default(null);
 const texts = z.array(z.string()).default([]);
 
 export const stepResultSchema = z.object({
@@ -58,7 +58,7 @@ export const testCaseExecutionSchema = z.object({
   // Ids of Evidence Vault items.
   evidenceIds: texts,
   // Set at every save of the entry.
-  executedAt: timeOrNull,
+  executedAt: timeOrNull("executedAt"),
 });
 export type TestCaseExecution = z.infer<typeof testCaseExecutionSchema>;
 
@@ -85,11 +85,11 @@ export const executionRunSchema = z.object({
   tester: text(),
   tags: texts,
   notes: text(),
-  startedAt: time,
-  completedAt: timeOrNull,
+  startedAt: time("startedAt"),
+  completedAt: timeOrNull("completedAt"),
   results: resultsSchema,
-  archivedAt: timeOrNull,
-  deletedAt: timeOrNull,
+  archivedAt: timeOrNull("archivedAt"),
+  deletedAt: timeOrNull("deletedAt"),
 });
 export type ExecutionRun = z.infer<typeof executionRunSchema>;
 
