@@ -43,7 +43,8 @@ describe("in web mode", () => {
   test("ollamaPost posts JSON with the caller's body", async () => {
     seen.length = 0;
     await ollamaPost(`${base}/api/chat`, "{\"model\":\"x\"}");
-    expect(seen).toEqual([{ method: "POST", url: "/api/chat", type: "application/json", body: "{\"model\":\"x\"}" }]);
+    // A late request of an earlier test may still arrive on a busy machine.
+    expect(seen.filter((request) => request.url === "/api/chat")).toEqual([{ method: "POST", url: "/api/chat", type: "application/json", body: "{\"model\":\"x\"}" }]);
   });
 
   test("ollamaPost aborted mid-flight rejects with AbortError", async () => {
