@@ -134,24 +134,28 @@ describe("execution runs on the desktop", () => {
     }
     const pills = await text(app, "ul[aria-label='Execution figures']");
     assert.deepEqual(pills.trim().split("\n"), ["1 Running", "1 Failed Today", "33% Pass Rate", "1 Runs This Week"]);
-    const segments = await app.driver.executeScript(() =>
-      Array.from(document.querySelectorAll("[data-slot=active-run] [data-segment]"), (segment) => [
+    // Each segment a tenth of the bar, in the theme's result colours.
+    const segments = await app.driver.executeScript(() => {
+      const bar = document.querySelector("[data-slot=active-run] [data-slot=segmented-progress-bar]");
+      const themeColour = (name) => {
+        const probe = document.createElement("span");
+        probe.style.color = `var(--result-${name})`;
+        document.body.append(probe);
+        const colour = getComputedStyle(probe).color;
+        probe.remove();
+        return colour;
+      };
+      return Array.from(bar.querySelectorAll("[data-segment]"), (segment) => [
         segment.dataset.segment,
-        Math.round(segment.getBoundingClientRect().width),
-        getComputedStyle(segment).backgroundColor,
-      ]),
-    );
-    const barWidth = await app.driver.executeScript(() =>
-      Math.round(document.querySelector("[data-slot=active-run] [data-slot=segmented-progress-bar]").getBoundingClientRect().width),
-    );
-    assert.deepEqual(
-      segments.map(([name, width, colour]) => [name, Math.abs(width - barWidth / 10) <= 1, colour]),
-      [
-        ["pass", true, "rgb(34, 197, 94)"],
-        ["fail", true, "rgb(239, 68, 68)"],
-        ["blocked", true, "rgb(245, 158, 11)"],
-      ],
-    );
+        Math.abs(segment.getBoundingClientRect().width - bar.getBoundingClientRect().width / 10) <= 1,
+        getComputedStyle(segment).backgroundColor === themeColour(segment.dataset.segment),
+      ]);
+    });
+    assert.deepEqual(segments, [
+      ["pass", true, true],
+      ["fail", true, true],
+      ["blocked", true, true],
+    ]);
     assert.equal(await pageOverflows(app), false, "the home scrolls sideways");
 
     // Complete, reopen, complete again.

@@ -81,6 +81,18 @@ describe("opening the page", () => {
     expect(screen.getByText("— Pass Rate")).toBeTruthy();
   });
 
+  test("runs that cannot be read show the failure with Retry, not a page still loading", async () => {
+    await mocks.provider.saveExecutionRun(makeRun({ id: "r1", name: "Nightly", suiteId: "s1" }));
+    const list = vi.spyOn(mocks.provider, "listExecutionRuns").mockRejectedValueOnce(new Error("disk I/O error"));
+    const user = await renderPage();
+    expect(screen.getByRole("alert").textContent).toContain("Couldn't load your execution runs.");
+    expect(screen.getByText("disk I/O error")).toBeTruthy();
+    await user.click(screen.getByRole("button", { name: "Retry" }));
+    await settle();
+    expect(list).toHaveBeenCalledTimes(2);
+    expect(within(screen.getByRole("region", { name: "Active run" })).getByText("Nightly")).toBeTruthy();
+  });
+
   test.each([
     { description: "a completed run opens its summary", run: makeRun({ id: "r1", suiteId: "s1", status: "completed", completedAt: ago(DAY) }), button: "View Execution" },
     { description: "a run in progress opens its run screen", run: makeRun({ id: "r1", suiteId: "s1" }), button: "Complete Run" },
@@ -297,6 +309,27 @@ describe("the home", () => {
     await settle();
     expect(screen.queryByRole("article", { name: "Done" })).toBeNull();
     expect((await storedRuns()).find((run) => run.id === "done")?.archivedAt).not.toBeNull();
+  });
+});
+
+describe("suites stored by earlier versions or edited by hand", () => {
+  test("cases lacking titles, steps and severities, and two cases sharing an id, still give the home's figures", async () => {
+    await mocks.provider.saveTestSuite(checkout);
+    const [{ user_email: user }] = host.rows("SELECT user_email FROM test_suites LIMIT 1");
+    const odd = { ...login, id: "odd", featureName: "Odd", testCases: [{ id: "TC-1" }, { id: "TC-1", title: "Twin" }, { id: "TC-2", title: "Last" }] };
+    host.rows("INSERT INTO test_suites (id, user_email, feature_name, module, created_at, data) VALUES ($1, $2, $3, $4, $5, $6)", [
+      "odd",
+      String(user),
+      "Odd",
+      "Account",
+      "2026-01-05T00:00:00.000Z",
+      JSON.stringify(odd),
+    ]);
+    await renderPage({ suites: [], runs: [makeRun({ id: "r1", name: "Odd run", suiteId: "odd", results: results({ "TC-1": "pass" }, ago(1_000)) })] });
+    const active = screen.getByRole("region", { name: "Active run" });
+    expect(within(active).getByText("67% Complete")).toBeTruthy();
+    expect(within(active).getByText("2 of 3 Tests Completed")).toBeTruthy();
+    expect(within(active).getByText("Last")).toBeTruthy();
   });
 });
 

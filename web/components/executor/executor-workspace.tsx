@@ -2,6 +2,7 @@
 
 import { useSearchParams } from "next/navigation";
 import { useCallback, useEffect, useRef, useState } from "react";
+import { LoadFailure } from "@/components/common/load-failure";
 import { completeExecutionRun, reopenExecutionRun, startExecutionRun } from "@/lib/executions/run-operations";
 import { runNumberForSuite } from "@/lib/executions/runs";
 import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
@@ -31,14 +32,16 @@ const openedView = (run: ExecutionRun): ExecutorView => (run.status === "complet
 // Nothing of its state outlives the page; the runs live in the run store.
 export function ExecutorWorkspace() {
   const query = useSearchParams();
-  const { executionRuns, loaded: runsLoaded, saveExecutionRun } = useExecutionRuns();
-  const { suites, loaded: suitesLoaded } = useExecutionSuites();
+  const runStore = useExecutionRuns();
+  const suiteStore = useExecutionSuites();
+  const { executionRuns, saveExecutionRun } = runStore;
+  const { suites } = suiteStore;
   const [view, setView] = useState<ExecutorView>("home");
   const [currentRunId, setCurrentRunId] = useState<string | null>(null);
   const [dialog, setDialog] = useState<StartDialogState>({ open: false, initialSuiteId: null });
   const [trendsSuiteId, setTrendsSuiteId] = useState<string | null>(null);
   const queryRead = useRef(false);
-  const loaded = runsLoaded && suitesLoaded;
+  const loaded = runStore.loaded && suiteStore.loaded;
 
   // Read once, at the first moment both stores are in; later changes of the
   // query while the page stays open are not followed.
@@ -77,6 +80,8 @@ export function ExecutorWorkspace() {
     setCurrentRunId(null);
   }, []);
 
+  if (suiteStore.status === "failed") return <LoadFailure what="your test suites" error={suiteStore.error} onRetry={suiteStore.retry} />;
+  if (runStore.status === "failed") return <LoadFailure what="your execution runs" error={runStore.error} onRetry={runStore.retry} />;
   if (!loaded) return <ExecutorLoading />;
 
   const start = (run: ExecutionRun) => {

@@ -217,7 +217,7 @@ function SuiteOption({
         }}
         className="flex size-7 shrink-0 items-center justify-center rounded-sm text-muted-foreground hover:text-foreground"
       >
-        <StarIcon aria-hidden className={cn("size-4", favorite && "fill-result-blocked text-result-blocked")} />
+        <StarIcon aria-hidden className={cn("size-4", favorite && "fill-warning text-warning")} />
       </button>
     </div>
   );

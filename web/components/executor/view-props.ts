@@ -10,8 +10,10 @@ export interface RunWorkspaceProps {
   suite: TestSuite;
   // The store's runs of this suite, archived and deleted ones included.
   allRuns: ExecutionRun[];
-  // Stores the whole run (results included) through the run store.
-  onSave: (run: ExecutionRun) => void;
+  // Stores the whole run (results included) through the run store; resolves
+  // true once stored (a failed write is reported by the store, which then
+  // reloads what is stored).
+  onSave: (run: ExecutionRun) => Promise<boolean>;
   // With the run as stored by the screen's last save; the page marks it
   // completed, logs it and shows the summary.
   onComplete: (run: ExecutionRun) => void;
@@ -31,7 +33,8 @@ export interface RunSummaryProps {
   onReopen: () => void;
   // Opens another run of the suite (its summary, or its run screen while in progress).
   onSelectRun: (run: ExecutionRun) => void;
-  onSave: (run: ExecutionRun) => void;
+  // As the run screen's.
+  onSave: (run: ExecutionRun) => Promise<boolean>;
 }
 
 export interface ExecutionHistoryProps {

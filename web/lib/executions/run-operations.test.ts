@@ -3,7 +3,10 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { StorageProvider } from "@/lib/storage";
 import { makeRun, tickingClock } from "@/lib/storage/testing/fixtures";
 import { startSqliteHost, type SqliteHost } from "@/lib/storage/testing/sqlite-host";
+import type { ExecutionRun } from "@/lib/types/execution";
 import { results } from "./test-fixtures";
+
+type Ops = typeof import("./run-operations");
 
 const mocks = vi.hoisted(() => ({
   provider: undefined as unknown as StorageProvider,
@@ -88,6 +91,26 @@ describe("the run lifecycle on the database", () => {
     expect(mocks.toast.success).toHaveBeenLastCalledWith('Permanently deleted "Nightly"');
     expect(store.getExecutionRunsSnapshot().executionRuns.map((run) => run.id)).toEqual([copy.id]);
     expect(await activity()).toEqual([]);
+  });
+});
+
+describe("a write that fails", () => {
+  test.each([
+    { description: "starting", act: (ops: Ops, run: ExecutionRun) => ops.startExecutionRun(run) },
+    { description: "completing", act: (ops: Ops, run: ExecutionRun) => ops.completeExecutionRun(run) },
+    { description: "duplicating", act: (ops: Ops, run: ExecutionRun) => ops.duplicateExecutionRun(run) },
+    { description: "deleting", act: (ops: Ops, run: ExecutionRun) => ops.moveRunToDeleted(run) },
+  ])("$description: only the error shows, nothing is logged, and the screen goes back to what is stored", async ({ act }) => {
+    const run = makeRun({ id: "r1", name: "Nightly" });
+    await mocks.provider.saveExecutionRun(run);
+    const { store, operations } = await loaded();
+    vi.spyOn(mocks.provider, "saveExecutionRun").mockRejectedValueOnce(new Error("database is locked"));
+    act(operations, store.getExecutionRunsSnapshot().executionRuns[0]);
+    await settle();
+    expect(mocks.toast.error).toHaveBeenCalledWith("Couldn't save your change: database is locked", expect.anything());
+    expect(mocks.toast.success).not.toHaveBeenCalled();
+    expect(await activity()).toEqual([]);
+    expect(store.getExecutionRunsSnapshot().executionRuns).toEqual([run]);
   });
 });
 

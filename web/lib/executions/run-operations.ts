@@ -1,7 +1,7 @@
 // What the execution screens do to runs. Each change shows at once through the
 // run store; the activity entry and the success notice follow once the write
-// has landed, so a write that fails shows only the store's error (after which
-// the store reloads what is stored).
+// has landed, so a write that fails shows only the store's error, after which
+// the store reloads what is stored.
 import { activityMessages } from "@/lib/activity/messages";
 import { logActivity } from "@/lib/stores/activity-store";
 import {
@@ -14,24 +14,19 @@ import { toast } from "@/lib/toast";
 import type { ExecutionRun } from "@/lib/types/execution";
 import { completedRun, duplicateRun, reopenedRun } from "./runs";
 
-// Store actions answer whether the write landed; one that answers nothing
-// has no way to tell, and counts as landed.
-async function landed(write: unknown): Promise<boolean> {
-  return (await write) !== false;
-}
-
+// Each resolves true once the change is stored.
 export async function startExecutionRun(run: ExecutionRun): Promise<boolean> {
-  const stored = await landed(saveExecutionRun(run));
-  if (stored) logActivity(activityMessages.runStarted(run.name), run.suiteId);
+  const stored = await saveExecutionRun(run);
+  if (stored) void logActivity(activityMessages.runStarted(run.name), run.suiteId);
   return stored;
 }
 
 // Gives the run as stored, at once; the write follows.
 export function completeExecutionRun(run: ExecutionRun): ExecutionRun {
   const completed = completedRun(run);
-  void landed(saveExecutionRun(completed)).then((stored) => {
+  void saveExecutionRun(completed).then((stored) => {
     if (!stored) return;
-    logActivity(activityMessages.runCompleted(run.name), run.suiteId);
+    void logActivity(activityMessages.runCompleted(run.name), run.suiteId);
     toast.success("Execution run completed.");
   });
   return completed;
@@ -39,9 +34,9 @@ export function completeExecutionRun(run: ExecutionRun): ExecutionRun {
 
 export function reopenExecutionRun(run: ExecutionRun): ExecutionRun {
   const reopened = reopenedRun(run);
-  void landed(saveExecutionRun(reopened)).then((stored) => {
+  void saveExecutionRun(reopened).then((stored) => {
     if (!stored) return;
-    logActivity(activityMessages.runReopened(run.name), run.suiteId);
+    void logActivity(activityMessages.runReopened(run.name), run.suiteId);
     toast.success("Run reopened. You can edit results again.");
   });
   return reopened;
@@ -49,25 +44,25 @@ export function reopenExecutionRun(run: ExecutionRun): ExecutionRun {
 
 export function duplicateExecutionRun(run: ExecutionRun): ExecutionRun {
   const copy = duplicateRun(run);
-  void landed(saveExecutionRun(copy)).then((stored) => {
+  void saveExecutionRun(copy).then((stored) => {
     if (stored) toast.success(`Duplicated "${run.name}"`);
   });
   return copy;
 }
 
 // Callers check `canDeleteRun` and ask first.
-export function moveRunToDeleted(run: ExecutionRun): void {
-  void landed(softDeleteExecutionRun(run.id)).then((stored) => {
-    if (stored) toast.success(`Moved "${run.name}" to Deleted.`);
-  });
+export async function moveRunToDeleted(run: ExecutionRun): Promise<boolean> {
+  const stored = await softDeleteExecutionRun(run.id);
+  if (stored) toast.success(`Moved "${run.name}" to Deleted.`);
+  return stored;
 }
 
-export function restoreDeletedRun(run: ExecutionRun): void {
-  void restoreExecutionRun(run.id);
+export function restoreDeletedRun(run: ExecutionRun): Promise<boolean> {
+  return restoreExecutionRun(run.id);
 }
 
-export function deleteRunForever(run: ExecutionRun): void {
-  void landed(removeExecutionRun(run.id)).then((stored) => {
-    if (stored) toast.success(`Permanently deleted "${run.name}"`);
-  });
+export async function deleteRunForever(run: ExecutionRun): Promise<boolean> {
+  const stored = await removeExecutionRun(run.id);
+  if (stored) toast.success(`Permanently deleted "${run.name}"`);
+  return stored;
 }

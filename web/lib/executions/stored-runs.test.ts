@@ -1,4 +1,4 @@
-import { expect, test, vi } from "vitest";
+import { expect, test } from "vitest";
 import { makeRun } from "@/lib/storage/testing/fixtures";
 import { readStoredRuns } from "./stored-runs";
 import { entry } from "./test-fixtures";
@@ -8,19 +8,23 @@ test("a complete run reads back unchanged", () => {
   expect(readStoredRuns([JSON.parse(JSON.stringify(run))])).toEqual([run]);
 });
 
-test("a hand-edited run is completed member by member", () => {
+test("a run of an earlier version has its missing members completed, and keeps members it does not know", () => {
   const [run] = readStoredRuns([
     {
       id: "r1",
       suiteId: "s1",
       startedAt: "2026-01-01T10:00:00.000Z",
-      status: "paused",
-      tags: ["a", 3],
-      completedAt: "yesterday",
+      priority: "kept",
       results: {
-        "TC-1": { result: "passed", stepResults: [{ stepIndex: 2, actual: "b" }, { stepIndex: 0, actual: "a" }, { stepIndex: 2, actual: "c" }, "x"] },
-        "TC-2": "fail",
-        "TC-3": { testCaseId: "TC-9", result: "blocked", evidenceIds: "e1", executedAt: "2026-01-02T10:00:00.000Z" },
+        "TC-1": {
+          stepResults: [
+            { stepIndex: 2, actual: "b" },
+            { stepIndex: 0, actual: "a" },
+            { stepIndex: 2, actual: "c" },
+          ],
+        },
+        // The key is the case's id, whatever the entry says.
+        "TC-3": { testCaseId: "TC-9", result: "blocked", executedAt: "2026-01-02T10:00:00.000Z", flagged: true },
       },
     },
   ]);
@@ -33,36 +37,32 @@ test("a hand-edited run is completed member by member", () => {
     buildVersion: "",
     browserDevice: "",
     tester: "",
-    tags: ["a"],
+    tags: [],
     notes: "",
     startedAt: "2026-01-01T10:00:00.000Z",
     completedAt: null,
     results: {
       "TC-1": {
-        testCaseId: "TC-1",
-        result: "no_run",
-        actualResult: "",
-        defectRef: "",
-        notes: "",
+        ...entry("TC-1", "no_run", null),
         stepResults: [
           { stepIndex: 0, actual: "a" },
           { stepIndex: 2, actual: "c" },
         ],
-        evidenceIds: [],
-        executedAt: null,
       },
-      // An entry names the key it is stored under.
-      "TC-3": { ...entry("TC-3", "blocked", "2026-01-02T10:00:00.000Z") },
+      "TC-3": { ...entry("TC-3", "blocked", "2026-01-02T10:00:00.000Z"), flagged: true },
     },
     archivedAt: null,
     deletedAt: null,
+    priority: "kept",
   });
 });
 
-test("rows that are no run at all are left out of the list, not failing it", () => {
-  const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-  const rows = [{ suiteId: "s1", startedAt: "2026-01-01T10:00:00.000Z" }, { id: "r2", suiteId: "s1", startedAt: "soon" }, null, makeRun({ id: "ok" })];
-  expect(readStoredRuns(rows).map((run) => run.id)).toEqual(["ok"]);
-  expect(warn).toHaveBeenCalledTimes(3);
-  warn.mockRestore();
+test.each([
+  { description: "no id", row: { suiteId: "s1", startedAt: "2026-01-01T10:00:00.000Z" }, fault: "id" },
+  { description: "a start that is no time", row: { ...makeRun(), startedAt: "soon" }, fault: "startedAt: startedAt is not a time" },
+  { description: "an unknown status", row: { ...makeRun(), status: "paused" }, fault: "status" },
+  { description: "an unknown result", row: makeRun({ results: { a: { ...entry("a", "pass"), result: "passed" } as never } }), fault: "results.a.result" },
+  { description: "an entry that is no record", row: { ...makeRun(), results: { a: "fail" } }, fault: "results.a" },
+])("a run with $description fails the read, naming the fault", ({ row, fault }) => {
+  expect(() => readStoredRuns([makeRun({ id: "fine" }), row])).toThrow(`A stored execution run is not valid: ${fault}`);
 });

@@ -1,14 +1,14 @@
+import { schemaIssueText } from "@/lib/error-message";
 import { executionRunSchema, type ExecutionRun } from "@/lib/types/execution";
 
-// Runs as read from storage, completed member by member (see the schema). A
-// row that is no run at all (no id, no suite, no start time) is left out of
-// the list rather than failing it, and left in storage untouched.
+// Runs as read from storage, each missing member completed with its default
+// (see the schema); members this version does not know are kept for the next
+// write. A row that is no valid run fails the read, naming the fault, rather
+// than handing the screens half a list.
 export function readStoredRuns(rows: readonly unknown[]): ExecutionRun[] {
-  const runs: ExecutionRun[] = [];
-  for (const row of rows) {
+  return rows.map((row) => {
     const parsed = executionRunSchema.safeParse(row);
-    if (parsed.success) runs.push(parsed.data);
-    else console.warn("Skipped a stored execution run that cannot be read:", parsed.error.issues[0]?.message);
-  }
-  return runs;
+    if (!parsed.success) throw new Error(`A stored execution run is not valid: ${schemaIssueText(parsed.error)}`);
+    return { ...(row as object), ...parsed.data };
+  });
 }

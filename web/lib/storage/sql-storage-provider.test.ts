@@ -269,9 +269,9 @@ describe("rows that do not hold a valid record", () => {
     },
     {
       table: "test_suites",
-      data: { ...makeSuite(), testCases: [{ id: "TC-1" }] },
+      data: { ...makeSuite(), testCases: [{ id: "TC-1", title: 7 }] },
       read: (p: StorageProvider) => p.updateTestSuite("bad", (s) => s),
-      text: "A row of test_suites does not hold a valid record: testCases.0.title: Invalid input: expected string, received undefined",
+      text: "A row of test_suites does not hold a valid record: testCases.0.title: Invalid input: expected string, received number",
     },
     {
       table: "execution_runs",

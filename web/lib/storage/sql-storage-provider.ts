@@ -21,7 +21,7 @@ import type { CredentialStore } from "./credential-store";
 import { SETTINGS_CONVERSION, TABLES_GAINING_USER_COLUMN, schemaStatements } from "./schema";
 import { fillSecrets, secretFields, secretsInRow, storeSecrets, type SecretRecord } from "./secrets";
 import type { SqlDatabase } from "./sql-bridge";
-import { storedSettingsSchema, storedTestSuiteSchema } from "./stored-records";
+import { completeStoredSuite, storedSettingsSchema, storedTestSuiteSchema } from "./stored-records";
 import { activityEntrySchema, buildActivityEntry, nowIso, type ActivityLog, type StorageProvider, type TrackerId } from "./types";
 
 export const ACTIVITY_RETENTION = 30;
@@ -245,7 +245,7 @@ export class SqlStorageProvider implements StorageProvider {
     const [db, user] = await this.session();
     const rows = await db.select("SELECT data FROM test_suites WHERE id = $1 AND user_email = $2", [id, user], dataRow);
     if (rows.length === 0) return undefined;
-    const next = change(parseData("test_suites", storedTestSuiteSchema, rows[0].data) as TestSuite);
+    const next = change(completeStoredSuite(parseData("test_suites", storedTestSuiteSchema, rows[0].data) as TestSuite));
     await db.execute("UPDATE test_suites SET feature_name = $1, module = $2, data = $3 WHERE id = $4 AND user_email = $5", [
       next.featureName,
       next.module ?? null,

@@ -1,10 +1,45 @@
 import { z } from "zod";
-import { testSuiteSchema } from "@/lib/generation/types";
+import { prioritySchema, severitySchema, testCategorySchema, testSuiteSchema, type TestSuite } from "@/lib/generation/types";
+
+// Cases of suites imported by earlier versions or edited by hand may lack
+// members: each missing one takes the default of a case added by hand. A
+// member of the wrong kind is still a fault. Members this version does not
+// know are kept for the next write.
+const text = z.string().default("");
+const storedTestCaseSchema = z
+  .object({
+    id: text,
+    title: text,
+    objective: text,
+    feature: text,
+    module: text,
+    requirementReference: text,
+    category: testCategorySchema.default("Functional"),
+    priority: prioritySchema.default("Medium"),
+    severity: severitySchema.default("Minor"),
+    preconditions: text,
+    testData: text,
+    steps: z.array(z.string()).default([]),
+    expectedResults: text,
+    automationCandidate: z.boolean().default(false),
+    notes: text,
+  })
+  .loose();
 
 // What a stored suite may hold: the record schema, except that suites of
 // earlier versions (and of the earlier edition's import) may lack a module,
-// which the pages read as optional.
-export const storedTestSuiteSchema = testSuiteSchema.extend({ module: z.string().optional() });
+// which the pages read as optional, and their cases may lack members.
+export const storedTestSuiteSchema = testSuiteSchema.extend({
+  module: z.string().optional(),
+  testCases: z.array(storedTestCaseSchema),
+});
+
+// The suite with its cases completed. Providers refuse rows that do not pass
+// the check; anything else is handed on as it is.
+export function completeStoredSuite(suite: TestSuite): TestSuite {
+  const checked = storedTestSuiteSchema.safeParse(suite);
+  return checked.success ? { ...suite, testCases: checked.data.testCases } : suite;
+}
 
 // Settings records are completed where they are used, field by field, so a
 // stored one need only be an object.

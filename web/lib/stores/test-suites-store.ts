@@ -1,4 +1,5 @@
 import type { TestSuite } from "@/lib/generation/types";
+import { completeStoredSuite } from "@/lib/storage/stored-records";
 import { nowIso } from "@/lib/storage/types";
 import { createCachedStore, memoView, sameList, type CachedState, type LoadStatus } from "./cached-store";
 import { registerUserStoreReload } from "./reload-user-stores";
@@ -7,7 +8,7 @@ import { getStorageProvider } from "./storage";
 
 async function loadTestSuites(): Promise<TestSuite[]> {
   const provider = getStorageProvider();
-  const suites = await provider.listTestSuites();
+  const suites = (await provider.listTestSuites()).map(completeStoredSuite);
   return purgeExpired(suites, (id) => provider.removeTestSuite(id));
 }
 

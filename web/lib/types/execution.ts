@@ -26,18 +26,14 @@ export const runCountsSchema = z.object({
 });
 export type RunCounts = z.infer<typeof runCountsSchema>;
 
-// Stored runs are read through these schemas, and rows may have been written
-// by older versions or edited by hand: a member that is missing or of the
-// wrong kind takes its default instead of failing the whole list. Only what a
-// run cannot exist without (its id, its suite, a readable start time) is
-// required.
-const text = (fallback = "") => z.string().catch(fallback);
+// Stored runs are checked and completed through these schemas. Rows written
+// by earlier versions may lack members: each missing one takes its default.
+// A member of the wrong kind is a fault and fails the read.
+const text = (fallback = "") => z.string().default(fallback);
 const isTime = (value: string) => !Number.isNaN(Date.parse(value));
-const timeOrNull = z.string().refine(isTime).nullable().catch(null);
-const texts = z
-  .array(z.unknown())
-  .catch([])
-  .transform((items) => items.filter((item): item is string => typeof item === "string"));
+const time = (member: string) => z.string().refine(isTime, `${member} is not a time`);
+const timeOrNull = (member: string) => time(member).nullable().default(null);
+const texts = z.array(z.string()).default([]);
 
 export const stepResultSchema = z.object({
   stepIndex: z.number().int().nonnegative(),
@@ -45,23 +41,16 @@ export const stepResultSchema = z.object({
 });
 export type StepResult = z.infer<typeof stepResultSchema>;
 
-// Sorted by step index, at most one per index (the last one read wins).
+// Sorted by step index, at most one per index (the last one stored wins).
 const stepResultsSchema = z
-  .array(z.unknown())
-  .catch([])
-  .transform((items) => {
-    const byIndex = new Map<number, StepResult>();
-    for (const item of items) {
-      const parsed = stepResultSchema.safeParse(item);
-      if (parsed.success) byIndex.set(parsed.data.stepIndex, parsed.data);
-    }
-    return [...byIndex.values()].sort((a, b) => a.stepIndex - b.stepIndex);
-  });
+  .array(stepResultSchema)
+  .default([])
+  .transform((steps) => [...new Map(steps.map((step) => [step.stepIndex, step])).values()].sort((a, b) => a.stepIndex - b.stepIndex));
 
 export const testCaseExecutionSchema = z.object({
   // Equal to its key in the run's results.
   testCaseId: z.string(),
-  result: executionResultSchema.catch("no_run"),
+  result: executionResultSchema.default("no_run"),
   actualResult: text(),
   defectRef: text(),
   notes: text(),
@@ -69,42 +58,38 @@ export const testCaseExecutionSchema = z.object({
   // Ids of Evidence Vault items.
   evidenceIds: texts,
   // Set at every save of the entry.
-  executedAt: timeOrNull,
+  executedAt: timeOrNull("executedAt"),
 });
 export type TestCaseExecution = z.infer<typeof testCaseExecutionSchema>;
 
-// Keyed by test-case id; a case never saved in the run has no entry. An entry
-// that is not a record is dropped, and each entry names the key it is under.
+// Keyed by test-case id; a case never saved in the run has no entry. The key
+// is what counts, so each entry takes the id it is stored under. Members
+// this version does not know are kept for the next write.
 const resultsSchema = z
-  .record(z.string(), z.unknown())
-  .catch({})
-  .transform((entries) => {
-    const results: Record<string, TestCaseExecution> = {};
-    for (const [key, entry] of Object.entries(entries)) {
-      if (typeof entry !== "object" || entry === null || Array.isArray(entry)) continue;
-      const parsed = testCaseExecutionSchema.safeParse({ ...entry, testCaseId: key });
-      if (parsed.success) results[key] = parsed.data;
-    }
-    return results;
-  });
+  .record(z.string(), testCaseExecutionSchema.extend({ testCaseId: z.string().optional() }).loose())
+  .default({})
+  .transform(
+    (entries): Record<string, TestCaseExecution> =>
+      Object.fromEntries(Object.entries(entries).map(([key, entry]) => [key, { ...entry, testCaseId: key }])),
+  );
 
 // Fields in the order they are written, which is the order of the stored JSON.
 export const executionRunSchema = z.object({
   id: z.string().min(1),
   suiteId: z.string(),
   name: text(),
-  status: runStatusSchema.catch("in_progress"),
+  status: runStatusSchema.default("in_progress"),
   environment: text(DEFAULT_RUN_ENVIRONMENT),
   buildVersion: text(),
   browserDevice: text(),
   tester: text(),
   tags: texts,
   notes: text(),
-  startedAt: z.string().refine(isTime, "startedAt is not a time"),
-  completedAt: timeOrNull,
+  startedAt: time("startedAt"),
+  completedAt: timeOrNull("completedAt"),
   results: resultsSchema,
-  archivedAt: timeOrNull,
-  deletedAt: timeOrNull,
+  archivedAt: timeOrNull("archivedAt"),
+  deletedAt: timeOrNull("deletedAt"),
 });
 export type ExecutionRun = z.infer<typeof executionRunSchema>;
 

@@ -1,0 +1,40 @@
+import { expect, test } from "vitest";
+import type { TestSuite } from "@/lib/generation/types";
+import { makeCase } from "@/lib/suites/test-fixtures";
+import { makeSuite } from "./testing/fixtures";
+import { completeStoredSuite, storedTestSuiteSchema } from "./stored-records";
+
+test("cases lacking members are completed with a hand-added case's defaults, keeping members this version does not know", () => {
+  const stored = makeSuite({ testCases: [{ id: "TC-1", steps: ["Open"], reviewed: true } as never, makeCase("TC-2")] });
+  expect(completeStoredSuite(stored).testCases).toEqual([
+    {
+      id: "TC-1",
+      title: "",
+      objective: "",
+      feature: "",
+      module: "",
+      requirementReference: "",
+      category: "Functional",
+      priority: "Medium",
+      severity: "Minor",
+      preconditions: "",
+      testData: "",
+      steps: ["Open"],
+      expectedResults: "",
+      automationCandidate: false,
+      notes: "",
+      reviewed: true,
+    },
+    makeCase("TC-2"),
+  ]);
+});
+
+test.each([
+  { description: "a title of the wrong kind", testCases: [{ id: "TC-1", title: 7 }] },
+  { description: "an unknown severity", testCases: [{ id: "TC-1", severity: "Blocker" }] },
+  { description: "cases that are no list", testCases: "none" },
+])("$description is still refused", ({ testCases }) => {
+  const suite = { ...makeSuite(), testCases } as unknown as TestSuite;
+  expect(storedTestSuiteSchema.safeParse(suite).success).toBe(false);
+  expect(completeStoredSuite(suite)).toBe(suite);
+});
