@@ -62,7 +62,7 @@ const table = () =>
   within(screen.getByRole("table", { name: "Runs" }))
     .getAllByRole("row")
     .slice(1)
-    .map((row) => [...row.cells].slice(1, 9).map((cell) => cell.textContent));
+    .map((row) => [...(row as HTMLTableRowElement).cells].slice(1, 9).map((cell) => cell.textContent));
 const runNames = () => table().map(([name]) => name);
 const pill = (name: string) => screen.getByRole("button", { name, pressed: false });
 

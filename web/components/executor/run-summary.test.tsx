@@ -104,7 +104,7 @@ describe("the other tabs", () => {
     const { props, user, view } = renderSummary({ allRuns: [older, run, newer] });
 
     await user.click(screen.getByRole("tab", { name: "Test Cases (5)" }));
-    const rows = within(screen.getByRole("table")).getAllByRole("row").slice(1);
+    const rows = within(screen.getByRole("table")).getAllByRole("row").slice(1) as HTMLTableRowElement[];
     expect(rows.map((row) => [row.cells[0].textContent, row.cells[4].textContent])).toEqual([
       ["TC-001", "Pass"],
       ["TC-002", "Pass"],
