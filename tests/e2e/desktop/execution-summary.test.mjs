@@ -132,6 +132,20 @@ describe("the run summary's exports on the desktop", () => {
     assert.equal(await driver.executeScript(() => [innerWidth, innerHeight].join("x")), "800x600");
     assert.equal(await driver.executeScript(() => document.documentElement.scrollWidth > document.documentElement.clientWidth), false);
     await screenshot(app, join(shots, "run-summary.png"));
+    await driver.executeScript(() => document.querySelector("[aria-labelledby=run-statistics]").scrollIntoView({ block: "start" }));
+    await screenshot(app, join(shots, "run-summary-statistics.png"));
+
+    // The edit dialog fits the window.
+    await clickButton(driver, "Edit");
+    await waitForText(driver, "Edit Run Details");
+    const dialogBox = await driver.executeScript(() => {
+      const box = document.querySelector("[role=dialog]").getBoundingClientRect();
+      return [box.top >= 0, box.left >= 0, box.bottom <= innerHeight, box.right <= innerWidth];
+    });
+    assert.deepEqual(dialogBox, [true, true, true, true]);
+    await screenshot(app, join(shots, "edit-run-dialog.png"));
+    await clickButton(driver, "Cancel");
+    await waitFor(async () => (await driver.findElements(By.css("[data-slot=dialog-backdrop]"))).length === 0, { what: "the dialog to close" });
 
     const pdf = await saved(() => clickButton(driver, "Export Report"));
     assert.equal(pdf.subarray(0, 5).toString(), "%PDF-");
