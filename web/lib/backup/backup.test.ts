@@ -249,7 +249,7 @@ describe("restoring settings", () => {
     },
   ])("$what", async ({ settings, expected }) => {
     await current.provider.setSettings(SETTINGS);
-    await importAllData(restored(settings) as BackupData);
+    await importAllData(restored(settings) as unknown as BackupData);
     expect(await current.provider.getSettings()).toEqual(expected);
   });
 });
