@@ -176,6 +176,10 @@ describe("backup, wipe and restore on the desktop", () => {
     const auto = join(folder, "tevarion-auto-backup.json");
     const first = JSON.parse(readFileSync(auto, "utf8"));
     assert.deepEqual(first.testSuites.map((suite) => suite.id), ["suite-e2e"]);
+    await screenshot(app, join(screenshotDir(), "settings-auto-backup.png"));
+    await app.driver.executeScript(() =>
+      [...document.querySelectorAll("h2")].find((heading) => heading.textContent === "Backup & Restore").scrollIntoView({ block: "start" }),
+    );
     await screenshot(app, join(screenshotDir(), "settings-backup.png"));
 
     // After a restart the folder is still chosen and still writable.
