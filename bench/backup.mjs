@@ -6,7 +6,8 @@
 
 import { mkdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { By } from "selenium-webdriver";
+// bench/ has no packages of its own: the tests folder's driver library.
+import { By } from "../tests/node_modules/selenium-webdriver/index.js";
 import { APP_ORIGIN, freshHome, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
 
 const SUITES = 1000;
