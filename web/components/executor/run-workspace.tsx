@@ -263,10 +263,22 @@ function CaseList({
   onSearch: (text: string) => void;
   onPick: (testCaseId: string) => void;
 }) {
+  const list = useRef<HTMLUListElement>(null);
+  // Next Test walks the list: keep the selected row in sight within the
+  // list, without moving the page away from what the tester reads.
+  useEffect(() => {
+    const box = list.current;
+    const row = box?.querySelector("[aria-current=true]");
+    if (!box || !row) return;
+    const outer = box.getBoundingClientRect();
+    const inner = row.getBoundingClientRect();
+    if (inner.top < outer.top) box.scrollTop -= outer.top - inner.top;
+    else if (inner.bottom > outer.bottom) box.scrollTop += inner.bottom - outer.bottom;
+  }, [selectedId]);
   return (
     <div className="flex min-w-0 flex-col gap-2">
       <SearchInput value={search} onChange={onSearch} placeholder="Search test cases..." aria-label="Search test cases" />
-      <ul aria-label="Test cases" className="flex max-h-52 flex-col gap-1 overflow-y-auto @2xl:max-h-[calc(100vh-19rem)]">
+      <ul ref={list} aria-label="Test cases" className="flex max-h-52 flex-col gap-1 overflow-y-auto @2xl:max-h-[calc(100vh-19rem)]">
         {cases.map((testCase, index) => {
           const result = resultOf(run.results, testCase.id);
           const { icon: Icon, tone } = RESULT_ICONS[result];
@@ -279,24 +291,17 @@ function CaseList({
                 data-case-id={testCase.id}
                 onClick={() => onPick(testCase.id)}
                 className={cn(
-                  "flex w-full items-start gap-2 rounded-md border border-transparent px-2 py-1.5 text-left outline-none hover:bg-muted/60 focus-visible:ring-2 focus-visible:ring-ring",
+                  "flex w-full items-center gap-2 rounded-md border border-transparent px-2 py-1.5 text-left outline-none hover:bg-muted/60 focus-visible:ring-2 focus-visible:ring-ring",
                   selected && "border-primary/30 bg-primary/10 hover:bg-primary/10",
                 )}
               >
-                <Icon aria-label={RESULT_LABELS[result]} className={cn("mt-0.5 size-4 shrink-0", tone)} />
-                <span className="min-w-0 flex-1">
-                  <span className="flex items-center gap-2">
-                    <span className="font-mono text-xs text-muted-foreground">{testCase.id}</span>
-                    <span
-                      className={cn(
-                        "ml-auto rounded border px-1 text-[10px] leading-4 font-medium",
-                        PRIORITY_BADGE_CLASSES[testCase.priority],
-                      )}
-                    >
-                      {testCase.priority}
-                    </span>
-                  </span>
-                  <span className="line-clamp-2 text-sm">{testCase.title}</span>
+                <Icon aria-label={RESULT_LABELS[result]} className={cn("size-4 shrink-0", tone)} />
+                <span className="shrink-0 font-mono text-xs text-muted-foreground">{testCase.id}</span>
+                <span className="min-w-0 flex-1 truncate text-sm" title={testCase.title}>
+                  {testCase.title}
+                </span>
+                <span className={cn("shrink-0 rounded border px-1 text-[10px] leading-4 font-medium", PRIORITY_BADGE_CLASSES[testCase.priority])}>
+                  {testCase.priority}
                 </span>
               </button>
             </li>
