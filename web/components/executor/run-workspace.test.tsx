@@ -32,17 +32,17 @@ vi.mock("./file-bug-dialog", () => ({
     ) : null,
 }));
 
-// Testing Library waits out a zero timeout after each event, and only knows
-// to advance fake timers through a global `jest`.
-Object.assign(globalThis, { jest: { advanceTimersByTime: (ms: number) => vi.advanceTimersByTime(ms) } });
-
 const T0 = new Date("2026-05-01T09:00:00.000Z").getTime();
 beforeEach(() => {
+  // Testing Library waits out a zero timeout after each event, and only knows
+  // to advance fake timers through a global `jest`.
+  vi.stubGlobal("jest", { advanceTimersByTime: (ms: number) => vi.advanceTimersByTime(ms) });
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
   vi.setSystemTime(T0);
 });
 afterEach(() => {
   vi.useRealTimers();
+  vi.unstubAllGlobals();
   vi.clearAllMocks();
 });
 
