@@ -104,6 +104,8 @@ export function ExecutorWorkspace() {
   if (currentRun && currentSuite && view === "workspace") {
     shown = (
       <RunWorkspace
+        // A fresh draft per run: another run's screen never inherits it.
+        key={currentRun.id}
         run={currentRun}
         suite={currentSuite}
         allRuns={allRuns}
