@@ -1,5 +1,5 @@
 import type { TestSuite } from "@/lib/generation/types";
-import type { ExecutionRun } from "@/lib/types/execution";
+import { testCaseExecutionSchema, type ExecutionRun } from "@/lib/types/execution";
 import { computeRunCounts } from "./counts";
 import { testCaseIds } from "./execution-suite";
 
@@ -113,4 +113,13 @@ export function completedRun(run: ExecutionRun, now: string = new Date().toISOSt
 
 export function reopenedRun(run: ExecutionRun): ExecutionRun {
   return { ...run, status: "in_progress", completedAt: null };
+}
+
+// The run with a filed bug's reference added to the case's defect reference
+// (", " between references); a case with no entry yet gets one.
+export function withDefectReference(run: ExecutionRun, testCaseId: string, reference: string): ExecutionRun {
+  const entry = run.results[testCaseId] ?? testCaseExecutionSchema.parse({ testCaseId });
+  const current = entry.defectRef.trim();
+  const defectRef = current === "" ? reference : `${current}, ${reference}`;
+  return { ...run, results: { ...run.results, [testCaseId]: { ...entry, defectRef } } };
 }
