@@ -76,6 +76,12 @@ const EMPTY_EDIT: BugEdit = {
   provider: null,
 };
 
+// Keeps the state object when its kind is unchanged, so settings arriving
+// while waiting cause no further renders.
+function sameKind(kind: "confirm-duplicate" | "drafting") {
+  return (current: BugDialogState): BugDialogState => (current.kind === kind ? current : { kind });
+}
+
 interface Opening {
   // The defect reference as it stood when the dialog opened.
   existingRef: string;
@@ -155,8 +161,7 @@ export function FileBugDialog({ open, onOpenChange, run, testCase, execution, su
     setOpening(null);
     setUpload({ kind: "idle" });
     lastTarget.current = null;
-    // Only the opening and closing count here.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // Only the opening and closing count here, not later changes of the reference.
   }, [open]);
 
   useEffect(() => {
@@ -184,10 +189,10 @@ export function FileBugDialog({ open, onOpenChange, run, testCase, execution, su
       case "none":
         return;
       case "confirm-duplicate":
-        setState({ kind: "confirm-duplicate" });
+        setState(sameKind("confirm-duplicate"));
         return;
       case "wait":
-        setState({ kind: "drafting" });
+        setState(sameKind("drafting"));
         return;
       case "restore": {
         setOpening({ ...opening, started: true });

@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { installFakeBridge } from "@/lib/host/fake-bridge";
 import { EMPTY_AZURE_SETTINGS, EMPTY_GITHUB_SETTINGS, EMPTY_JIRA_SETTINGS, EMPTY_TRELLO_SETTINGS } from "@/lib/settings/settings";
-import type { IntegrationProviderId } from "@/lib/trackers/types";
+import type { IntegrationProviderId, NewBugReport } from "@/lib/trackers/types";
 import type { EvidenceItem } from "@/lib/types/evidence";
 import { startFakeAzureDevOps, type FakeAzureDevOps } from "../../../tests/fakes/azure-devops.mjs";
 import { startFakeGithub, type FakeGithub } from "../../../tests/fakes/github.mjs";
@@ -307,7 +307,7 @@ describe("web mode goes through the server's API", () => {
     await api.close();
   });
 
-  const report = { title: "T", description: "D", stepsToReproduce: ["s"], expectedResult: "E", actualResult: "A", priority: "Low" } as const;
+  const report: NewBugReport = { title: "T", description: "D", stepsToReproduce: ["s"], expectedResult: "E", actualResult: "A", priority: "Low" };
 
   test("create posts the report as JSON with the user header and answers the created issue", async () => {
     api.reply("POST", "/api/jira/work-items", { status: 201, json: { id: "10", key: "SHOP-10", url: "https://x.example/browse/SHOP-10" } });

@@ -1,6 +1,5 @@
 // Filing the edited report and sending the case's evidence to the new issue.
 import { errorMessage } from "@/lib/error-message";
-import { TRACKER_SECRET_FIELDS } from "@/lib/settings/settings";
 import { toast } from "@/lib/toast";
 import { redactSecrets } from "@/lib/trackers/errors";
 import type { CreatedIssue, IntegrationProviderId } from "@/lib/trackers/types";
@@ -15,14 +14,10 @@ import {
 } from "./dialog-state";
 import { attachTrackerFile, createTrackerIssue } from "./tracker-calls";
 
-// Credentials of the tracker, removed from anything logged or shown.
-function secretsOf(tracker: IntegrationProviderId, settings: TrackerSettingsSet): string[] {
-  const record = settings[tracker] as Record<string, string>;
-  return TRACKER_SECRET_FIELDS[tracker].map((field) => record[field] ?? "");
-}
-
-function logFailure(what: string, reason: unknown, secrets: readonly string[]): void {
-  console.error(`${what}: ${redactSecrets(errorMessage(reason, "unknown error"), secrets)}`);
+// Addresses in a failure text lose their key and token values before the
+// text is logged; the clients take their own secrets out of what they raise.
+function logFailure(what: string, reason: unknown): void {
+  console.error(`${what}: ${redactSecrets(errorMessage(reason, "unknown error"))}`);
 }
 
 // The created issue, or null once the failure has been shown.
@@ -37,9 +32,8 @@ export async function fileBugReport(
     toast.success(`Bug filed in ${label}: ${issue.key}`);
     return issue;
   } catch (reason) {
-    const secrets = secretsOf(tracker, settings);
-    logFailure(`Couldn't file the bug in ${label}`, reason, secrets);
-    toast.error(redactSecrets(fileFailureMessage(reason, tracker), secrets));
+    logFailure(`Couldn't file the bug in ${label}`, reason);
+    toast.error(fileFailureMessage(reason, tracker));
     return null;
   }
 }
@@ -90,7 +84,6 @@ export async function attachEvidence(upload: EvidenceUpload): Promise<UploadStat
   const found = ids.flatMap((id) => byId.get(id) ?? []);
   const missing = ids.filter((id) => !byId.has(id));
   const failed: FailedFile[] = [];
-  const secrets = secretsOf(tracker, settings);
   for (const [done, item] of found.entries()) {
     onState({ kind: "attaching", done, total: found.length });
     try {
@@ -99,7 +92,7 @@ export async function attachEvidence(upload: EvidenceUpload): Promise<UploadStat
       await attachTrackerFile(tracker, settings, ticketId, { name: item.name, mimeType, bytes: await blob.arrayBuffer() });
     } catch (reason) {
       failed.push({ id: item.id, name: item.name });
-      logFailure(`Couldn't attach "${item.name}" in ${label}`, reason, secrets);
+      logFailure(`Couldn't attach "${item.name}" in ${label}`, reason);
     }
   }
   const unattached = [...failed.map((file) => file.name), ...missing];
