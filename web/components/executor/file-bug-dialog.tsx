@@ -153,15 +153,16 @@ export function FileBugDialog({ open, onOpenChange, run, testCase, execution, su
 
   // The reference is read once per opening; a bug filed meanwhile must not
   // turn the open dialog into a duplicate question.
+  const existingRefNow = useRef(existingRef);
+  existingRefNow.current = existingRef;
   useEffect(() => {
     if (open) {
-      setOpening({ existingRef, confirmed: false, started: false });
+      setOpening({ existingRef: existingRefNow.current, confirmed: false, started: false });
       return;
     }
     setOpening(null);
     setUpload({ kind: "idle" });
     lastTarget.current = null;
-    // Only the opening and closing count here, not later changes of the reference.
   }, [open]);
 
   useEffect(() => {
