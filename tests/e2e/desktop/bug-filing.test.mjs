@@ -155,8 +155,9 @@ describe("filing a bug from a failed case on the desktop", () => {
   test("fail a case, draft, edit, file to Jira, see the reference stored and the evidence attached after one retry", async () => {
     await app.driver.get(`${APP_ORIGIN}/executor`);
     await clickButton(app, "Resume");
-    await waitForText(app.driver, "Pay by card");
-    await clickXpath(app, "//button[normalize-space(.)='Fail']", "Fail");
+    await waitForText(app.driver, "Complete Run");
+    await clickXpath(app, "//button[@data-case-id='TC-001']", "the case TC-001");
+    await clickButton(app, "Fail");
     await clickXpath(app, "//*[@role='tab'][normalize-space(.)='Notes']", "the Notes tab");
 
     ollama.answer(DRAFT);
