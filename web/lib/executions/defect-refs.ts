@@ -14,5 +14,6 @@ export function parseDefectRefs(text: string): DefectRef[] {
 
 // A filed bug's reference added to what the tester already has.
 export function appendDefectRef(existing: string, reference: string): string {
-  return existing.trim() === "" ? reference : `${existing}, ${reference}`;
+  const current = existing.trim();
+  return current === "" ? reference : `${current}, ${reference}`;
 }
