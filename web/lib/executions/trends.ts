@@ -76,6 +76,8 @@ export function liveCompletedRunsBySuite(runs: readonly ExecutionRun[]): Map<str
   return bySuite;
 }
 
+// The suites as the execution views read them (see executionSuite), in the
+// order to report them; the runs in any order, of any suites.
 export function findFlakyTestsAcrossSuites(suites: readonly TestSuite[], runs: readonly ExecutionRun[]): FlakyTest[] {
   const bySuite = liveCompletedRunsBySuite(runs);
   const flaky: FlakyTest[] = [];
