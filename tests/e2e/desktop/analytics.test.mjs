@@ -162,6 +162,12 @@ describe("execution analyses on the desktop", () => {
     const modules = await app.driver.executeScript(() => [...document.querySelectorAll("[role=rowheader]")].map((cell) => cell.textContent));
     assert.deepEqual(modules, ["Account", "Payments"]);
     assert.ok((await drawn(app, "[data-slot=heat-fill]")) >= 4);
+    // All four severity columns fit the default window without scrolling.
+    const [needed, shown] = await app.driver.executeScript(() => {
+      const scroller = document.querySelector("[aria-label='Risk by module and severity']").parentElement;
+      return [scroller.scrollWidth, scroller.clientWidth];
+    });
+    assert.ok(needed <= shown, `the heat map needs ${needed} px of ${shown}`);
     const first = await app.driver.executeScript(() =>
       document.querySelector("section[aria-label='Highest Risk Test Cases'] tbody tr").innerText.split("\t").map((cell) => cell.trim()),
     );

@@ -71,20 +71,23 @@ function HeatMap({ entries }: { entries: RiskEntry[] }) {
         </span>
       }
     >
-      <div className="overflow-x-auto">
-        <div role="table" aria-label="Risk by module and severity" className="grid w-max gap-1" style={{ gridTemplateColumns: "minmax(140px, 200px) repeat(4, 84px)" }}>
+      {/* No grid gap, and the panel's padding lent to the grid: the five
+          columns then fit the default window and scroll sideways only in a
+          narrower one. */}
+      <div className="-mx-2 overflow-x-auto pb-2">
+        <div role="table" aria-label="Risk by module and severity" className="grid" style={{ gridTemplateColumns: "minmax(140px, 200px) repeat(4, 84px)" }}>
           <div role="row" className="contents">
             <span role="columnheader" aria-label="Module" />
             {SEVERITIES.map((severity) => (
-              <span key={severity} role="columnheader" className="px-1 pb-1 text-center text-xs font-medium text-muted-foreground">
+              <span key={severity} role="columnheader" className="px-0.5 pb-1 text-center text-xs font-medium text-muted-foreground">
                 {severity}
               </span>
             ))}
           </div>
           {map.modules.map((module) => (
             <div key={module} role="row" className="contents">
-              <span role="rowheader" className="flex h-10 items-center truncate pr-2 text-sm" title={module}>
-                {module}
+              <span role="rowheader" className="my-0.5 flex h-10 min-w-0 items-center pr-2 pl-2 text-sm" title={module}>
+                <span className="truncate">{module}</span>
               </span>
               {(map.rows.get(module) ?? []).map((cell, index) => (
                 <HeatCell key={SEVERITIES[index]} cell={cell} max={map.max} />
@@ -101,19 +104,21 @@ function HeatCell({ cell, max }: { cell: RiskCell | null; max: number }) {
   const text = heatCellTooltip(cell);
   const color = cell ? heatColor(cell.avgScore / max) : null;
   return (
-    <Tooltip>
-      <TooltipTrigger
-        render={<span role="cell" tabIndex={0} aria-label={text} />}
-        className={cn(
-          "relative flex h-10 items-center justify-center overflow-hidden rounded-md text-sm font-medium tabular-nums outline-none focus-visible:ring-2 focus-visible:ring-ring",
-          !cell && "border border-dashed border-border",
-        )}
-      >
-        {color && <span aria-hidden data-slot="heat-fill" className="absolute inset-0" style={{ background: color.rgb, opacity: color.opacity }} />}
-        {cell && <span className="relative">{cell.count}</span>}
-      </TooltipTrigger>
-      <TooltipContent>{text}</TooltipContent>
-    </Tooltip>
+    <span className="p-0.5">
+      <Tooltip>
+        <TooltipTrigger
+          render={<span role="cell" tabIndex={0} aria-label={text} />}
+          className={cn(
+            "relative flex h-10 items-center justify-center overflow-hidden rounded-md text-sm font-medium tabular-nums outline-none focus-visible:ring-2 focus-visible:ring-ring",
+            !cell && "border border-dashed border-border",
+          )}
+        >
+          {color && <span aria-hidden data-slot="heat-fill" className="absolute inset-0" style={{ background: color.rgb, opacity: color.opacity }} />}
+          {cell && <span className="relative">{cell.count}</span>}
+        </TooltipTrigger>
+        <TooltipContent>{text}</TooltipContent>
+      </Tooltip>
+    </span>
   );
 }
 
