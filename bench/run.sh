@@ -92,6 +92,11 @@ TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node
 echo "export of a 500-case suite: Excel / Test Plan PDF / Execution Summary Report   [budget: ≤ 2 s / ≤ 4 s / < 4 s]"
 (cd "$root/web" && NEXT_TELEMETRY_DISABLED=1 npx vitest bench --run --dir ../bench exports.bench)
 
+# Trends, flaky detection and risk over 200 runs of a 500-case suite, all
+# three together (budget ≤ 200 ms; the mean column is per pass, in ms).
+echo "execution analyses, 200 runs x 500 cases   [budget: ≤ 200 ms]"
+(cd "$root/web" && NEXT_TELEMETRY_DISABLED=1 npx vitest bench --run --dir ../bench analysis.bench)
+
 # A 200 MiB file of each kind through the File Generator in the real window:
 # the total time and the page thread's longest stall meanwhile (budget: no
 # stall over 100 ms).
