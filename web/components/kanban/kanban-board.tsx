@@ -124,7 +124,8 @@ export function KanbanBoard() {
 
   useEffect(() => {
     if (!highlight) return;
-    document.querySelector(`[data-card-id="${CSS.escape(highlight.id)}"]`)?.scrollIntoView({ behavior: "smooth", block: "nearest" });
+    const tile = Array.from(document.querySelectorAll<HTMLElement>("[data-card-id]")).find((element) => element.dataset.cardId === highlight.id);
+    tile?.scrollIntoView({ behavior: "smooth", block: "nearest" });
     setRinged(highlight.id);
     const timer = setTimeout(() => setRinged(null), HIGHLIGHT_MS);
     return () => clearTimeout(timer);
@@ -429,6 +430,7 @@ function CardTile({
   return (
     <li
       data-card-id={card.id}
+      data-highlighted={ringed || undefined}
       draggable
       tabIndex={0}
       onClick={onOpen}

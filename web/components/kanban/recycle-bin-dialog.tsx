@@ -44,7 +44,7 @@ export function RecycleBinDialog({
         ) : (
           <ul className="grid gap-2" aria-label="Deleted tasks">
             {cards.map((card) => (
-              <li key={card.id} data-card-id={card.id} className="flex items-center gap-2 rounded-md border border-border px-3 py-2 text-sm">
+              <li key={card.id} data-binned-id={card.id} className="flex items-center gap-2 rounded-md border border-border px-3 py-2 text-sm">
                 <span className="min-w-0 flex-1 truncate">{card.title}</span>
                 <Button size="sm" variant="outline" onClick={() => onRestore(card.id)} disabled={deleting.has(card.id)}>
                   Restore
