@@ -203,7 +203,9 @@ describe("the Kanban board on the desktop", () => {
     );
     assert.deepEqual(inColumn, [ids.login, ids.export]);
     // Within its own column the move is not logged.
-    await drag(cardCss(ids.login), '[data-column="in-progress"]', 0.9);
+    await drag(cardCss(ids.login), '[data-column="in-progress"] header', 0.5);
+    await delay(250);
+    assert.deepEqual((await storedCards()).map((card) => card.id), [ids.login, ids.export]);
     await waitFor(async () => (await activityMessages(app)).includes('Moved Kanban task "Fix login" to In Progress'), { what: "the move in the log" });
     const moves = (await activityMessages(app)).filter((message) => message.startsWith("Moved Kanban task"));
     assert.deepEqual(moves, ['Moved Kanban task "Fix login" to In Progress']);

@@ -253,9 +253,9 @@ export function KanbanBoard() {
                 active && "border-primary bg-primary/10",
               )}
             >
-              <span className="flex w-full items-center gap-1 text-xs text-muted-foreground">
+              <span className="flex w-full items-start gap-1 text-xs leading-tight text-muted-foreground">
                 <Icon aria-hidden className="size-3.5 shrink-0" />
-                <span className="truncate">{tile.label}</span>
+                <span className="min-w-0">{tile.label}</span>
               </span>
               <span className="text-xl font-semibold tabular-nums">{counts[tile.filter]}</span>
             </button>
@@ -265,7 +265,7 @@ export function KanbanBoard() {
 
       <SearchInput value={search} onChange={setSearch} placeholder="Search tasks..." aria-label="Search tasks" containerClassName="max-w-sm" />
 
-      <div className="grid grid-cols-3 gap-3">
+      <div className="grid grid-cols-3 gap-2">
         {KANBAN_COLUMNS.map((column) => {
           const inColumn = shown.filter((card) => card.column === column.id);
           const onColumnDragOver = (event: DragEvent<HTMLElement>) => {
@@ -290,13 +290,13 @@ export function KanbanBoard() {
                 marker && "column" in marker && marker.column === column.id && "border-primary",
               )}
             >
-              <header className="flex items-center gap-2 px-1">
-                <h2 className="text-sm font-semibold">{column.label}</h2>
-                <span className="rounded-full bg-secondary px-2 text-xs tabular-nums text-secondary-foreground">{inColumn.length}</span>
+              <header className="flex items-center gap-1 px-1">
+                <h2 className="truncate text-sm font-semibold whitespace-nowrap">{column.label}</h2>
+                <span className="shrink-0 rounded-full bg-secondary px-1.5 text-xs tabular-nums text-secondary-foreground">{inColumn.length}</span>
                 <Button
                   variant="ghost"
                   size="icon-sm"
-                  className="ml-auto size-7"
+                  className="ml-auto size-6 shrink-0"
                   aria-label={`Add card to ${column.label}`}
                   onClick={() => setEditing({ kind: "new", column: column.id })}
                 >
