@@ -81,10 +81,11 @@ else
 fi
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/http-memory.mjs"
 
-# Export of one 500-case suite with a full analysis: the Excel workbook and
-# the Test Plan PDF, each built to its final bytes (budgets ≤ 2 s / ≤ 4 s; the
-# mean column is per export, in ms).
-echo "export of a 500-case suite: Excel / Test Plan PDF   [budget: ≤ 2 s / ≤ 4 s]"
+# Export of one 500-case suite with a full analysis: the Excel workbook, the
+# Test Plan PDF and the Execution Summary Report of a run over all its cases,
+# each built to its final bytes (budgets ≤ 2 s / ≤ 4 s / < 4 s; the mean
+# column is per export, in ms).
+echo "export of a 500-case suite: Excel / Test Plan PDF / Execution Summary Report   [budget: ≤ 2 s / ≤ 4 s / < 4 s]"
 (cd "$root/web" && NEXT_TELEMETRY_DISABLED=1 npx vitest bench --run --dir ../bench exports.bench)
 
 # A 200 MiB file of each kind through the File Generator in the real window:
