@@ -5,6 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi 
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { KANBAN_DELETED_RETENTION_MS, KANBAN_STORAGE_KEY, type KanbanCard } from "@/lib/kanban/cards";
 import { DEFAULT_SETTINGS, type AppSettings } from "@/lib/settings/settings";
+import { KanbanBoard } from "./kanban-board";
 import { mountModelChat, startFakeModelChat, type FakeModelChat, type ModelChatController } from "../../../tests/fakes/model-chat.mjs";
 
 const mocks = vi.hoisted(() => ({
@@ -80,7 +81,6 @@ const column = (name: string) => screen.getByRole("region", { name });
 
 async function renderBoard(cards?: KanbanCard[] | string) {
   if (cards !== undefined) localStorage.setItem(KANBAN_STORAGE_KEY, typeof cards === "string" ? cards : JSON.stringify(cards));
-  const { KanbanBoard } = await import("./kanban-board");
   render(
     <TooltipProvider>
       <KanbanBoard />
