@@ -1,9 +1,5 @@
-import { PageColumn, PageHeader } from "@/components/shell/page-header";
+import { KanbanBoard } from "@/components/kanban/kanban-board";
 
 export default function KanbanPage() {
-  return (
-    <PageColumn>
-      <PageHeader title="Kanban" />
-    </PageColumn>
-  );
+  return <KanbanBoard />;
 }

@@ -1,0 +1,243 @@
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { setTimeout as delay } from "node:timers/promises";
+import { after, before, describe, test } from "node:test";
+import { By } from "selenium-webdriver";
+
+import { startFakeModelChat } from "../../fakes/model-chat.mjs";
+import { APP_ORIGIN, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, useLocalOllama, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+
+const DB = "sqlite:tevarion.db";
+const STORAGE_KEY = "tevarion:kanban-board";
+
+function xdotool(...args) {
+  execFileSync("xdotool", args.map(String));
+}
+
+async function sql(app, query, values = []) {
+  const result = await invoke(app.driver, "plugin:sql|select", { db: DB, query, values });
+  assert.ok(result.ok, `select failed: ${result.message}`);
+  return result.value;
+}
+
+async function activityMessages(app) {
+  return (await sql(app, "SELECT data FROM activity_log ORDER BY timestamp")).map((row) => JSON.parse(row.data).message);
+}
+
+async function enterWorkspace(app) {
+  await waitFor(
+    async () => {
+      if (await app.driver.executeScript("return Boolean(window.__TEVARION_STORAGE__)")) return true;
+      const [button] = await app.driver.findElements(By.xpath("//button[contains(., 'Launch Workspace')]"));
+      await button?.click();
+      return false;
+    },
+    { what: "the page's storage hook" },
+  );
+}
+
+async function saveThroughPage(app, method, record) {
+  const result = await app.driver.executeAsyncScript(
+    (name, value, done) =>
+      window.__TEVARION_STORAGE__.provider[name](value).then(
+        () => done({ ok: true }),
+        (error) => done({ ok: false, message: String(error && error.message) }),
+      ),
+    method,
+    record,
+  );
+  assert.ok(result.ok, `${method}: ${result.message}`);
+}
+
+describe("the Kanban board on the desktop", () => {
+  const home = freshHome();
+  const files = mkdtempSync(join(tmpdir(), "kanban-files-"));
+  let app;
+  let view;
+  let ollama;
+
+  const storedCards = () => app.driver.executeScript((key) => JSON.parse(localStorage.getItem(key) ?? "[]"), STORAGE_KEY);
+  const cardCss = (id) => `[data-card-id="${id}"]`;
+
+  async function point(css, fx = 0.5, fy = 0.5) {
+    const box = await waitFor(
+      () =>
+        app.driver.executeScript((selector) => {
+          const element = document.querySelector(selector);
+          if (!element) return null;
+          element.scrollIntoView({ block: "nearest" });
+          const { left, top, width, height } = element.getBoundingClientRect();
+          return { left, top, width, height };
+        }, css),
+      { what: `the element ${css}` },
+    );
+    return [Math.round(view.x + box.left + box.width * fx), Math.round(view.y + box.top + box.height * fy)];
+  }
+
+  async function click(css) {
+    const [x, y] = await point(css);
+    xdotool("mousemove", x, y);
+    await delay(50);
+    xdotool("click", 1);
+  }
+
+  // Press, move in steps as a hand would, hover, let go.
+  async function drag(fromCss, toCss, fy) {
+    const [x0, y0] = await point(fromCss, 0.3, 0.5);
+    const [x1, y1] = await point(toCss, 0.5, fy);
+    xdotool("mousemove", x0, y0);
+    await delay(50);
+    xdotool("mousedown", 1);
+    for (let step = 1; step <= 12; step++) {
+      xdotool("mousemove", Math.round(x0 + ((x1 - x0) * step) / 12), Math.round(y0 + ((y1 - y0) * step) / 12));
+      await delay(40);
+    }
+    await delay(250);
+    xdotool("mouseup", 1);
+    await delay(250);
+  }
+
+  async function button(text, scope = "") {
+    return waitFor(
+      async () => {
+        const [element] = await app.driver.findElements(By.xpath(`${scope}//button[normalize-space(.)='${text}']`));
+        return element && (await element.isEnabled()) ? element : null;
+      },
+      { what: `the button "${text}"` },
+    );
+  }
+
+  async function dialogGone() {
+    await waitFor(async () => (await app.driver.findElements(By.css('[data-slot="dialog-backdrop"], [role="alertdialog"]'))).length === 0, {
+      what: "the dialog to close",
+    });
+  }
+
+  // A task through the New Task dialog of a column; returns its id.
+  async function addTask(columnLabel, title, more = async () => {}) {
+    await app.driver.findElement(By.css(`button[aria-label="Add card to ${columnLabel}"]`)).click();
+    const field = await waitFor(async () => (await app.driver.findElements(By.css('[role="dialog"] input[aria-label="Task title"]')))[0], {
+      what: "the New Task dialog",
+    });
+    await field.sendKeys(title);
+    await more();
+    await (await button("Add Task", "//*[@role='dialog']")).click();
+    await dialogGone();
+    return waitFor(async () => (await storedCards()).find((card) => card.title === title)?.id, { what: `the card "${title}"` });
+  }
+
+  before(async () => {
+    ollama = await startFakeModelChat("ollama");
+    app = await launchApp({ home });
+    await enterWorkspace(app);
+    await useLocalOllama(app.driver, ollama.origin);
+    const time = new Date().toISOString();
+    await saveThroughPage(app, "saveEvidenceCase", { id: "case-1", name: "Checkout", notes: "", pinned: false, createdAt: time, updatedAt: time, deletedAt: null });
+    await saveThroughPage(app, "saveEvidenceItem", {
+      id: "vault-item-1",
+      caseId: "case-1",
+      name: "checkout-error.png",
+      kind: "image",
+      mimeType: "image/png",
+      size: 10,
+      width: null,
+      height: null,
+      thumbnailDataUrl: null,
+      links: [],
+      createdAt: time,
+    });
+    await app.driver.get(`${APP_ORIGIN}/kanban`);
+    await waitForText(app.driver, "Lightweight kanban for internal QA task notes and progress.");
+    view = await windowGeometry(app);
+    xdotool("windowactivate", "--sync", view.id);
+  });
+  after(async () => {
+    await app?.quit();
+    await ollama?.close();
+  });
+
+  const ids = {};
+
+  test("adds tasks with labels, an uploaded file and a vault item", async () => {
+    const upload = join(files, "steps.txt");
+    writeFileSync(upload, "1. open checkout\n");
+    ids.login = await addTask("To Do", "Fix login", async () => {
+      const labels = await app.driver.findElement(By.css('[role="dialog"] input[aria-labelledby="task-labels"]'));
+      await labels.sendKeys("regression, blocker,");
+      await app.driver.findElement(By.css('[data-slot="task-upload-input"]')).sendKeys(upload);
+      await waitFor(async () => (await app.driver.findElements(By.css('button[aria-label="Remove attachment steps.txt"]'))).length === 1, {
+        what: "the uploaded file in the task dialog",
+      });
+      await (await button("Browse Vault", "//*[@role='dialog']")).click();
+      const item = await waitFor(
+        async () => (await app.driver.findElements(By.xpath("//ul[@aria-label='Vault evidence']//button[contains(., 'checkout-error.png')]")))[0],
+        { what: "the vault item in the picker" },
+      );
+      await item.click();
+      await (await button("Attach (1)")).click();
+      await waitFor(async () => (await app.driver.findElements(By.css('[data-evidence-id="vault-item-1"]'))).length === 1, {
+        what: "the linked vault item in the task dialog",
+      });
+    });
+    ids.export = await addTask("In Progress", "Check export");
+
+    const [login] = await storedCards();
+    assert.deepEqual(
+      { labels: login.labels, column: login.column, evidenceIds: login.evidenceIds, names: login.attachments.map((file) => file.name) },
+      { labels: ["regression", "blocker"], column: "todo", evidenceIds: ["vault-item-1"], names: ["steps.txt"] },
+    );
+    assert.ok(existsSync(join(home.dataDir, "evidence", "local-guest", login.attachments[0].id)), "the uploaded bytes are stored");
+    assert.match(await app.driver.findElement(By.css(cardCss(ids.login))).getText(), /Fix login[\s\S]*regression[\s\S]*blocker[\s\S]*2/);
+  });
+
+  test("a real mouse drags a card onto the upper half of a card in another column", async () => {
+    await drag(cardCss(ids.login), cardCss(ids.export), 0.25);
+    await waitFor(async () => (await storedCards()).map((card) => `${card.title}:${card.column}`).join() === "Fix login:in-progress,Check export:in-progress", {
+      what: "the dragged card before the other in In Progress",
+    });
+    const inColumn = await app.driver.executeScript(() =>
+      Array.from(document.querySelectorAll('[data-column="in-progress"] [data-card-id]'), (card) => card.dataset.cardId),
+    );
+    assert.deepEqual(inColumn, [ids.login, ids.export]);
+    // Within its own column the move is not logged.
+    await drag(cardCss(ids.login), '[data-column="in-progress"] header', 0.5);
+    await delay(250);
+    assert.deepEqual((await storedCards()).map((card) => card.id), [ids.login, ids.export]);
+    await waitFor(async () => (await activityMessages(app)).includes('Moved Kanban task "Fix login" to In Progress'), { what: "the move in the log" });
+    const moves = (await activityMessages(app)).filter((message) => message.startsWith("Moved Kanban task"));
+    assert.deepEqual(moves, ['Moved Kanban task "Fix login" to In Progress']);
+    writeFileSync(join(screenshotDir(), "kanban-dragged.png"), await pageScreenshot(app.driver), "base64");
+  });
+
+  test("moves a card to the Recycle Bin and restores it", async () => {
+    await click(cardCss(ids.export));
+    await (await button("Delete task", "//*[@role='dialog']")).click();
+    await (await button("Move to Recycle Bin")).click();
+    await dialogGone();
+    await waitFor(async () => (await storedCards()).find((card) => card.id === ids.export).deletedAt !== null, { what: "the card in the bin" });
+    await click('[data-slot="recycle-bin-button"]');
+    await (await button("Restore", "//*[@role='dialog']")).click();
+    await waitForText(app.driver, "Nothing here.");
+    assert.equal((await storedCards()).find((card) => card.id === ids.export).deletedAt, null);
+    await app.driver.findElement(By.css('[role="dialog"] [data-slot="dialog-close"]')).click();
+    await dialogGone();
+    const log = await activityMessages(app);
+    assert.ok(log.includes('Moved Kanban task "Check export" to Recycle Bin') && log.includes('Restored Kanban task "Check export"'), log.join("\n"));
+  });
+
+  test("summarizes the live board through the local model", async () => {
+    ollama.answer({ summary: "Two tasks are in progress.", highlights: ["Fix login carries a regression label"] });
+    await (await button("SummarizeAI")).click();
+    await waitForText(app.driver, "Two tasks are in progress.");
+    await waitForText(app.driver, "Fix login carries a regression label");
+    const [call] = ollama.calls();
+    assert.equal(call.json.stream, false);
+    const prompt = call.json.messages.at(-1).content;
+    assert.ok(prompt.includes("Fix login") && prompt.includes("Check export"), prompt);
+    const shot = await pageScreenshot(app.driver);
+    writeFileSync(join(screenshotDir(), "kanban-summary.png"), shot, "base64");
+  });
+});
