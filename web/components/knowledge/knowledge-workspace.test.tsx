@@ -521,12 +521,23 @@ describe("keyboard", () => {
     expect(await activity()).toEqual(['Created Knowledge Hub article "Untitled"']);
   });
 
-  test("Create Article from a category's menu files a blank article there", async () => {
+  test.each([
+    ["Blank Article", { title: "", content: "", categoryId: "automation", order: 1 }],
+    [
+      "SQL Snippets",
+      {
+        title: "SQL Snippets",
+        content: "# SQL Snippets — {Topic}\n\n```sql\nSELECT *\nFROM table_name\nWHERE condition = 'value';\n```\n\n## When to use\n",
+        categoryId: "sql-queries",
+        order: 0,
+      },
+    ],
+  ])("from Automation's menu, %s is filed by its template, else there", async (tile, expected) => {
     const user = await renderWith({ articles: [makeArticle({ id: "a", categoryId: "automation" })] });
     await menuAction(user, "Automation", "Create Article");
-    await user.click(within(await screen.findByRole("dialog", { name: "New Article" })).getByRole("button", { name: "Blank Article" }));
+    await user.click(within(await screen.findByRole("dialog", { name: "New Article" })).getByRole("button", { name: tile }));
     await settle();
     const created = (await mocks.provider.listKnowledgeArticles()).find((article) => article.id !== "a")!;
-    expect(created).toMatchObject({ categoryId: "automation", order: 1 });
+    expect(created).toMatchObject(expected);
   });
 });
