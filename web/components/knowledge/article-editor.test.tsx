@@ -127,6 +127,18 @@ describe("saving", () => {
     expect((await stored("a")).title).toBe("Typed");
   });
 
+  test("a rename from the navigation shows in the editor and is not undone by a later save", async () => {
+    const user = await open([makeArticle({ id: "a", title: "Old", categoryId: "automation", updatedAt: at(1) })]);
+    await user.click(screen.getAllByRole("button", { name: "More actions for Old" })[0]);
+    await user.click(await screen.findByRole("menuitem", { name: "Rename" }));
+    await user.keyboard("{Control>}a{/Control}Renamed{Enter}");
+    await waitFor(() => expect(title().value).toBe("Renamed"));
+    expect(saveState()).toBe("Saved");
+    fireEvent.keyDown(window, { key: "s", ctrlKey: true });
+    await settle();
+    expect((await stored("a")).title).toBe("Renamed");
+  });
+
   test("opening another article first saves the edit pending in the one left", async () => {
     const user = await open([
       makeArticle({ id: "a", title: "First", content: "one", categoryId: "automation", updatedAt: at(2) }),

@@ -149,6 +149,14 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
     return flush;
   }, [article.id]);
 
+  // A rename from the navigation shows here, unless typing is waiting to be saved.
+  useEffect(() => {
+    if (timer.current !== undefined || draft.current.id !== article.id) return;
+    if (draft.current.title === article.title && draft.current.content === article.content) return;
+    draft.current = { id: article.id, title: article.title, content: article.content };
+    setLocal(draft.current);
+  }, [article.id, article.title, article.content]);
+
   useEffect(() => {
     window.addEventListener("pagehide", flush);
     return () => window.removeEventListener("pagehide", flush);
