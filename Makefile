@@ -35,7 +35,7 @@ test-host:
 	@ctest --test-dir $(TEST_BUILD_DIR) --output-on-failure -j $$(nproc)
 
 test-web:
-	@cd web && npm test --silent && npm run typecheck --silent
+	@cd web && npm run lint --silent && npm test --silent && npm run typecheck --silent
 
 test-e2e:
 	@tests/e2e/web/run.sh

@@ -40,7 +40,12 @@ async function clickXpath(app, xpath, what) {
 }
 
 const clickButton = (app, text) => clickXpath(app, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
-const clickMenuItem = (app, text) => clickXpath(app, `//*[@role='menuitem'][normalize-space(.)='${text}']`, `the menu item "${text}"`);
+// A closing menu stays in the page for its exit animation: the next menu's
+// items must not be looked up among its items.
+async function clickMenuItem(app, text) {
+  await clickXpath(app, `//*[@role='menuitem'][normalize-space(.)='${text}']`, `the menu item "${text}"`);
+  await waitFor(async () => (await app.driver.findElements(By.css("[role='menu']"))).length === 0, { what: "the menu to close" });
+}
 
 function text(app, css) {
   return app.driver.executeScript((selector) => document.querySelector(selector)?.innerText ?? null, css);

@@ -131,6 +131,10 @@ describe("the Knowledge Hub on the desktop", () => {
   }
 
   async function renameArticle(categoryId, id, title) {
+    // A closing dialog's overlay still takes the pointer.
+    await waitFor(async () => (await app.driver.findElements(By.css("[role='dialog'], [data-slot='dialog-overlay']"))).length === 0, {
+      what: "the dialog to close",
+    });
     await click(rowCss(categoryId, id), { button: 3 });
     await menuItem("Rename");
     await waitFor(() => app.driver.executeScript(() => document.activeElement?.getAttribute("aria-label") === "Article title"), {

@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { act, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { StorageProvider } from "@/lib/storage";
 import { makeSuite } from "@/lib/storage/testing/fixtures";
@@ -122,5 +123,24 @@ describe("the activity page", () => {
     logActivity('Exported Test Plan for "Login"');
     await settle();
     expect(rows()).toEqual([['Exported Test Plan for "Login"', "Just now"]]);
+  });
+
+  test("a failed load shows the failure instead of the placeholders, and Retry loads the log", async () => {
+    await seed('Created Test Suite "Login"', 5 * MINUTE);
+    const select = host.bridge.replies.get("plugin:sql|select")!;
+    host.bridge.replies.set("plugin:sql|select", () => {
+      throw new Error("error returned from database: (code: 5) database is locked");
+    });
+    await renderPage();
+    const alert = screen.getByRole("alert");
+    expect(alert.textContent).toContain("Couldn't load your activity.");
+    expect(alert.textContent).toContain("database is locked");
+    expect(screen.queryByRole("list", { name: "Loading activity" })).toBeNull();
+
+    host.bridge.replies.set("plugin:sql|select", select);
+    await userEvent.click(within(alert).getByRole("button", { name: "Retry" }));
+    await settle();
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(rows()).toEqual([['Created Test Suite "Login"', "5m ago"]]);
   });
 });

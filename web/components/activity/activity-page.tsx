@@ -1,5 +1,6 @@
 "use client";
 
+import { LoadFailure } from "@/components/common/load-failure";
 import { PageHeader } from "@/components/shell/page-header";
 import type { ActivityEntry } from "@/lib/storage";
 import { useAllActivity } from "@/lib/stores/use-activity-log";
@@ -41,7 +42,7 @@ function ActivityRow({ entry }: { entry: ActivityEntry }) {
 // The whole log, newest first. Times are worked out on each render, so
 // they are current whenever the log changes or the user comes back.
 export function ActivityPage() {
-  const { entries, loaded } = useAllActivity();
+  const { entries, status, error, retry } = useAllActivity();
   return (
     <div className="mx-auto flex w-full max-w-3xl flex-col gap-6">
       <div className="flex flex-col gap-1">
@@ -52,7 +53,9 @@ export function ActivityPage() {
         <h2 id="all-activity-title" className="border-b border-border px-5 py-4 text-base font-semibold">
           All Activity
         </h2>
-        {!loaded ? (
+        {status === "failed" ? (
+          <LoadFailure what="your activity" error={error} onRetry={retry} />
+        ) : status === "loading" ? (
           <PlaceholderRows />
         ) : entries.length === 0 ? (
           <p className="px-5 py-10 text-center text-sm text-muted-foreground">{EMPTY_ACTIVITY_TEXT}</p>

@@ -38,12 +38,14 @@ function isBlank(element: HTMLElement): boolean {
 // and reports its HTML after every change; the owner mounts a new one per case.
 export function NotesEditor({ initialHtml, onChange }: { initialHtml: string; onChange: (html: string) => void }) {
   const area = useRef<HTMLDivElement>(null);
+  // Only the first notes of this editor count: later ones are its own saves.
+  const [firstHtml] = useState(initialHtml);
   const [blank, setBlank] = useState(true);
 
   useEffect(() => {
     const element = area.current;
     if (!element) return;
-    element.innerHTML = sanitizeNotesHtml(initialHtml);
+    element.innerHTML = sanitizeNotesHtml(firstHtml);
     setBlank(isBlank(element));
     // New lines become paragraphs rather than the engine's bare <div>s.
     try {
@@ -51,8 +53,7 @@ export function NotesEditor({ initialHtml, onChange }: { initialHtml: string; on
     } catch {
       // An engine without the command keeps its <div>s, which the notes keep too.
     }
-    // Only the first notes of this editor count: later ones are its own saves.
-  }, []);
+  }, [firstHtml]);
 
   const report = () => {
     const element = area.current;

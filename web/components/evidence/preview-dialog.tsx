@@ -16,12 +16,12 @@ export const ZOOM_MAX = 3;
 type Content = { state: "loading" } | { state: "ready"; url: string } | { state: "failed"; reason: string };
 
 // An object URL of the item's bytes for as long as the item is shown.
-function useItemUrl(item: EvidenceItem): Content {
+function useItemUrl({ id, mimeType, name }: EvidenceItem): Content {
   const [content, setContent] = useState<Content>({ state: "loading" });
   useEffect(() => {
     let url: string | undefined;
     let current = true;
-    readItemBlob(item).then(
+    readItemBlob({ id, mimeType, name }).then(
       (blob) => {
         if (!current) return;
         url = URL.createObjectURL(blob);
@@ -33,8 +33,9 @@ function useItemUrl(item: EvidenceItem): Content {
       current = false;
       if (url) URL.revokeObjectURL(url);
     };
-    // The bytes belong to the id; a renamed or moved item shows the same ones.
-  }, [item.id]);
+    // Only what the bytes are read and typed by: other edits of the item
+    // (moving it, say) keep the URL shown.
+  }, [id, mimeType, name]);
   return content;
 }
 

@@ -327,9 +327,10 @@ describe("suites stored by earlier versions or edited by hand", () => {
     ]);
     await renderPage({ suites: [], runs: [makeRun({ id: "r1", name: "Odd run", suiteId: "odd", results: results({ "TC-1": "pass" }, ago(1_000)) })] });
     const active = screen.getByRole("region", { name: "Active run" });
-    expect(within(active).getByText("67% Complete")).toBeTruthy();
-    expect(within(active).getByText("2 of 3 Tests Completed")).toBeTruthy();
-    expect(within(active).getByText("Last")).toBeTruthy();
+    // The twin is read as a case of its own (TC-1-2), not yet run.
+    expect(within(active).getByText("33% Complete")).toBeTruthy();
+    expect(within(active).getByText("1 of 3 Tests Completed")).toBeTruthy();
+    expect(within(active).getByText("Twin")).toBeTruthy();
   });
 });
 

@@ -144,15 +144,14 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
 
   // A pending save belongs to the article it was typed in: it runs before
   // another article is opened and when the editor goes away.
-  useEffect(() => {
-    draft.current = { id: article.id, title: article.title, content: article.content };
-    return flush;
-  }, [article.id]);
+  useEffect(() => flush, [article.id, flush]);
 
-  // A rename from the navigation shows here, unless typing is waiting to be saved.
+  // Another article opened (its pending save has run above), or a rename
+  // from the navigation, unless typing is waiting to be saved.
   useEffect(() => {
-    if (timer.current !== undefined || draft.current.id !== article.id) return;
-    if (draft.current.title === article.title && draft.current.content === article.content) return;
+    const switched = draft.current.id !== article.id;
+    if (!switched && timer.current !== undefined) return;
+    if (!switched && draft.current.title === article.title && draft.current.content === article.content) return;
     draft.current = { id: article.id, title: article.title, content: article.content };
     setLocal(draft.current);
   }, [article.id, article.title, article.content]);
@@ -247,7 +246,8 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
   }
 
   const opener = useAttachmentOpener();
-  const openEvidence = useCallback((id: string, name: string) => opener.open({ id, name, mimeType: "" }), [opener.open]);
+  const openAttachment = opener.open;
+  const openEvidence = useCallback((id: string, name: string) => openAttachment({ id, name, mimeType: "" }), [openAttachment]);
   const category = categories.find((candidate) => candidate.id === article.categoryId);
 
   return (

@@ -49,6 +49,13 @@ function isTypingTarget(target: EventTarget | null): boolean {
   return target.closest('[role="dialog"], [role="alertdialog"], [role="menu"]') !== null;
 }
 
+function unfoldIn(categories: KnowledgeCategory[], current: NavState, categoryId: string): NavState {
+  if (current.expanded.has(categoryId) || !categories.some((category) => category.id === categoryId)) return current;
+  const expanded = new Set(current.expanded).add(categoryId);
+  storeExpanded(expanded);
+  return { ...current, expanded };
+}
+
 export function KnowledgeWorkspace() {
   const requestedArticleId = useSearchParams().get("article");
   const {
@@ -91,12 +98,7 @@ export function KnowledgeWorkspace() {
   const selectedArticle = liveArticles.find((article) => article.id === selectedId) ?? null;
   const selectedLiveIds = liveArticles.filter((article) => selection.selected.has(article.id)).map((article) => article.id);
 
-  const unfold = (current: NavState, categoryId: string): NavState => {
-    if (current.expanded.has(categoryId) || !categories.some((category) => category.id === categoryId)) return current;
-    const expanded = new Set(current.expanded).add(categoryId);
-    storeExpanded(expanded);
-    return { ...current, expanded };
-  };
+  const unfold = (current: NavState, categoryId: string) => unfoldIn(categories, current, categoryId);
 
   // Once the store has loaded: the stored preferences, and the article asked
   // for in the address, else the one opened last.
@@ -107,11 +109,12 @@ export function KnowledgeWorkspace() {
     const initialId = isLive(requestedArticleId) ? requestedArticleId : isLive(stored.lastArticleId) ? stored.lastArticleId : null;
     let state: NavState = { width: stored.width, expanded: new Set(stored.expanded), showEmpty: stored.showEmpty };
     const initial = articles.find((article) => article.id === initialId);
-    if (initial) state = unfold(state, initial.categoryId);
+    if (initial) state = unfoldIn(categories, state, initial.categoryId);
     setNav(state);
     setSelectedId(initialId);
-    // Once per page: later changes of the store must not reset the navigation.
-  }, [loaded]);
+    // Once per page (nav is set from then on): later changes of the store must
+    // not reset the navigation.
+  }, [loaded, nav, categories, articles, requestedArticleId]);
 
   useEffect(() => {
     if (focusSearch === 0) return;

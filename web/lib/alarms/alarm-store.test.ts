@@ -294,6 +294,14 @@ describe("missed minutes", () => {
     expect(ringingLabel()).toBe(rings);
   });
 
+  test("timers held back from the start, before the first check, still ring the minutes since the page started", () => {
+    freshStore(); // started at 06:59:58
+    store.addAlarm("Missed", "07:00");
+    vi.setSystemTime(at(7, 1, 30));
+    vi.advanceTimersByTime(1_000);
+    expect(ringingLabel()).toBe("Missed");
+  });
+
   test("an alarm set for this minute after its last check still rings at the next one", () => {
     freshStore();
     vi.advanceTimersByTime(1_500); // checked at 06:59:59

@@ -149,7 +149,12 @@ export function createAlarmStore(storage: () => Storage | null = browserStorage)
   }
 
   function start() {
-    if (checker === null) checker = setInterval(check, CHECK_INTERVAL_MS);
+    if (checker === null) {
+      // The start stands as the first check: timers held back before the
+      // first tick must not make the page skip the minutes since.
+      previousCheck = Date.now();
+      checker = setInterval(check, CHECK_INTERVAL_MS);
+    }
     if (!watchingOtherWindows && typeof window !== "undefined") {
       window.addEventListener("storage", onStorage);
       watchingOtherWindows = true;

@@ -196,7 +196,7 @@ export function moveItem(itemId: string, targetCaseId: string): void {
 }
 
 // The bytes of an item, typed so the web view can show them.
-export async function readItemBlob(item: EvidenceItem): Promise<Blob> {
+export async function readItemBlob(item: Pick<EvidenceItem, "id" | "mimeType" | "name">): Promise<Blob> {
   return typedBlob(await getEvidenceFileStore().read(item.id), item.mimeType, item.name);
 }
 

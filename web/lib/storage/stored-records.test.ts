@@ -38,3 +38,13 @@ test.each([
   expect(storedTestSuiteSchema.safeParse(suite).success).toBe(false);
   expect(completeStoredSuite(suite)).toBe(suite);
 });
+
+test.each([
+  { description: "repeated ids", ids: ["TC-1", "TC-1", "TC-2", "TC-1"], expected: ["TC-1", "TC-1-2", "TC-2", "TC-1-3"] },
+  { description: "a repeat whose first free name is taken by a later case", ids: ["A", "A", "A-2"], expected: ["A", "A-3", "A-2"] },
+  { description: "blank ids", ids: ["", "TC-1", ""], expected: ["TC-2", "TC-1", "TC-3"] },
+])("$description get ids of their own, the same on every read", ({ ids, expected }) => {
+  const suite = makeSuite({ testCases: ids.map((id) => makeCase(id)) });
+  expect(completeStoredSuite(suite).testCases.map((testCase) => testCase.id)).toEqual(expected);
+  expect(completeStoredSuite(suite).testCases.map((testCase) => testCase.id)).toEqual(expected);
+});

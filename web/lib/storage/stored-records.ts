@@ -38,7 +38,29 @@ export const storedTestSuiteSchema = testSuiteSchema.extend({
 // the check; anything else is handed on as it is.
 export function completeStoredSuite(suite: TestSuite): TestSuite {
   const checked = storedTestSuiteSchema.safeParse(suite);
-  return checked.success ? { ...suite, testCases: checked.data.testCases } : suite;
+  return checked.success ? { ...suite, testCases: withUniqueIds(checked.data.testCases) } : suite;
+}
+
+// Runs key their results by case id, so a blank or repeated id (a suite
+// edited by hand) gets one of its own: "<id>-2", "-3", … in list order, the
+// same on every read, so results recorded against it hold until the next
+// write stores it.
+function withUniqueIds<T extends { id: string }>(cases: T[]): T[] {
+  const taken = new Set(cases.map((testCase) => testCase.id));
+  const seen = new Set<string>();
+  return cases.map((testCase) => {
+    if (testCase.id !== "" && !seen.has(testCase.id)) {
+      seen.add(testCase.id);
+      return testCase;
+    }
+    const base = testCase.id || "TC";
+    let n = 2;
+    while (taken.has(`${base}-${n}`)) n++;
+    const id = `${base}-${n}`;
+    taken.add(id);
+    seen.add(id);
+    return { ...testCase, id };
+  });
 }
 
 // Settings records are completed where they are used, field by field, so a

@@ -41,6 +41,10 @@ export function useAllActivity() {
     loaded: activity.loaded && suites.loaded,
     status: failed ? "failed" : activity.loaded && suites.loaded ? "ready" : "loading",
     error: failed?.error,
-    retry: failed?.retry ?? activity.retry,
+    // Both reads can fail at once (a locked database); one Retry retries each.
+    retry: () => {
+      if (activity.status === "failed") activity.retry();
+      if (suites.status === "failed") suites.retry();
+    },
   } as const;
 }
