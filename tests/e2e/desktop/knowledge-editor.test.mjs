@@ -1,11 +1,12 @@
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { setTimeout as delay } from "node:timers/promises";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, invoke, launchApp, screenshot, screenshotDir, waitFor, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, appBinary, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, waitFor, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 
@@ -41,6 +42,32 @@ const button = (app, name) =>
     what: `the button "${name}"`,
   });
 
+// Drags `files` from a stand-in file manager onto the middle of `css`.
+async function dragFiles(app, files, css) {
+  const window = await windowGeometry(app);
+  const box = await app.driver.executeScript((selector) => {
+    const rect = document.querySelector(selector).getBoundingClientRect();
+    return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+  }, css);
+  const [x, y] = [Math.round(window.x + box.x), Math.round(window.y + box.y)];
+  const source = spawn(join(dirname(appBinary()), "drag_source"), files, { stdio: "ignore" });
+  try {
+    await waitFor(() => spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^drag-source$"]).stdout.length > 0, {
+      what: "the drag source window",
+    });
+    execFileSync("xdotool", ["mousemove", "60", "60", "mousedown", "1"]);
+    for (let step = 1; step <= 10; step++) {
+      execFileSync("xdotool", ["mousemove", String(Math.round(60 + ((x - 60) * step) / 10)), String(Math.round(60 + ((y - 60) * step) / 10))]);
+      await delay(40);
+    }
+    await delay(300);
+    execFileSync("xdotool", ["mouseup", "1"]);
+  } finally {
+    await delay(300);
+    source.kill();
+  }
+}
+
 // The shown preview image's state, or null while there is none.
 const previewImage = (app) =>
   app.driver.executeScript(() => {
@@ -69,7 +96,7 @@ describe("writing a knowledge article on the desktop", () => {
   });
   after(() => app?.quit());
 
-  test("an article with a pasted image, an attachment and hostile markup is previewed safely and survives a reload", async () => {
+  test("an article with a dropped image, an attachment and hostile markup is previewed safely and survives a reload", async () => {
     // From the keyboard: "n" opens New Article.
     execFileSync("xdotool", ["key", "--clearmodifiers", "n"]);
     await (await button(app, "Bug Investigation")).click();
@@ -79,29 +106,19 @@ describe("writing a knowledge article on the desktop", () => {
 
     await title.sendKeys(" — login");
     const content = await app.driver.findElement(By.css("textarea[aria-label='Content']"));
+    // A screenshot dragged in from the desktop onto the text; it goes in where the drop puts the caret.
+    await dragFiles(app, [join(fixtures, "shot.png")], "textarea[aria-label='Content']");
+    const imageId = await waitFor(
+      async () => /!\[shot\.png\]\(kb-evidence:([0-9a-f-]{36})\)/.exec(await content.getAttribute("value"))?.[1],
+      { what: "the dropped image's line" },
+    );
+
     await app.driver.executeScript((area) => {
       area.focus();
       area.setSelectionRange(area.value.length, area.value.length);
     }, content);
-    await content.sendKeys(`${HOSTILE}\n\n[site](https://example.com/)\n`);
-
-    // A screenshot on the clipboard, pasted with the keyboard.
-    const png = readFileSync(join(fixtures, "shot.png")).toString("base64");
-    const copied = await app.driver.executeAsyncScript((base64, done) => {
-      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      const blob = new Blob([bytes], { type: "image/png" });
-      navigator.clipboard.write([new ClipboardItem({ "image/png": blob })]).then(
-        () => done("ok"),
-        (error) => done(String(error)),
-      );
-    }, png);
-    assert.equal(copied, "ok");
-    await content.click();
-    execFileSync("xdotool", ["key", "--clearmodifiers", "ctrl+v"]);
-    const imageId = await waitFor(
-      async () => /!\[[^\]]*\]\(kb-evidence:([0-9a-f-]{36})\)/.exec(await content.getAttribute("value"))?.[1],
-      { what: "the pasted image's line" },
-    );
+    // Typed line by line: the driver types no line breaks.
+    for (const line of [...HOSTILE.split("\n"), "", "[site](https://example.com/)"]) await content.sendKeys(line, Key.ENTER);
 
     // An attachment through the picker.
     await app.driver.findElement(By.css("#knowledge-attachment-input")).sendKeys(join(fixtures, "steps.txt"));
@@ -138,15 +155,20 @@ describe("writing a knowledge article on the desktop", () => {
         heading: root.querySelector("h1")?.textContent ?? null,
       };
     });
-    assert.deepEqual(preview, { ran: null, dangerous: 0, trap: "", underline: "underlined", heading: "Bug Investigation — {Title}" });
+    assert.deepEqual(preview, { ran: null, dangerous: 0, trap: null, underline: "underlined", heading: "Bug Investigation — {Title}" });
 
     // Clicking the outside link leaves the app where it is.
-    await app.driver.findElement(By.xpath("//*[@data-slot='markdown-preview']//a[normalize-space(.)='site']")).click();
-    await app.driver.findElement(By.xpath("//*[@data-slot='markdown-preview']//a[normalize-space(.)='trap']")).click();
+    const links = await app.driver.executeScript(() =>
+      Array.from(document.querySelectorAll('[data-slot="markdown-preview"] a'), (link) => {
+        link.click();
+        return link.textContent;
+      }),
+    );
+    assert.deepEqual(links.sort(), ["site", "trap"]);
     assert.equal(await app.driver.getCurrentUrl(), `${APP_ORIGIN}/knowledge`);
     assert.equal(await app.driver.executeScript(() => window.__ran ?? null), null);
 
-    await screenshot(app, join(screenshotDir(), "knowledge-editor-split.png"));
+    writeFileSync(join(screenshotDir(), "knowledge-editor-split.png"), Buffer.from(await pageScreenshot(app.driver), "base64"));
     const layout = await app.driver.executeScript(() => ({
       viewport: [innerWidth, innerHeight],
       overflows: document.documentElement.scrollWidth > document.documentElement.clientWidth,

@@ -6,7 +6,7 @@ import { Button } from "@/components/ui/button";
 import { evidenceKindFor, generateThumbnail, typedBlob } from "@/lib/evidence/media";
 import { downloadBlob } from "@/lib/host/download";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
-import { attachmentRecord, inlineKindFor } from "@/lib/knowledge/attachments";
+import { attachmentRecord, carriesFiles, inlineKindFor } from "@/lib/knowledge/attachments";
 import { nowIso } from "@/lib/storage/types";
 import { toast } from "@/lib/toast";
 import type { FileAttachment, KnowledgeArticle } from "@/lib/types/knowledge";
@@ -110,7 +110,7 @@ export function ArticleAttachments({ article, latest, onChange, opener }: Articl
         type="button"
         onClick={() => input.current?.click()}
         onDragOver={(event) => {
-          if (!event.dataTransfer.types.includes("Files")) return;
+          if (!carriesFiles(event)) return;
           event.preventDefault();
           setDragOver(true);
         }}

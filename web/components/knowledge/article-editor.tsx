@@ -28,6 +28,7 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { formatRelativeTime } from "@/lib/format";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
+import { carriesFiles } from "@/lib/knowledge/attachments";
 import { ARTICLE_STATUS_LABELS } from "@/lib/knowledge/constants";
 import { applyCommand, evidenceImageMarkdown, insertBlock, TOOLBAR_COMMANDS, type TextEdit } from "@/lib/knowledge/markdown-commands";
 import { nowIso } from "@/lib/storage/types";
@@ -392,6 +393,8 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
             spellCheck={false}
             onChange={(event) => changeText({ content: event.target.value })}
             onPaste={onPaste}
+            // Accepting file drags is what lets the desktop host hand over the dropped files.
+            onDragOver={(event) => carriesFiles(event) && event.preventDefault()}
             onDrop={onDrop}
             className={cn("min-h-0 min-w-0 flex-1 resize-none bg-transparent p-4 font-mono text-sm leading-relaxed outline-none", mode === "split" && "w-1/2")}
           />

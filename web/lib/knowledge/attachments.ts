@@ -26,3 +26,8 @@ export function inlineKindFor(mimeType: string, fileName: string): InlineKind | 
 export function attachmentRecord(id: string, file: File, thumbnailDataUrl: string | null): FileAttachment {
   return { id, name: file.name, mimeType: file.type || "application/octet-stream", size: file.size, thumbnailDataUrl };
 }
+
+// The desktop's file drags show only as a list of links until they are dropped.
+export function carriesFiles(event: { dataTransfer: DataTransfer }): boolean {
+  return Array.from(event.dataTransfer.types).some((type) => type === "Files" || type === "text/uri-list");
+}
