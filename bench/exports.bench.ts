@@ -1,9 +1,12 @@
 // Export of one 500-case suite with a full analysis: the workbook (built and
-// written to bytes) and the Test Plan PDF (every page drawn and serialised).
+// written to bytes), the Test Plan PDF (every page drawn and serialised) and
+// the Execution Summary Report of a run over all 500 cases.
 import { bench, describe } from "vitest";
 import { buildExportFile } from "@/lib/exports/export-suites";
 import { buildTestPlanPdf } from "@/lib/exports/test-plan-pdf";
+import { buildExecutionReportPdf } from "@/lib/executions/summary-report";
 import { TEST_CATEGORIES, type TestCase, type TestSuite } from "@/lib/generation/types";
+import { EXECUTION_RESULTS, type ExecutionRun } from "@/lib/types/execution";
 
 const testCases: TestCase[] = Array.from({ length: 500 }, (_, i) => ({
   id: `TC-${String(i + 1).padStart(3, "0")}`,
@@ -46,8 +49,41 @@ const suite: TestSuite = {
   },
 };
 
+// Every case has a result, every fourth a defect and notes.
+const run: ExecutionRun = {
+  id: "bench-run",
+  suiteId: suite.id,
+  name: "Checkout Run 1",
+  status: "completed",
+  environment: "QA",
+  buildVersion: "2.4.0",
+  browserDevice: "Firefox 130",
+  tester: "Bench",
+  tags: [],
+  notes: "Nightly regression over the whole suite.\nTwo payment providers were slow.",
+  startedAt: "2026-03-04T09:05:00.000Z",
+  completedAt: "2026-03-04T11:40:00.000Z",
+  results: Object.fromEntries(
+    testCases.map((testCase, i) => [
+      testCase.id,
+      {
+        testCaseId: testCase.id,
+        result: EXECUTION_RESULTS[i % EXECUTION_RESULTS.length],
+        actualResult: "",
+        defectRef: i % 4 === 0 ? `BUG-${i}` : "",
+        notes: i % 4 === 0 ? "The receipt took a few seconds to appear." : "",
+        stepResults: [],
+        evidenceIds: [],
+        executedAt: "2026-03-04T10:00:00.000Z",
+      },
+    ]),
+  ),
+  archivedAt: null,
+  deletedAt: null,
+};
+
 // A figure for a build that failed would mean nothing.
-for (const blob of [(await buildExportFile(suite, "excel")).blob, await buildTestPlanPdf(suite)]) {
+for (const blob of [(await buildExportFile(suite, "excel")).blob, await buildTestPlanPdf(suite), await buildExecutionReportPdf(run, suite)]) {
   if (blob.size < 10_000) throw new Error(`export too small: ${blob.size} bytes`);
 }
 
@@ -57,5 +93,8 @@ describe("export of a 500-case suite", () => {
   }, { time: 5000, iterations: 5 });
   bench("Test Plan PDF   [budget: ≤ 4 s]", async () => {
     await buildTestPlanPdf(suite);
+  }, { time: 5000, iterations: 5 });
+  bench("Execution Summary Report PDF of a 500-case run   [budget: < 4 s]", async () => {
+    await buildExecutionReportPdf(run, suite);
   }, { time: 5000, iterations: 5 });
 });

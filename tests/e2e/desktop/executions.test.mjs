@@ -201,6 +201,7 @@ describe("execution runs on the desktop", () => {
     await waitFor(async () => (await runs(app)).find((run) => run.id === started.id).deletedAt !== null, { what: "the deleted run in the database" });
 
     await clickXpath(app, "//button[@aria-label='View execution history']", "the history button");
+    await clickButton(app, "Deleted (1)");
     await waitForText(app.driver, "Deleted runs are kept for 30 days, then permanently removed.");
     await clickButton(app, "Restore");
     await waitForText(app.driver, "Nothing here.");

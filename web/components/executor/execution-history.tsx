@@ -1,89 +1,435 @@
 "use client";
 
-import { useMemo, useState } from "react";
+import { ArchiveIcon, ArchiveRestoreIcon, ChevronDownIcon, CopyIcon, DownloadIcon, MoreHorizontalIcon, PlayIcon, Trash2Icon } from "lucide-react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
+import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
-import { deleteRunForever, restoreDeletedRun } from "@/lib/executions/run-operations";
-import { suiteLookup, suiteNameOf } from "@/lib/executions/runs";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import {
+  ALL_SUITES,
+  HISTORY_STATUS_FILTERS,
+  activeHistoryRuns,
+  deleteFigures,
+  deletedHistoryRuns,
+  historyRow,
+  historyRunNumbers,
+  selectableRunIds,
+  type HistoryStatusFilter,
+} from "@/lib/executions/history";
+import { exportRunResultsCsv } from "@/lib/executions/results-csv";
+import { deleteRunForever, duplicateExecutionRun, moveRunToDeleted, restoreDeletedRun } from "@/lib/executions/run-operations";
+import { DELETE_RUN_BLOCKED_TOOLTIP, canDeleteRun, suiteLookup, suiteNameOf, type LiveSuiteLookup } from "@/lib/executions/runs";
+import { errorMessage } from "@/lib/error-message";
 import { formatDate } from "@/lib/format";
+import { useEvidence } from "@/lib/stores/use-evidence";
 import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import { toast } from "@/lib/toast";
 import type { ExecutionRun } from "@/lib/types/execution";
+import { cn } from "@/lib/utils";
+import { DeleteRunDialog } from "./execution-history-dialogs";
+import { StatusBadge, type StatusTone } from "./status-badge";
 import { useExecutionSuites } from "./use-execution-suites";
-import { ComingSoon, ViewHeader } from "./view-header";
+import { ViewHeader } from "./view-header";
 import type { ExecutionHistoryProps } from "./view-props";
 
-// Every run of every suite. Until the searchable table lands it lists the
-// deleted runs, so they can be restored or removed for good.
-export function ExecutionHistory({ onBack }: ExecutionHistoryProps) {
-  const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
+const STATUS_TONES: Readonly<Record<string, StatusTone>> = { Running: "running", Failed: "failed", Completed: "completed" };
+const runs = (n: number) => (n === 1 ? "run" : "runs");
+
+// Every run of every suite: search, filters, bulk deletion and the Deleted list.
+export function ExecutionHistory({ onBack, onOpenRun }: ExecutionHistoryProps) {
+  const { executionRuns, loaded: runsLoaded, softDeleteExecutionRun, setExecutionRunArchived } = useExecutionRuns();
   const { suites, loaded: suitesLoaded } = useExecutionSuites();
-  // The run stays named while its confirmation closes.
+  const { evidenceItems } = useEvidence();
+  const [mode, setMode] = useState<"active" | "deleted">("active");
+  const [search, setSearch] = useState("");
+  const [status, setStatus] = useState<HistoryStatusFilter>("all");
+  const [chosenSuiteId, setChosenSuiteId] = useState(ALL_SUITES);
+  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  // Each dialog keeps its run while it closes.
+  const [deleting, setDeleting] = useState<ExecutionRun | null>(null);
+  const [deleteOpen, setDeleteOpen] = useState(false);
   const [forever, setForever] = useState<ExecutionRun | null>(null);
   const [foreverOpen, setForeverOpen] = useState(false);
+  const [bulkOpen, setBulkOpen] = useState(false);
+
   const liveSuite = useMemo(() => suiteLookup(suites), [suites]);
-  const deleted = useMemo(
-    () =>
-      executionRuns
-        .filter((run) => run.deletedAt)
-        .sort((a, b) => Date.parse(b.deletedAt ?? "") - Date.parse(a.deletedAt ?? "")),
-    [executionRuns],
+  // A chosen suite that has gone since filters nothing, as the select then shows.
+  const suiteId = liveSuite(chosenSuiteId) ? chosenSuiteId : ALL_SUITES;
+  const deleted = useMemo(() => deletedHistoryRuns(executionRuns), [executionRuns]);
+  const shown = useMemo(
+    () => activeHistoryRuns(executionRuns, liveSuite, { status, suiteId, search }),
+    [executionRuns, liveSuite, status, suiteId, search],
   );
+  const numbers = useMemo(() => historyRunNumbers(executionRuns), [executionRuns]);
+  const selectable = useMemo(() => selectableRunIds(shown, liveSuite), [shown, liveSuite]);
+  const acted = useMemo(() => shown.filter((run) => selected.has(run.id) && canDeleteRun(run, liveSuite)), [shown, selected, liveSuite]);
+
+  if (!runsLoaded || !suitesLoaded) {
+    return (
+      <div data-slot="execution-history" className="flex flex-col gap-6">
+        <ViewHeader onBack={onBack} crumb="History" title="History" subtitle="Complete searchable execution history." />
+        <div data-slot="history-loading" aria-label="Loading history" className="h-48 animate-pulse rounded-lg bg-muted" />
+      </div>
+    );
+  }
+
+  const toggle = (id: string) =>
+    setSelected((current) => {
+      const next = new Set(current);
+      if (next.has(id)) next.delete(id);
+      else next.add(id);
+      return next;
+    });
+  const allSelected = selectable.length > 0 && selectable.every((id) => selected.has(id));
+  const someSelected = selectable.some((id) => selected.has(id));
+  const toggleAll = () => setSelected(allSelected ? new Set() : new Set(selectable));
+
+  const exportResults = (run: ExecutionRun) => {
+    const suite = liveSuite(run.suiteId);
+    if (!suite) return;
+    exportRunResultsCsv(run, suite).catch((error: unknown) => toast.error(`Couldn't export the results: ${errorMessage(error)}`));
+  };
+  const askDelete = (run: ExecutionRun) => {
+    setDeleting(run);
+    setDeleteOpen(true);
+  };
+  const confirmDelete = () => {
+    if (!deleting) return;
+    const run = deleting;
+    setSelected((current) => (current.has(run.id) ? new Set([...current].filter((id) => id !== run.id)) : current));
+    void moveRunToDeleted(run);
+  };
+  const confirmBulk = async () => {
+    const targets = acted;
+    setSelected(new Set());
+    const stored = await Promise.all(targets.map((run) => softDeleteExecutionRun(run.id)));
+    const moved = stored.filter(Boolean).length;
+    if (moved > 0) toast.success(`Moved ${moved} ${runs(moved)} to Deleted.`);
+  };
 
   return (
-    <div data-slot="execution-history" className="flex flex-col gap-6">
+    <div data-slot="execution-history" className="flex min-w-0 flex-col gap-4">
       <ViewHeader onBack={onBack} crumb="History" title="History" subtitle="Complete searchable execution history." />
-      {!runsLoaded || !suitesLoaded ? (
-        <div data-slot="history-loading" className="h-48 animate-pulse rounded-lg bg-muted" />
+      {mode === "active" ? (
+        <div className="flex flex-wrap items-center gap-2">
+          <SearchInput
+            value={search}
+            onChange={setSearch}
+            placeholder="Search suite, execution, or requirement..."
+            aria-label="Search runs"
+            containerClassName="min-w-48 flex-1"
+          />
+          <div className="relative max-w-48 min-w-0">
+            <select
+              aria-label="Suite"
+              value={suiteId}
+              onChange={(event) => setChosenSuiteId(event.currentTarget.value)}
+              className="h-9 w-full appearance-none truncate rounded-md border border-input bg-background pr-8 pl-3 text-sm outline-none focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/40"
+            >
+              <option value={ALL_SUITES}>All Suites</option>
+              {suites.map((suite) => (
+                <option key={suite.id} value={suite.id}>
+                  {suite.featureName}
+                </option>
+              ))}
+            </select>
+            <ChevronDownIcon aria-hidden className="pointer-events-none absolute top-1/2 right-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
+          </div>
+          <Button variant="outline" onClick={() => setMode("deleted")}>
+            <Trash2Icon /> Deleted{deleted.length > 0 && ` (${deleted.length})`}
+          </Button>
+        </div>
+      ) : (
+        <div>
+          <Button variant="outline" onClick={() => setMode("active")}>
+            ← Back to History
+          </Button>
+        </div>
+      )}
+
+      {mode === "deleted" ? (
+        <DeletedList
+          runs={deleted}
+          liveSuite={liveSuite}
+          onForever={(run) => {
+            setForever(run);
+            setForeverOpen(true);
+          }}
+        />
       ) : (
         <>
-          <ComingSoon what="The searchable run history" />
-          <section aria-labelledby="deleted-runs" className="flex flex-col gap-3">
-            <h2 id="deleted-runs" className="text-base font-semibold">
-              Deleted
-            </h2>
-            <p className="text-sm text-muted-foreground">Deleted runs are kept for 30 days, then permanently removed.</p>
-            {deleted.length === 0 ? (
-              <p className="text-sm text-muted-foreground">Nothing here.</p>
-            ) : (
-              <ul aria-label="Deleted runs" className="flex flex-col divide-y divide-border rounded-lg border border-border">
-                {deleted.map((run) => (
-                  <li key={run.id} className="flex flex-wrap items-center justify-between gap-2 px-4 py-3">
-                    <div className="min-w-0">
-                      <p className="truncate text-sm font-medium">{run.name}</p>
-                      <p className="truncate text-xs text-muted-foreground">
-                        {suiteNameOf(liveSuite(run.suiteId))} · Deleted {formatDate(run.deletedAt ?? run.startedAt)}
-                      </p>
-                    </div>
-                    <div className="flex gap-2">
-                      <Button size="sm" variant="outline" onClick={() => restoreDeletedRun(run)}>
-                        Restore
-                      </Button>
-                      <Button
-                        size="sm"
-                        variant="destructive"
-                        onClick={() => {
-                          setForever(run);
-                          setForeverOpen(true);
-                        }}
-                      >
-                        Delete Forever
-                      </Button>
-                    </div>
-                  </li>
-                ))}
-              </ul>
-            )}
-          </section>
+          {selected.size > 0 ? (
+            <div data-slot="selection-bar" className="flex flex-wrap items-center gap-3 rounded-lg border border-border bg-muted/40 px-3 py-2">
+              <Button size="sm" variant="ghost" onClick={() => setSelected(new Set())}>
+                Clear
+              </Button>
+              <span className="text-sm font-medium">{selected.size} selected</span>
+              <Button size="sm" variant="destructive" className="ml-auto" onClick={() => setBulkOpen(true)}>
+                <Trash2Icon /> Delete
+              </Button>
+            </div>
+          ) : (
+            <div role="group" aria-label="Status" className="flex flex-wrap gap-1.5">
+              {HISTORY_STATUS_FILTERS.map((filter) => (
+                <button
+                  key={filter.value}
+                  type="button"
+                  aria-pressed={status === filter.value}
+                  onClick={() => setStatus(filter.value)}
+                  className={cn(
+                    "rounded-full border px-3 py-1 text-sm transition-colors",
+                    status === filter.value ? "border-primary bg-primary text-primary-foreground" : "border-border hover:bg-accent",
+                  )}
+                >
+                  {filter.label}
+                </button>
+              ))}
+            </div>
+          )}
+          {shown.length === 0 ? (
+            <p className="rounded-lg border border-dashed border-border px-6 py-12 text-center text-sm text-muted-foreground">
+              {executionRuns.length === 0 ? "No runs yet. Start one from Executions." : "No runs match your filters."}
+            </p>
+          ) : (
+            <HistoryTable
+              shown={shown}
+              liveSuite={liveSuite}
+              numbers={numbers}
+              selected={selected}
+              selectableCount={selectable.length}
+              allSelected={allSelected}
+              someSelected={someSelected}
+              onToggle={toggle}
+              onToggleAll={toggleAll}
+              actions={{
+                open: onOpenRun,
+                duplicate: (run) => void duplicateExecutionRun(run),
+                exportResults,
+                archive: (run) => void setExecutionRunArchived(run.id, !run.archivedAt),
+                remove: askDelete,
+              }}
+            />
+          )}
         </>
       )}
+
+      <DeleteRunDialog
+        run={deleting}
+        suiteName={suiteNameOf(deleting ? liveSuite(deleting.suiteId) : undefined)}
+        figures={deleting ? deleteFigures(deleting, evidenceItems) : { executed: 0, screenshots: 0, attachments: 0 }}
+        open={deleteOpen}
+        onOpenChange={setDeleteOpen}
+        onConfirm={confirmDelete}
+      />
+      <ConfirmDialog
+        open={bulkOpen}
+        onOpenChange={setBulkOpen}
+        title={`Delete ${acted.length} ${runs(acted.length)}?`}
+        description="This moves the selected runs to History > Deleted, where they're kept for 30 days before permanent removal."
+        confirmLabel={`Delete ${acted.length} ${acted.length === 1 ? "Run" : "Runs"}`}
+        onConfirm={() => void confirmBulk()}
+      />
       <ConfirmDialog
         open={foreverOpen}
         onOpenChange={setForeverOpen}
         title="Permanently delete this run?"
         description={`"${forever?.name ?? ""}" will be permanently removed right now instead of waiting out the 30-day retention. This cannot be undone.`}
         confirmLabel="Delete Forever"
-        onConfirm={() => forever && deleteRunForever(forever)}
+        onConfirm={() => forever && void deleteRunForever(forever)}
       />
     </div>
+  );
+}
+
+function DeletedList({ runs, liveSuite, onForever }: { runs: ExecutionRun[]; liveSuite: LiveSuiteLookup; onForever: (run: ExecutionRun) => void }) {
+  return (
+    <section aria-label="Deleted" className="flex flex-col gap-3">
+      <p className="text-sm text-muted-foreground">Deleted runs are kept for 30 days, then permanently removed.</p>
+      {runs.length === 0 ? (
+        <p className="text-sm text-muted-foreground">Nothing here.</p>
+      ) : (
+        <ul aria-label="Deleted runs" className="flex flex-col divide-y divide-border rounded-lg border border-border">
+          {runs.map((run) => (
+            <li key={run.id} className="flex flex-wrap items-center justify-between gap-2 px-4 py-3">
+              <div className="min-w-0">
+                <p className="truncate text-sm font-medium">{run.name}</p>
+                <p className="truncate text-xs text-muted-foreground">
+                  {suiteNameOf(liveSuite(run.suiteId))} · Deleted {formatDate(run.deletedAt ?? run.startedAt)}
+                </p>
+              </div>
+              <div className="flex gap-2">
+                <Button size="sm" variant="outline" onClick={() => void restoreDeletedRun(run)}>
+                  Restore
+                </Button>
+                <Button size="sm" variant="destructive" onClick={() => onForever(run)}>
+                  Delete Forever
+                </Button>
+              </div>
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+interface RowActions {
+  open: (run: ExecutionRun) => void;
+  duplicate: (run: ExecutionRun) => void;
+  exportResults: (run: ExecutionRun) => void;
+  archive: (run: ExecutionRun) => void;
+  remove: (run: ExecutionRun) => void;
+}
+
+function SelectAll({ checked, mixed, disabled, onChange }: { checked: boolean; mixed: boolean; disabled: boolean; onChange: () => void }) {
+  const box = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (box.current) box.current.indeterminate = mixed && !checked;
+  }, [mixed, checked]);
+  return <input ref={box} type="checkbox" aria-label="Select all runs" checked={checked} disabled={disabled} onChange={onChange} className="size-4 accent-primary" />;
+}
+
+const TH = "px-3 py-2 font-medium whitespace-nowrap";
+const TD = "px-3 py-2 whitespace-nowrap";
+
+function HistoryTable({
+  shown,
+  liveSuite,
+  numbers,
+  selected,
+  selectableCount,
+  allSelected,
+  someSelected,
+  onToggle,
+  onToggleAll,
+  actions,
+}: {
+  shown: ExecutionRun[];
+  liveSuite: LiveSuiteLookup;
+  numbers: Map<string, number>;
+  selected: ReadonlySet<string>;
+  selectableCount: number;
+  allSelected: boolean;
+  someSelected: boolean;
+  onToggle: (id: string) => void;
+  onToggleAll: () => void;
+  actions: RowActions;
+}) {
+  return (
+    <div className="overflow-x-auto rounded-lg border border-border">
+      <table aria-label="Runs" className="w-full text-sm">
+        <thead className="bg-muted/50 text-left text-xs text-muted-foreground">
+          <tr>
+            <th className="w-10 px-3 py-2">
+              <SelectAll checked={allSelected} mixed={someSelected} disabled={selectableCount === 0} onChange={onToggleAll} />
+            </th>
+            {["Run", "Suite", "Status", "Pass Rate", "Duration", "Executed By", "Started", "Completed", "Actions"].map((column) => (
+              <th key={column} className={TH}>
+                {column}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody className="divide-y divide-border">
+          {shown.map((run) => {
+            const suite = liveSuite(run.suiteId);
+            const row = historyRow(run, suite);
+            const deletable = canDeleteRun(run, liveSuite);
+            const isSelected = selected.has(run.id);
+            return (
+              <tr key={run.id} data-selected={isSelected || undefined} className={cn(isSelected && "bg-primary/5")}>
+                <td className="px-3 py-2">
+                  <input
+                    type="checkbox"
+                    aria-label={`Select ${run.name}`}
+                    checked={isSelected}
+                    disabled={!deletable}
+                    onChange={() => onToggle(run.id)}
+                    className="size-4 accent-primary"
+                  />
+                </td>
+                <td className="max-w-64 px-3 py-2">
+                  <div className="flex min-w-0 items-center gap-2">
+                    <span className="truncate font-medium" title={run.name}>
+                      #{numbers.get(run.id)} · {run.name}
+                    </span>
+                    {run.archivedAt && <StatusBadge tone="muted">Archived</StatusBadge>}
+                  </div>
+                </td>
+                <td className={TD}>{suite ? suite.featureName : "—"}</td>
+                <td className={TD}>
+                  <StatusBadge tone={STATUS_TONES[row.status]}>{row.status}</StatusBadge>
+                </td>
+                <td className={cn(TD, "tabular-nums")}>{row.passRate}</td>
+                <td className={cn(TD, "tabular-nums")}>{row.duration}</td>
+                <td className={TD}>{run.tester || "—"}</td>
+                <td className={TD}>{formatDate(run.startedAt)}</td>
+                <td className={TD}>{run.completedAt ? formatDate(run.completedAt) : "—"}</td>
+                <td className={TD}>
+                  <div className="flex items-center gap-1">
+                    <Button size="sm" variant="outline" onClick={() => actions.open(run)}>
+                      Open Summary
+                    </Button>
+                    <RowMenu run={run} deletable={deletable} actions={actions} />
+                  </div>
+                </td>
+              </tr>
+            );
+          })}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+function RowMenu({ run, deletable, actions }: { run: ExecutionRun; deletable: boolean; actions: RowActions }) {
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger render={<Button size="icon-sm" variant="ghost" aria-label={`More actions for ${run.name}`} />}>
+        <MoreHorizontalIcon />
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="end">
+        {run.status === "in_progress" && (
+          <DropdownMenuItem onClick={() => actions.open(run)}>
+            <PlayIcon /> Resume Run
+          </DropdownMenuItem>
+        )}
+        <DropdownMenuItem onClick={() => actions.duplicate(run)}>
+          <CopyIcon /> Duplicate Run
+        </DropdownMenuItem>
+        <DropdownMenuItem onClick={() => actions.exportResults(run)}>
+          <DownloadIcon /> Export Results
+        </DropdownMenuItem>
+        <DropdownMenuItem onClick={() => actions.archive(run)}>
+          {run.archivedAt ? (
+            <>
+              <ArchiveRestoreIcon /> Unarchive Run
+            </>
+          ) : (
+            <>
+              <ArchiveIcon /> Archive Run
+            </>
+          )}
+        </DropdownMenuItem>
+        <DropdownMenuSeparator />
+        {deletable ? (
+          <DropdownMenuItem variant="destructive" onClick={() => actions.remove(run)}>
+            <Trash2Icon /> Delete Run
+          </DropdownMenuItem>
+        ) : (
+          <Tooltip>
+            {/* A disabled item takes no pointer, so the wrapper shows the reason. */}
+            <TooltipTrigger render={<div />}>
+              <DropdownMenuItem variant="destructive" disabled>
+                <Trash2Icon /> Delete Run
+              </DropdownMenuItem>
+            </TooltipTrigger>
+            <TooltipContent side="left">{DELETE_RUN_BLOCKED_TOOLTIP}</TooltipContent>
+          </Tooltip>
+        )}
+      </DropdownMenuContent>
+    </DropdownMenu>
   );
 }

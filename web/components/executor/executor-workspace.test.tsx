@@ -361,6 +361,7 @@ describe("the lifecycle through the views", () => {
       ],
     });
     await user.click(screen.getByRole("button", { name: "View execution history" }));
+    await user.click(screen.getByRole("button", { name: "Deleted (2)" }));
     const list = screen.getByRole("list", { name: "Deleted runs" });
     const row = (name: string) => within(list).getByText(name).closest("li")!;
     await user.click(within(row("Gone run")).getByRole("button", { name: "Restore" }));

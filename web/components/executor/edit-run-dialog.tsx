@@ -1,0 +1,141 @@
+"use client";
+
+import { ChevronDownIcon } from "lucide-react";
+import { useId, useState, type ReactNode } from "react";
+import { Button } from "@/components/ui/button";
+import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { Input } from "@/components/ui/input";
+import { RUN_ENVIRONMENTS, type ExecutionRun } from "@/lib/types/execution";
+
+export interface RunDetails {
+  name: string;
+  environment: string;
+  buildVersion: string;
+  browserDevice: string;
+  tester: string;
+  notes: string;
+}
+
+// The name is trimmed and a blank one keeps the old name; the rest are kept as typed.
+export function editedRun(run: ExecutionRun, details: RunDetails): ExecutionRun {
+  const name = details.name.trim();
+  return { ...run, ...details, name: name === "" ? run.name : name };
+}
+
+function Field({ label, htmlFor, children }: { label: string; htmlFor: string; children: ReactNode }) {
+  return (
+    <div className="flex min-w-0 flex-col gap-1">
+      <label htmlFor={htmlFor} className="text-sm font-medium">
+        {label}
+      </label>
+      {children}
+    </div>
+  );
+}
+
+const FIELD_CLASS =
+  "w-full rounded-md border border-input bg-background text-sm outline-none focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/40";
+
+export function EditRunDialog({
+  run,
+  open,
+  onOpenChange,
+  onSave,
+}: {
+  run: ExecutionRun;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onSave: (details: RunDetails) => void;
+}) {
+  // Each opening starts from the run as it is now.
+  const [opening, setOpening] = useState(0);
+  const [wasOpen, setWasOpen] = useState(open);
+  if (open !== wasOpen) {
+    setWasOpen(open);
+    if (open) setOpening((count) => count + 1);
+  }
+  return (
+    <Dialog open={open} onOpenChange={(next) => onOpenChange(next)}>
+      <DialogContent className="max-h-[calc(100dvh-2rem)] grid-cols-[minmax(0,1fr)] gap-3 overflow-y-auto p-5">
+        <DialogHeader>
+          <DialogTitle>Edit Run Details</DialogTitle>
+        </DialogHeader>
+        <EditRunForm key={opening} run={run} onCancel={() => onOpenChange(false)} onSave={onSave} />
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+function EditRunForm({ run, onCancel, onSave }: { run: ExecutionRun; onCancel: () => void; onSave: (details: RunDetails) => void }) {
+  const ids = useId();
+  const [details, setDetails] = useState<RunDetails>(() => ({
+    name: run.name,
+    environment: run.environment,
+    buildVersion: run.buildVersion,
+    browserDevice: run.browserDevice,
+    tester: run.tester,
+    notes: run.notes,
+  }));
+  const set = (key: keyof RunDetails) => (event: { currentTarget: { value: string } }) => {
+    const value = event.currentTarget.value;
+    setDetails((current) => ({ ...current, [key]: value }));
+  };
+  // A run stored with an environment outside the list keeps it unless changed.
+  const environments: string[] = (RUN_ENVIRONMENTS as readonly string[]).includes(run.environment)
+    ? [...RUN_ENVIRONMENTS]
+    : [...RUN_ENVIRONMENTS, run.environment];
+
+  return (
+    <>
+      <div className="flex flex-col gap-3">
+        <Field label="Test Run Name" htmlFor={`${ids}-name`}>
+          <Input id={`${ids}-name`} value={details.name} onChange={set("name")} />
+        </Field>
+        <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
+          <Field label="Environment" htmlFor={`${ids}-environment`}>
+            <div className="relative">
+              <select
+                id={`${ids}-environment`}
+                value={details.environment}
+                onChange={set("environment")}
+                className={`${FIELD_CLASS} h-9 appearance-none pr-8 pl-3`}
+              >
+                {environments.map((option) => (
+                  <option key={option} value={option}>
+                    {option}
+                  </option>
+                ))}
+              </select>
+              <ChevronDownIcon aria-hidden className="pointer-events-none absolute top-1/2 right-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
+            </div>
+          </Field>
+          <Field label="Build Number" htmlFor={`${ids}-build`}>
+            <Input id={`${ids}-build`} value={details.buildVersion} placeholder="Optional" onChange={set("buildVersion")} />
+          </Field>
+          <Field label="Browser / Device" htmlFor={`${ids}-device`}>
+            <Input id={`${ids}-device`} value={details.browserDevice} placeholder="e.g. Chrome 128, iPhone 15" onChange={set("browserDevice")} />
+          </Field>
+          <Field label="Assigned Tester" htmlFor={`${ids}-tester`}>
+            <Input id={`${ids}-tester`} value={details.tester} placeholder="Optional" onChange={set("tester")} />
+          </Field>
+        </div>
+        <Field label="Notes" htmlFor={`${ids}-notes`}>
+          <textarea
+            id={`${ids}-notes`}
+            rows={3}
+            value={details.notes}
+            placeholder="Optional"
+            onChange={set("notes")}
+            className={`${FIELD_CLASS} resize-none px-3 py-2 placeholder:text-muted-foreground`}
+          />
+        </Field>
+      </div>
+      <DialogFooter>
+        <Button variant="outline" onClick={onCancel}>
+          Cancel
+        </Button>
+        <Button onClick={() => onSave(details)}>Save Changes</Button>
+      </DialogFooter>
+    </>
+  );
+}
