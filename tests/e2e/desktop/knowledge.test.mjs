@@ -205,7 +205,7 @@ describe("the Knowledge Hub on the desktop", () => {
     assert.deepEqual(await rows(payments), ["Alpha", "Beta", "Gamma"]);
 
     // "n" outside any field: a blank article in the first category.
-    await click("section[aria-label='Article']");
+    await click("[data-slot='article-attachments']", { fx: 0.9 });
     xdotool("key", "n");
     const blank = await waitFor(async () => (await app.driver.findElements(By.xpath("//button[normalize-space(.)='Blank Article']")))[0], {
       what: "the New Article dialog",

@@ -57,6 +57,8 @@ const rowsOf = (categoryId: string) =>
   [...nav().querySelectorAll<HTMLElement>(`[data-category-id="${categoryId}"] [data-article-id]`)].map((row) => row.textContent);
 const pinnedRows = () =>
   [...(screen.queryByRole("region", { name: "Pinned" })?.querySelectorAll<HTMLElement>("[data-article-id]") ?? [])].map((row) => row.textContent);
+// The title field of the article shown in the editor.
+const shownTitle = () => (within(screen.getByRole("region", { name: "Article" })).getByRole("textbox", { name: "Title" }) as HTMLInputElement).value;
 const row = (categoryId: string, articleId: string) => nav().querySelector<HTMLElement>(`[data-row-key="${categoryId}:${articleId}"]`)!;
 
 async function activity() {
@@ -177,7 +179,7 @@ describe("navigation", () => {
       ],
     });
     const pane = screen.getByRole("region", { name: "Article" });
-    expect(within(pane).getByRole("heading", { name: "From the link" })).toBeTruthy();
+    expect(shownTitle()).toBe("From the link");
     // Shown as typed, never as markup.
     expect(within(pane).getByText(/<script>x<\/script>/)).toBeTruthy();
     expect(pane.querySelector("script")).toBeNull();
@@ -185,7 +187,7 @@ describe("navigation", () => {
     expect(shownCategories()).toContainEqual(["postman", true]);
 
     await user.click(within(row("known-issues", "b")).getByText("Last opened"));
-    expect(within(pane).getByRole("heading", { name: "Last opened" })).toBeTruthy();
+    expect(shownTitle()).toBe("Last opened");
     expect(localStorage.getItem(NAV_LAST_ARTICLE_KEY)).toBe("b");
     await settle();
     expect((await stored("b"))!.viewedAt > at(10)).toBe(true);
@@ -193,7 +195,7 @@ describe("navigation", () => {
     // The keyboard opens a focused row too.
     row("postman", "a").focus();
     await user.keyboard(" ");
-    expect(within(pane).getByRole("heading", { name: "From the link" })).toBeTruthy();
+    expect(shownTitle()).toBe("From the link");
     expect(localStorage.getItem(NAV_LAST_ARTICLE_KEY)).toBe("a");
   });
 });
@@ -409,7 +411,7 @@ describe("article actions", () => {
     });
     await menuAction(user, "Alpha", "Duplicate");
     await waitFor(() => expect(rowsOf("known-issues")).toEqual(["Alpha", "Alpha (Copy)"]));
-    expect(within(screen.getByRole("region", { name: "Article" })).getByRole("heading", { name: "Alpha (Copy)" })).toBeTruthy();
+    expect(shownTitle()).toBe("Alpha (Copy)");
     await settle();
     const copy = (await mocks.provider.listKnowledgeArticles()).find((article) => article.title === "Alpha (Copy)")!;
     expect(copy).toMatchObject({ order: 2, pinned: false, tags: ["x"], deletedAt: null });
@@ -421,7 +423,7 @@ describe("article actions", () => {
   test("archive, restore and delete forever, each confirmed and logged", async () => {
     localStorage.setItem(NAV_LAST_ARTICLE_KEY, "a");
     const user = await renderWith({ articles: [makeArticle({ id: "a", title: "", categoryId: "known-issues", updatedAt: at(1) })] });
-    expect(within(screen.getByRole("region", { name: "Article" })).getByRole("heading", { name: "Untitled" })).toBeTruthy();
+    expect(shownTitle()).toBe("");
     await menuAction(user, "Untitled", "Delete");
     let dialog = await screen.findByRole("alertdialog");
     expect(within(dialog).getByText("Move this article to the Archive?")).toBeTruthy();
@@ -511,7 +513,7 @@ describe("keyboard", () => {
     const dialog = await screen.findByRole("dialog", { name: "New Article" });
     await user.click(within(dialog).getByRole("button", { name: "Blank Article" }));
     await waitFor(() => expect(screen.queryByRole("dialog", { name: "New Article" })).toBeNull());
-    expect(within(screen.getByRole("region", { name: "Article" })).getByRole("heading", { name: "Untitled" })).toBeTruthy();
+    expect(shownTitle()).toBe("");
     await settle();
     const created = (await mocks.provider.listKnowledgeArticles()).find((article) => article.id !== "a")!;
     // No category chosen: the first one.
@@ -519,12 +521,23 @@ describe("keyboard", () => {
     expect(await activity()).toEqual(['Created Knowledge Hub article "Untitled"']);
   });
 
-  test("Create Article from a category's menu files a blank article there", async () => {
+  test.each([
+    ["Blank Article", { title: "", content: "", categoryId: "automation", order: 1 }],
+    [
+      "SQL Snippets",
+      {
+        title: "SQL Snippets",
+        content: "# SQL Snippets — {Topic}\n\n```sql\nSELECT *\nFROM table_name\nWHERE condition = 'value';\n```\n\n## When to use\n",
+        categoryId: "sql-queries",
+        order: 0,
+      },
+    ],
+  ])("from Automation's menu, %s is filed by its template, else there", async (tile, expected) => {
     const user = await renderWith({ articles: [makeArticle({ id: "a", categoryId: "automation" })] });
     await menuAction(user, "Automation", "Create Article");
-    await user.click(within(await screen.findByRole("dialog", { name: "New Article" })).getByRole("button", { name: "Blank Article" }));
+    await user.click(within(await screen.findByRole("dialog", { name: "New Article" })).getByRole("button", { name: tile }));
     await settle();
     const created = (await mocks.provider.listKnowledgeArticles()).find((article) => article.id !== "a")!;
-    expect(created).toMatchObject({ categoryId: "automation", order: 1 });
+    expect(created).toMatchObject(expected);
   });
 });

@@ -28,7 +28,7 @@ import { useKnowledge } from "@/lib/stores/use-knowledge";
 import { EMPTY_SELECTION, selectionClick, type Selection } from "@/lib/suites/selection";
 import { toast } from "@/lib/toast";
 import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
-import { ArticleView } from "./article-view";
+import { ArticleEditor } from "./article-editor";
 import { CategoryDialog } from "./category-dialog";
 import { KNOWLEDGE_SEARCH_INPUT_ID, KnowledgeNav, type KnowledgeView } from "./knowledge-nav";
 import { NewArticleDialog } from "./new-article-dialog";
@@ -359,8 +359,7 @@ export function KnowledgeWorkspace() {
       />
       <section aria-label="Article" className="min-w-0 flex-1">
         {selectedArticle ? (
-          <ArticleView
-            key={selectedArticle.id}
+          <ArticleEditor
             article={selectedArticle}
             categories={categories}
             onChange={saveArticle}

@@ -1,0 +1,413 @@
+"use client";
+
+import {
+  BoldIcon,
+  CodeIcon,
+  EyeIcon,
+  Heading1Icon,
+  Heading2Icon,
+  Heading3Icon,
+  ImageIcon,
+  ItalicIcon,
+  LinkIcon,
+  ListChecksIcon,
+  ListIcon,
+  ListOrderedIcon,
+  MinusIcon,
+  PencilIcon,
+  PinIcon,
+  QuoteIcon,
+  TableIcon,
+  Trash2Icon,
+  UnderlineIcon,
+  type LucideIcon,
+} from "lucide-react";
+import { Fragment, useCallback, useEffect, useRef, useState, type ClipboardEvent, type DragEvent } from "react";
+import { Button } from "@/components/ui/button";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
+import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { formatRelativeTime } from "@/lib/format";
+import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
+import { carriesFiles } from "@/lib/knowledge/attachments";
+import { ARTICLE_STATUS_LABELS } from "@/lib/knowledge/constants";
+import { applyCommand, evidenceImageMarkdown, insertBlock, TOOLBAR_COMMANDS, type TextEdit } from "@/lib/knowledge/markdown-commands";
+import { nowIso } from "@/lib/storage/types";
+import { getKnowledgeSnapshot } from "@/lib/stores/knowledge-store";
+import { toast } from "@/lib/toast";
+import { ARTICLE_STATUSES, type ArticleStatus, type KnowledgeArticle, type KnowledgeCategory } from "@/lib/types/knowledge";
+import { cn } from "@/lib/utils";
+import { ArticleAttachments, useAttachmentOpener } from "./article-attachments";
+import { CategoryIcon } from "./category-icon";
+import { MarkdownPreview } from "./markdown-preview";
+
+export const AUTOSAVE_DELAY_MS = 1_200;
+
+export type EditorViewMode = "edit" | "split" | "preview";
+
+export interface ArticleEditorProps {
+  article: KnowledgeArticle;
+  categories: readonly KnowledgeCategory[];
+  onChange: (article: KnowledgeArticle) => void;
+  // Opens the archive confirmation.
+  onDelete: () => void;
+}
+
+type ToolbarCommand = keyof typeof TOOLBAR_COMMANDS;
+type ToolbarButton = { label: string; icon: LucideIcon; command: ToolbarCommand | "image" };
+
+const TOOLBAR_GROUPS: ToolbarButton[][] = [
+  [
+    { label: "Heading 1", icon: Heading1Icon, command: "heading1" },
+    { label: "Heading 2", icon: Heading2Icon, command: "heading2" },
+    { label: "Heading 3", icon: Heading3Icon, command: "heading3" },
+  ],
+  [
+    { label: "Bold", icon: BoldIcon, command: "bold" },
+    { label: "Italic", icon: ItalicIcon, command: "italic" },
+    { label: "Underline", icon: UnderlineIcon, command: "underline" },
+  ],
+  [
+    { label: "Bullet list", icon: ListIcon, command: "bulletList" },
+    { label: "Numbered list", icon: ListOrderedIcon, command: "numberedList" },
+    { label: "Task checklist", icon: ListChecksIcon, command: "taskList" },
+  ],
+  [
+    { label: "Blockquote", icon: QuoteIcon, command: "blockquote" },
+    { label: "Code block", icon: CodeIcon, command: "codeBlock" },
+    { label: "Table", icon: TableIcon, command: "table" },
+    { label: "Horizontal rule", icon: MinusIcon, command: "horizontalRule" },
+  ],
+  [
+    { label: "Link", icon: LinkIcon, command: "link" },
+    { label: "Insert image", icon: ImageIcon, command: "image" },
+  ],
+];
+
+const VIEW_MODES: { mode: EditorViewMode; label: string; icon?: LucideIcon }[] = [
+  { mode: "edit", label: "Edit", icon: PencilIcon },
+  { mode: "split", label: "Split" },
+  { mode: "preview", label: "Preview", icon: EyeIcon },
+];
+
+interface Draft {
+  id: string;
+  title: string;
+  content: string;
+}
+
+// The article as the store holds it now: saves merge into it, so changes
+// made meanwhile (status, pin, attachments) are kept.
+function storedArticle(id: string): KnowledgeArticle | undefined {
+  return getKnowledgeSnapshot().articles.find((article) => article.id === id);
+}
+
+function firstImage(files: FileList | null | undefined): File | undefined {
+  return [...(files ?? [])].find((file) => file.type.startsWith("image/"));
+}
+
+export function ArticleEditor({ article, categories, onChange, onDelete }: ArticleEditorProps) {
+  const [mode, setMode] = useState<EditorViewMode>("edit");
+  const [local, setLocal] = useState<Draft>({ id: article.id, title: article.title, content: article.content });
+  // Another article opened: start from its stored text (the earlier one's
+  // pending save has run in the effect below).
+  let shown = local;
+  if (local.id !== article.id) {
+    shown = { id: article.id, title: article.title, content: article.content };
+    setLocal(shown);
+  }
+
+  const textarea = useRef<HTMLTextAreaElement>(null);
+  const imageInput = useRef<HTMLInputElement>(null);
+  const draft = useRef<Draft>(shown);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const onChangeRef = useRef(onChange);
+  onChangeRef.current = onChange;
+  const fallback = useRef(article);
+  fallback.current = article;
+
+  const latest = useCallback((id: string) => storedArticle(id) ?? (fallback.current.id === id ? fallback.current : undefined), []);
+
+  // Saves the given text into the article as stored now.
+  const save = useCallback(
+    (text: Draft) => {
+      clearTimeout(timer.current);
+      timer.current = undefined;
+      const stored = latest(text.id);
+      if (!stored) return;
+      onChangeRef.current({ ...stored, title: text.title, content: text.content, updatedAt: nowIso() });
+    },
+    [latest],
+  );
+
+  const flush = useCallback(() => {
+    if (timer.current !== undefined) save(draft.current);
+  }, [save]);
+
+  // A pending save belongs to the article it was typed in: it runs before
+  // another article is opened and when the editor goes away.
+  useEffect(() => flush, [article.id, flush]);
+
+  // Another article opened (its pending save has run above), or a rename
+  // from the navigation, unless typing is waiting to be saved.
+  useEffect(() => {
+    const switched = draft.current.id !== article.id;
+    if (!switched && timer.current !== undefined) return;
+    if (!switched && draft.current.title === article.title && draft.current.content === article.content) return;
+    draft.current = { id: article.id, title: article.title, content: article.content };
+    setLocal(draft.current);
+  }, [article.id, article.title, article.content]);
+
+  useEffect(() => {
+    window.addEventListener("pagehide", flush);
+    return () => window.removeEventListener("pagehide", flush);
+  }, [flush]);
+
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== "s") return;
+      event.preventDefault();
+      save(draft.current);
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [save]);
+
+  const unsaved = shown.title !== article.title || shown.content !== article.content;
+
+  function changeText(next: Partial<Omit<Draft, "id">>) {
+    const text = { ...draft.current, ...next };
+    draft.current = text;
+    setLocal(text);
+    clearTimeout(timer.current);
+    timer.current = undefined;
+    const stored = latest(text.id);
+    if (stored && (stored.title !== text.title || stored.content !== text.content)) {
+      timer.current = setTimeout(() => save(draft.current), AUTOSAVE_DELAY_MS);
+    }
+  }
+
+  function applyEdit(edit: TextEdit) {
+    changeText({ content: edit.text });
+    requestAnimationFrame(() => {
+      const area = textarea.current;
+      if (!area) return;
+      area.focus();
+      area.setSelectionRange(edit.selectionStart, edit.selectionEnd);
+    });
+  }
+
+  function runCommand(command: ToolbarCommand) {
+    const area = textarea.current;
+    const text = draft.current.content;
+    const start = area?.selectionStart ?? text.length;
+    const end = area?.selectionEnd ?? text.length;
+    applyEdit(applyCommand(text, start, end, TOOLBAR_COMMANDS[command]));
+  }
+
+  async function embedImage(file: File) {
+    if (!file.type.startsWith("image/")) return;
+    const articleId = draft.current.id;
+    const id = crypto.randomUUID();
+    try {
+      await getEvidenceFileStore().write(id, file);
+    } catch (error) {
+      toast.error(`Couldn't add the image "${file.name}": ${error instanceof Error ? error.message : String(error)}`);
+      return;
+    }
+    const markdown = evidenceImageMarkdown(file.name, id);
+    if (draft.current.id !== articleId) {
+      // Another article was opened while the bytes were written.
+      const stored = latest(articleId);
+      if (stored) onChangeRef.current({ ...stored, content: insertBlock(stored.content, stored.content.length, stored.content.length, markdown).text, updatedAt: nowIso() });
+      return;
+    }
+    const area = textarea.current;
+    const text = draft.current.content;
+    const start = area?.selectionStart ?? text.length;
+    applyEdit(insertBlock(text, start, start, markdown));
+  }
+
+  function onPaste(event: ClipboardEvent<HTMLTextAreaElement>) {
+    if (event.clipboardData.files.length === 0) return;
+    const image = firstImage(event.clipboardData.files);
+    event.preventDefault();
+    if (image) void embedImage(image);
+  }
+
+  function onDrop(event: DragEvent<HTMLTextAreaElement>) {
+    if (event.dataTransfer.files.length === 0) return;
+    event.preventDefault();
+    const image = firstImage(event.dataTransfer.files);
+    if (image) void embedImage(image);
+  }
+
+  function saveField(change: Partial<KnowledgeArticle>) {
+    const stored = latest(article.id) ?? article;
+    onChange({ ...stored, ...change, updatedAt: nowIso() });
+  }
+
+  const opener = useAttachmentOpener();
+  const openAttachment = opener.open;
+  const openEvidence = useCallback((id: string, name: string) => openAttachment({ id, name, mimeType: "" }), [openAttachment]);
+  const category = categories.find((candidate) => candidate.id === article.categoryId);
+
+  return (
+    <article data-slot="article-editor" aria-label="Article editor" className="flex h-full min-w-0 flex-col">
+      <header className="flex flex-col gap-2 border-b border-border px-4 py-3">
+        <div className="flex items-center gap-2">
+          <input
+            aria-label="Title"
+            value={shown.title}
+            placeholder="Untitled"
+            onChange={(event) => changeText({ title: event.target.value })}
+            className="min-w-0 flex-1 bg-transparent text-lg font-semibold outline-none placeholder:text-muted-foreground"
+          />
+          <span role="status" className="shrink-0 text-xs text-muted-foreground">
+            {unsaved ? "Saving…" : "Saved"}
+          </span>
+          <Tooltip>
+            <TooltipTrigger
+              render={
+                <Button
+                  variant="ghost"
+                  size="icon-sm"
+                  aria-label={article.pinned ? "Unpin" : "Pin"}
+                  aria-pressed={article.pinned}
+                  onClick={() => saveField({ pinned: !(latest(article.id) ?? article).pinned })}
+                />
+              }
+            >
+              <PinIcon className={cn(article.pinned && "fill-amber-500 text-amber-500")} />
+            </TooltipTrigger>
+            <TooltipContent>{article.pinned ? "Unpin" : "Pin to top"}</TooltipContent>
+          </Tooltip>
+          <Button variant="ghost" size="icon-sm" aria-label="Delete article" onClick={onDelete}>
+            <Trash2Icon />
+          </Button>
+        </div>
+        <div className="flex flex-wrap items-center gap-2 text-xs text-muted-foreground">
+          <Select value={article.categoryId} onValueChange={(value) => typeof value === "string" && saveField({ categoryId: value })}>
+            <SelectTrigger aria-label="Category" className="h-7 text-xs text-foreground">
+              <SelectValue>
+                {() =>
+                  category ? (
+                    <span className="flex items-center gap-1.5">
+                      <CategoryIcon icon={category.icon} color={category.color} className="size-3.5" />
+                      {category.name}
+                    </span>
+                  ) : (
+                    "Category"
+                  )
+                }
+              </SelectValue>
+            </SelectTrigger>
+            <SelectContent>
+              {categories.map((option) => (
+                <SelectItem key={option.id} value={option.id}>
+                  <CategoryIcon icon={option.icon} color={option.color} className="size-4" />
+                  {option.name}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+          <select
+            aria-label="Status"
+            value={article.status}
+            onChange={(event) => saveField({ status: event.target.value as ArticleStatus })}
+            className="h-7 rounded-md border border-border bg-background px-2 text-xs text-foreground outline-none focus-visible:ring-2 focus-visible:ring-ring"
+          >
+            {ARTICLE_STATUSES.map((status) => (
+              <option key={status} value={status}>
+                {ARTICLE_STATUS_LABELS[status]}
+              </option>
+            ))}
+          </select>
+          <span>{`By ${article.author || "Unknown"} · Updated ${formatRelativeTime(article.updatedAt)}`}</span>
+        </div>
+      </header>
+
+      <div role="toolbar" aria-label="Formatting" className="flex flex-wrap items-center gap-0.5 border-b border-border px-2 py-1">
+        {TOOLBAR_GROUPS.map((group, index) => (
+          <Fragment key={group[0].label}>
+            {index > 0 && <span aria-hidden className="mx-1 h-5 w-px bg-border" />}
+            {group.map((button) => (
+              <Tooltip key={button.label}>
+                <TooltipTrigger
+                  render={
+                    <Button
+                      type="button"
+                      variant="ghost"
+                      size="icon-sm"
+                      className="size-7"
+                      aria-label={button.label}
+                      // Keeps the text area's selection.
+                      onMouseDown={(event) => event.preventDefault()}
+                      onClick={() => (button.command === "image" ? imageInput.current?.click() : runCommand(button.command))}
+                    />
+                  }
+                >
+                  <button.icon />
+                </TooltipTrigger>
+                <TooltipContent>{button.label}</TooltipContent>
+              </Tooltip>
+            ))}
+          </Fragment>
+        ))}
+        <div role="group" aria-label="View" className="ml-auto flex items-center gap-0.5 rounded-md bg-muted p-0.5">
+          {VIEW_MODES.map(({ mode: value, label, icon: Icon }) => (
+            <button
+              key={value}
+              type="button"
+              aria-pressed={mode === value}
+              onClick={() => setMode(value)}
+              className={cn(
+                "inline-flex h-6 items-center gap-1 rounded px-2 text-xs outline-none focus-visible:ring-2 focus-visible:ring-ring [&_svg]:size-3.5",
+                mode === value ? "bg-background text-foreground shadow-sm" : "text-muted-foreground hover:text-foreground",
+              )}
+            >
+              {Icon && <Icon aria-hidden />}
+              {label}
+            </button>
+          ))}
+        </div>
+        <input
+          ref={imageInput}
+          type="file"
+          accept="image/*"
+          hidden
+          onChange={(event) => {
+            const file = event.target.files?.[0];
+            event.target.value = "";
+            if (file) void embedImage(file);
+          }}
+        />
+      </div>
+
+      <div className="flex min-h-0 flex-1">
+        {mode !== "preview" && (
+          <textarea
+            ref={textarea}
+            aria-label="Content"
+            value={shown.content}
+            placeholder="Write in Markdown…"
+            spellCheck={false}
+            onChange={(event) => changeText({ content: event.target.value })}
+            onPaste={onPaste}
+            // Accepting file drags is what lets the desktop host hand over the dropped files.
+            onDragOver={(event) => carriesFiles(event) && event.preventDefault()}
+            onDrop={onDrop}
+            className={cn("min-h-0 min-w-0 flex-1 resize-none bg-transparent p-4 font-mono text-sm leading-relaxed outline-none", mode === "split" && "w-1/2")}
+          />
+        )}
+        {mode === "split" && <div aria-hidden className="w-px shrink-0 bg-border" />}
+        {mode !== "edit" && (
+          <section aria-label="Preview" className={cn("min-h-0 min-w-0 flex-1 overflow-y-auto p-4", mode === "split" && "w-1/2")}>
+            <MarkdownPreview content={shown.content} onOpenEvidence={openEvidence} />
+          </section>
+        )}
+      </div>
+
+      <ArticleAttachments article={article} latest={latest} onChange={onChange} opener={opener} />
+    </article>
+  );
+}
