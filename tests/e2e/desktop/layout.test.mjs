@@ -172,8 +172,11 @@ describe("every page in the default 800×600 window", () => {
   test("the indicator shows its whole text before any provider is set up", async () => {
     await clickButton(app, "Launch Workspace");
     await pageReady(app, "Dashboard");
-    await waitFor(async () => (await measure(app.driver)).indicator?.text === "Anthropic · Not configured", {
+    let last;
+    await waitFor(async () => (last = (await measure(app.driver)).indicator?.text) === "Anthropic · Not configured", {
       what: "the indicator to settle",
+    }).catch((error) => {
+      throw new Error(`${error.message}; it shows ${JSON.stringify(last)}`);
     });
     await screenshot(app, join(SHOTS, "dashboard-not-configured.png"));
     assertIndicatorWhole((await measure(app.driver)).indicator, "Anthropic · Not configured");
