@@ -1,7 +1,7 @@
 "use client";
 
 import { DownloadIcon, ImageIcon, Minimize2Icon, UploadIcon, VideoIcon } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useFileDrop } from "@/components/evidence/files-tab";
 import { Button } from "@/components/ui/button";
 import { formatFileSize, percentReduced } from "@/lib/format";
@@ -17,10 +17,19 @@ type Mode = "image" | "video";
 
 const messageOf = (error: unknown, fallback: string) => (error instanceof Error && error.message !== "" ? error.message : fallback);
 
-// An object URL for as long as the blob is shown.
+// An object URL for as long as the blob is shown; made in the effect so a
+// re-run effect never leaves a revoked URL on screen.
 function useObjectUrl(blob: Blob | null): string | null {
-  const url = useMemo(() => (blob ? URL.createObjectURL(blob) : null), [blob]);
-  useEffect(() => () => (url ? URL.revokeObjectURL(url) : undefined), [url]);
+  const [url, setUrl] = useState<string | null>(null);
+  useEffect(() => {
+    if (!blob) {
+      setUrl(null);
+      return;
+    }
+    const made = URL.createObjectURL(blob);
+    setUrl(made);
+    return () => URL.revokeObjectURL(made);
+  }, [blob]);
   return url;
 }
 
