@@ -66,6 +66,10 @@ echo "generation overhead, 60-case answer   [budget: ≤ 300 ms]"
 # cases, in the page through the real SQL bridge (budget ≤ 150 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/storage.mjs"
 
+# Download Backup, Delete Everything and Restore of 1,000 suites and 200 MB
+# of evidence through the Settings page, with the longest frame gap of each.
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/backup.mjs"
+
 # 200 concurrent HTTP bridge calls to a loopback server; the main thread's
 # longest stall meanwhile (aim: ≤ 100 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/http-bridge.mjs"
@@ -87,6 +91,11 @@ TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node
 # column is per export, in ms).
 echo "export of a 500-case suite: Excel / Test Plan PDF / Execution Summary Report   [budget: ≤ 2 s / ≤ 4 s / < 4 s]"
 (cd "$root/web" && NEXT_TELEMETRY_DISABLED=1 npx vitest bench --run --dir ../bench exports.bench)
+
+# Trends, flaky detection and risk over 200 runs of a 500-case suite, all
+# three together (budget ≤ 200 ms; the mean column is per pass, in ms).
+echo "execution analyses, 200 runs x 500 cases   [budget: ≤ 200 ms]"
+(cd "$root/web" && NEXT_TELEMETRY_DISABLED=1 npx vitest bench --run --dir ../bench analysis.bench)
 
 # A 200 MiB file of each kind through the File Generator in the real window:
 # the total time and the page thread's longest stall meanwhile (budget: no

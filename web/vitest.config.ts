@@ -18,7 +18,16 @@ export default defineConfig({
     // case; on a busy two-core runner that alone can pass the 5 s default.
     testTimeout: 20_000,
     projects: [
-      { extends: true, test: { name: "web", include: ["**/*.test.{ts,tsx}"], exclude: [...EXCLUDED, LOCAL_TIME_TESTS] } },
+      // The benchmarks live in bench/, beside web/, and run in this project only.
+      {
+        extends: true,
+        test: {
+          name: "web",
+          include: ["**/*.test.{ts,tsx}"],
+          exclude: [...EXCLUDED, LOCAL_TIME_TESTS],
+          benchmark: { include: ["../bench/**/*.bench.ts"] },
+        },
+      },
       ...TIME_ZONES.map((zone) => ({
         extends: true as const,
         test: { name: `web ${zone}`, include: [LOCAL_TIME_TESTS], exclude: EXCLUDED, env: { TZ: zone } },

@@ -1,21 +1,23 @@
 "use client";
 
 import { useSearchParams } from "next/navigation";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
 import { LoadFailure } from "@/components/common/load-failure";
 import { completeExecutionRun, reopenExecutionRun, startExecutionRun } from "@/lib/executions/run-operations";
 import { runNumberForSuite } from "@/lib/executions/runs";
 import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
 import type { ExecutionRun, ExecutorView } from "@/lib/types/execution";
-import { DefectsView } from "./defects-view";
 import { ExecutionHistory } from "./execution-history";
 import { ExecutionsHome } from "./executions-home";
-import { RiskView } from "./risk-view";
 import { RunSummary } from "./run-summary";
 import { RunWorkspace } from "./run-workspace";
 import { StartRunDialog } from "./start-run-dialog";
-import { TrendsView } from "./trends-view";
 import { useExecutionSuites } from "./use-execution-suites";
+
+// The analysis views carry the chart library; the home loads without it.
+const TrendsView = lazy(() => import("./trends-view").then((module) => ({ default: module.TrendsView })));
+const DefectsView = lazy(() => import("./defects-view").then((module) => ({ default: module.DefectsView })));
+const RiskView = lazy(() => import("./risk-view").then((module) => ({ default: module.RiskView })));
 
 interface StartDialogState {
   open: boolean;
@@ -104,6 +106,8 @@ export function ExecutorWorkspace() {
   if (currentRun && currentSuite && view === "workspace") {
     shown = (
       <RunWorkspace
+        // A fresh draft per run: another run's screen never inherits it.
+        key={currentRun.id}
         run={currentRun}
         suite={currentSuite}
         allRuns={allRuns}
@@ -150,7 +154,7 @@ export function ExecutorWorkspace() {
 
   return (
     <>
-      {shown}
+      <Suspense fallback={<ExecutorLoading />}>{shown}</Suspense>
       <StartRunDialog
         open={dialog.open}
         onOpenChange={(open) => setDialog((state) => ({ ...state, open }))}

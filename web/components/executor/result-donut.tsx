@@ -12,18 +12,24 @@ const SEGMENTS = [
   { key: "no_run", className: "text-muted-foreground" },
 ] as const;
 
+// Each segment's length and where it starts along the ring.
+function donutArcs(counts: RunCounts) {
+  const sum = counts.pass + counts.fail + counts.blocked + counts.no_run;
+  const arcs: { key: (typeof SEGMENTS)[number]["key"]; tone: string; length: number; offset: number }[] = [];
+  let offset = 0;
+  for (const { key, className: tone } of SEGMENTS) {
+    const value = counts[key];
+    if (sum === 0 || value === 0) continue;
+    const length = (value / sum) * CIRCUMFERENCE;
+    arcs.push({ key, tone, length, offset });
+    offset += length;
+  }
+  return arcs;
+}
+
 // N/A results have no segment, so the ring shows what was decided and what is left.
 export function ResultDonut({ counts, total, className }: { counts: RunCounts; total: number; className?: string }) {
-  const sum = counts.pass + counts.fail + counts.blocked + counts.no_run;
-  let offset = 0;
-  const arcs = SEGMENTS.flatMap(({ key, className: tone }) => {
-    const value = counts[key];
-    if (sum === 0 || value === 0) return [];
-    const length = (value / sum) * CIRCUMFERENCE;
-    const arc = { key, tone, length, offset };
-    offset += length;
-    return [arc];
-  });
+  const arcs = donutArcs(counts);
   return (
     <div data-slot="result-donut" className={cn("relative size-35 shrink-0", className)}>
       <svg viewBox="0 0 140 140" className="size-full -rotate-90" aria-hidden>

@@ -2,6 +2,7 @@
 
 import { Button } from "@/components/ui/button";
 import { useAuth } from "@/lib/use-auth";
+import { AutoBackupCard, BackupRestoreCard, DataManagementCard } from "./backup-cards";
 import { SettingsCard, SettingsRow } from "./settings-card";
 
 export function initialsOf(name: string): string {
@@ -49,7 +50,9 @@ export function GeneralTab() {
           </SettingsRow>
         </SettingsCard>
       )}
-      {/* Backup & Restore, Auto Backup and Data Management go here. */}
+      <BackupRestoreCard />
+      <AutoBackupCard />
+      <DataManagementCard />
     </div>
   );
 }

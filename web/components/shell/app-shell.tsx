@@ -2,6 +2,7 @@
 
 import { useCallback, useState, type ReactNode } from "react";
 import { AlarmOverlay } from "@/components/tools/alarm-overlay";
+import { AutoBackupPoller } from "./auto-backup-poller";
 import { GenerationBanner } from "./generation-banner";
 import { LegacyImportRunner } from "./legacy-import-runner";
 import { Sidebar } from "./sidebar";
@@ -35,7 +36,7 @@ export function AppShell({ children }: { children: ReactNode }) {
 
   return (
     <div data-slot="app-shell" className="flex min-h-screen flex-col">
-      {/* Mounted here as they land: the auto-backup poller. */}
+      <AutoBackupPoller />
       <LegacyImportRunner />
       <AlarmOverlay />
       <Topbar collapsed={collapsed} onToggleCollapsed={toggle} />

@@ -134,3 +134,18 @@ describe("loading the run store", () => {
     expect(host.rows("SELECT id FROM execution_runs ORDER BY id").map((row) => row.id)).toEqual(["edited", "recent"]);
   });
 });
+
+test("filed bug references are added to the stored case, joined by \", \"; other cases and members stay", async () => {
+  await mocks.provider.saveExecutionRun(makeRun({ id: "r1", notes: "kept", results: results({ a: "fail", b: "pass" }) }));
+  const { operations } = await loaded();
+  await expect(operations.appendDefectReference("r1", "a", "SHOP-1 (https://x/browse/SHOP-1)")).resolves.toBe(true);
+  await expect(operations.appendDefectReference("r1", "a", "SHOP-2 (https://x/browse/SHOP-2)")).resolves.toBe(true);
+  // A case never saved in the run gets an entry of its own.
+  await operations.appendDefectReference("r1", "new", "#4 (https://t/c/4)");
+  const run = await stored("r1");
+  expect(run?.results.a).toMatchObject({ result: "fail", defectRef: "SHOP-1 (https://x/browse/SHOP-1), SHOP-2 (https://x/browse/SHOP-2)" });
+  expect(run?.results.b.defectRef).toBe("");
+  expect(run?.results.new).toMatchObject({ testCaseId: "new", result: "no_run", defectRef: "#4 (https://t/c/4)" });
+  expect(run?.notes).toBe("kept");
+  await expect(operations.appendDefectReference("gone", "a", "x")).resolves.toBe(false);
+});

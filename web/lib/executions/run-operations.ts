@@ -5,6 +5,7 @@
 import { activityMessages } from "@/lib/activity/messages";
 import { logActivity } from "@/lib/stores/activity-store";
 import {
+  executionRunsStore,
   removeExecutionRun,
   restoreExecutionRun,
   saveExecutionRun,
@@ -12,7 +13,7 @@ import {
 } from "@/lib/stores/execution-runs-store";
 import { toast } from "@/lib/toast";
 import type { ExecutionRun } from "@/lib/types/execution";
-import { completedRun, duplicateRun, reopenedRun } from "./runs";
+import { completedRun, duplicateRun, reopenedRun, withDefectReference } from "./runs";
 
 // Each resolves true once the change is stored.
 export async function startExecutionRun(run: ExecutionRun): Promise<boolean> {
@@ -65,4 +66,15 @@ export async function deleteRunForever(run: ExecutionRun): Promise<boolean> {
   const stored = await removeExecutionRun(run.id);
   if (stored) toast.success(`Permanently deleted "${run.name}"`);
   return stored;
+}
+
+// Adds a filed bug's reference to the case in the run as stored now, so
+// nothing else of the run is overwritten. Resolves true once stored.
+export async function appendDefectReference(runId: string, testCaseId: string, reference: string): Promise<boolean> {
+  // A failed load has been shown by the store already.
+  const loaded = await executionRunsStore.ensureLoaded().then(() => true, () => false);
+  if (!loaded) return false;
+  const run = executionRunsStore.get()?.find((cached) => cached.id === runId);
+  if (!run) return false;
+  return saveExecutionRun(withDefectReference(run, testCaseId, reference));
 }

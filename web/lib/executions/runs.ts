@@ -1,6 +1,7 @@
 import type { TestSuite } from "@/lib/generation/types";
-import type { ExecutionRun } from "@/lib/types/execution";
+import { testCaseExecutionSchema, type ExecutionRun } from "@/lib/types/execution";
 import { computeRunCounts } from "./counts";
+import { appendDefectRef } from "./defect-refs";
 import { testCaseIds } from "./execution-suite";
 
 export const UNKNOWN_SUITE_NAME = "Unknown suite";
@@ -113,4 +114,12 @@ export function completedRun(run: ExecutionRun, now: string = new Date().toISOSt
 
 export function reopenedRun(run: ExecutionRun): ExecutionRun {
   return { ...run, status: "in_progress", completedAt: null };
+}
+
+// The run with a filed bug's reference added to the case's defect reference
+// (", " between references); a case with no entry yet gets one.
+export function withDefectReference(run: ExecutionRun, testCaseId: string, reference: string): ExecutionRun {
+  const entry = run.results[testCaseId] ?? testCaseExecutionSchema.parse({ testCaseId });
+  const defectRef = appendDefectRef(entry.defectRef, reference);
+  return { ...run, results: { ...run.results, [testCaseId]: { ...entry, defectRef } } };
 }

@@ -174,10 +174,10 @@ describe("records", () => {
     ]);
   });
 
-  test("a save of an existing id keeps its owner and creation column and replaces the rest", async () => {
+  test("a save of an existing id keeps its creation column and replaces the rest", async () => {
     const provider = host.provider({ userKey: () => ALICE });
     await provider.saveTestSuite(makeSuite({ id: "s", featureName: "Old" }));
-    await host.provider({ userKey: () => BOB }).saveTestSuite(makeSuite({ id: "s", featureName: "New", createdAt: "2030-01-01T00:00:00.000Z" }));
+    await provider.saveTestSuite(makeSuite({ id: "s", featureName: "New", createdAt: "2030-01-01T00:00:00.000Z" }));
     expect(host.rows("SELECT user_email, feature_name, created_at FROM test_suites")).toEqual([
       { user_email: ALICE, feature_name: "New", created_at: "2026-01-01T10:00:00.000Z" },
     ]);
@@ -218,6 +218,27 @@ describe("records", () => {
     await alice.removeExecutionRun("r");
     expect(await alice.listTestSuites()).toEqual([]);
     expect(await alice.listExecutionRuns()).toEqual([]);
+  });
+
+  test("a save of an id that another user's row holds leaves that row alone", async () => {
+    const alice = host.provider({ userKey: () => ALICE });
+    await alice.saveTestSuite(makeSuite({ id: "s" }));
+    await alice.saveExecutionRun(makeRun({ id: "r" }));
+    await alice.saveEvidenceCase(makeEvidenceCase({ id: "c" }));
+    await alice.saveEvidenceItem(makeEvidenceItem({ id: "i" }));
+    await alice.saveKnowledgeArticle(makeArticle({ id: "a" }));
+    await alice.saveKnowledgeCategory(makeCategory({ id: "k" }));
+    await alice.logActivity("Alice's", undefined, "e");
+    const before = dump();
+    const bob = host.provider({ userKey: () => BOB });
+    await bob.saveTestSuite(makeSuite({ id: "s", featureName: "Bob's" }));
+    await bob.saveExecutionRun(makeRun({ id: "r", name: "Bob's" }));
+    await bob.saveEvidenceCase(makeEvidenceCase({ id: "c", name: "Bob's" }));
+    await bob.saveEvidenceItem(makeEvidenceItem({ id: "i", name: "Bob's" }));
+    await bob.saveKnowledgeArticle(makeArticle({ id: "a", title: "Bob's" }));
+    await bob.saveKnowledgeCategory(makeCategory({ id: "k", name: "Bob's" }));
+    await bob.logActivity("Bob's", undefined, "e");
+    expect(dump()).toEqual(before);
   });
 
   test("saving an unchanged run moves it to the top; a suite id narrows the list", async () => {

@@ -233,10 +233,12 @@ export class SqlStorageProvider implements StorageProvider {
     return parseRows("test_suites", storedTestSuiteSchema, rows) as TestSuite[];
   }
 
+  // Ids are global keys: a save whose id belongs to another user's row
+  // leaves that row as it is (every upsert here does the same).
   async saveTestSuite(suite: TestSuite): Promise<void> {
     const [db, user] = await this.session();
     await db.execute(
-      "INSERT INTO test_suites (id, user_email, feature_name, module, created_at, data) VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT(id) DO UPDATE SET feature_name = excluded.feature_name, module = excluded.module, data = excluded.data",
+      "INSERT INTO test_suites (id, user_email, feature_name, module, created_at, data) VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT(id) DO UPDATE SET feature_name = excluded.feature_name, module = excluded.module, data = excluded.data WHERE test_suites.user_email = excluded.user_email",
       [suite.id, user, suite.featureName, suite.module ?? null, suite.createdAt, JSON.stringify(suite)],
     );
   }
@@ -275,7 +277,7 @@ export class SqlStorageProvider implements StorageProvider {
   async logActivity(message: string, suiteId?: string, id?: string): Promise<void> {
     const [db, user] = await this.session();
     const entry = buildActivityEntry(message, this.now(), suiteId, id);
-    await db.execute("INSERT OR REPLACE INTO activity_log (id, user_email, timestamp, data) VALUES ($1, $2, $3, $4)", [
+    await db.execute("INSERT INTO activity_log (id, user_email, timestamp, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET timestamp = excluded.timestamp, data = excluded.data WHERE activity_log.user_email = excluded.user_email", [
       entry.id,
       user,
       entry.timestamp,
@@ -316,7 +318,7 @@ export class SqlStorageProvider implements StorageProvider {
   async saveExecutionRun(run: ExecutionRun): Promise<void> {
     const [db, user] = await this.session();
     await db.execute(
-      "INSERT INTO execution_runs (id, user_email, suite_id, updated_at, data) VALUES ($1, $2, $3, $4, $5) ON CONFLICT(id) DO UPDATE SET suite_id = excluded.suite_id, updated_at = excluded.updated_at, data = excluded.data",
+      "INSERT INTO execution_runs (id, user_email, suite_id, updated_at, data) VALUES ($1, $2, $3, $4, $5) ON CONFLICT(id) DO UPDATE SET suite_id = excluded.suite_id, updated_at = excluded.updated_at, data = excluded.data WHERE execution_runs.user_email = excluded.user_email",
       [run.id, user, run.suiteId, this.now(), JSON.stringify(run)],
     );
   }
@@ -334,7 +336,7 @@ export class SqlStorageProvider implements StorageProvider {
   async saveEvidenceCase(evidenceCase: EvidenceCase): Promise<void> {
     const [db, user] = await this.session();
     await db.execute(
-      "INSERT INTO evidence_cases (id, user_email, updated_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET updated_at = excluded.updated_at, data = excluded.data",
+      "INSERT INTO evidence_cases (id, user_email, updated_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET updated_at = excluded.updated_at, data = excluded.data WHERE evidence_cases.user_email = excluded.user_email",
       [evidenceCase.id, user, evidenceCase.updatedAt, JSON.stringify(evidenceCase)],
     );
   }
@@ -350,7 +352,7 @@ export class SqlStorageProvider implements StorageProvider {
   async saveEvidenceItem(item: EvidenceItem): Promise<void> {
     const [db, user] = await this.session();
     await db.execute(
-      "INSERT INTO evidence_items (id, user_email, created_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET data = excluded.data",
+      "INSERT INTO evidence_items (id, user_email, created_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET data = excluded.data WHERE evidence_items.user_email = excluded.user_email",
       [item.id, user, item.createdAt, JSON.stringify(item)],
     );
   }
@@ -372,7 +374,7 @@ export class SqlStorageProvider implements StorageProvider {
   async saveKnowledgeArticle(article: KnowledgeArticle): Promise<void> {
     const [db, user] = await this.session();
     await db.execute(
-      "INSERT INTO knowledge_articles (id, user_email, updated_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET updated_at = excluded.updated_at, data = excluded.data",
+      "INSERT INTO knowledge_articles (id, user_email, updated_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET updated_at = excluded.updated_at, data = excluded.data WHERE knowledge_articles.user_email = excluded.user_email",
       [article.id, user, article.updatedAt, JSON.stringify(article)],
     );
   }
@@ -392,7 +394,7 @@ export class SqlStorageProvider implements StorageProvider {
   async saveKnowledgeCategory(category: KnowledgeCategory): Promise<void> {
     const [db, user] = await this.session();
     await db.execute(
-      "INSERT INTO knowledge_categories (id, user_email, created_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET data = excluded.data",
+      "INSERT INTO knowledge_categories (id, user_email, created_at, data) VALUES ($1, $2, $3, $4) ON CONFLICT(id) DO UPDATE SET data = excluded.data WHERE knowledge_categories.user_email = excluded.user_email",
       [category.id, user, category.createdAt, JSON.stringify(category)],
     );
   }

@@ -1,0 +1,195 @@
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By } from "selenium-webdriver";
+
+import { APP_ORIGIN, freshHome, invoke, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+
+const DB = "sqlite:tevarion.db";
+const KEY = "sk-ant-e2e-never-in-a-backup";
+const SHOT = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3, 250]);
+
+async function sql(app, query, values = []) {
+  const result = await invoke(app.driver, "plugin:sql|select", { db: DB, query, values });
+  assert.ok(result.ok, `select failed: ${result.message}`);
+  return result.value;
+}
+
+async function store(app, method, record) {
+  const result = await app.driver.executeAsyncScript(
+    (name, value, done) =>
+      window.__TEVARION_STORAGE__.provider[name](value).then(
+        () => done({ ok: true }),
+        (error) => done({ ok: false, message: String(error && error.message) }),
+      ),
+    method,
+    record,
+  );
+  assert.ok(result.ok, `${method}: ${result.message}`);
+}
+
+async function enterWorkspace(app) {
+  await waitFor(
+    async () => {
+      if (await app.driver.executeScript("return Boolean(window.__TEVARION_STORAGE__)")) return true;
+      const [button] = await app.driver.findElements(By.xpath("//button[contains(., 'Launch Workspace')]"));
+      await button?.click();
+      return false;
+    },
+    { what: "the page's storage hook" },
+  );
+}
+
+async function openSettings(app) {
+  await app.driver.get(`${APP_ORIGIN}/settings`);
+  await enterWorkspace(app);
+  await waitForText(app.driver, "Backup & Restore", { timeout: 20_000 });
+}
+
+async function clickButton(app, text) {
+  await waitFor(
+    async () => {
+      const buttons = await app.driver.findElements(By.xpath(`//button[normalize-space(.)='${text}']`));
+      const button = buttons.at(-1);
+      if (!button || !(await button.isEnabled())) return false;
+      await app.driver.executeScript((element) => element.scrollIntoView({ block: "center" }), button);
+      await button.click();
+      return true;
+    },
+    { what: `a click on "${text}"` },
+  );
+}
+
+const toasts = (app) => app.driver.executeScript(() => Array.from(document.querySelectorAll("[data-sonner-toast]"), (toast) => toast.textContent));
+
+async function waitForToast(app, text) {
+  await waitFor(async () => (await toasts(app)).some((shown) => shown.includes(text)), { timeout: 20_000, what: `the toast "${text}"` });
+}
+
+function appWindows(pid) {
+  const found = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", "."], { encoding: "utf8" });
+  return found.stdout
+    .split("\n")
+    .filter(Boolean)
+    .map((id) => ({ id, title: execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).trim() }));
+}
+
+const key = (...keys) => execFileSync("xdotool", ["key", "--clearmodifiers", ...keys]);
+
+// Answers the real save dialog with `target`.
+async function saveThroughDialog(app, target) {
+  const dialog = await waitFor(() => appWindows(app.pid).find((window) => window.title === "Save File"), { what: "the save dialog" });
+  execFileSync("xdotool", ["windowactivate", "--sync", dialog.id]);
+  key("ctrl+a");
+  execFileSync("xdotool", ["type", "--delay", "5", target]);
+  key("Return");
+  const closed = await waitFor(() => !appWindows(app.pid).some((window) => window.title === "Save File"), {
+    timeout: 3_000,
+    what: "the save dialog to close",
+  }).catch(() => false);
+  if (!closed) key("Return");
+}
+
+describe("backup, wipe and restore on the desktop", () => {
+  const home = freshHome();
+  const folder = join(home.root, "home", "Synced Backups");
+  const target = join(home.root, "home", "workspace-backup.json");
+  const evidenceDir = join(home.dataDir, "evidence", "local-guest");
+  // The folder dialog answers with this folder (a hook of test builds).
+  home.env.TEVARION_TEST_OPEN_PATH = folder;
+  let app;
+
+  before(async () => {
+    mkdirSync(folder, { recursive: true });
+    app = await launchApp({ home });
+    await openSettings(app);
+    const time = new Date().toISOString();
+    await store(app, "setSettings", {
+      activeProvider: "anthropic",
+      anthropic: { apiKey: KEY, model: "claude-e2e" },
+      openai: { apiKey: "", model: "gpt-4o" },
+      gemini: { apiKey: "", model: "gemini-2.0-flash" },
+      ollama: { host: "http://127.0.0.1:11434", model: "llama3.1" },
+    });
+    await store(app, "saveTestSuite", {
+      id: "suite-e2e",
+      featureName: "Checkout",
+      module: "Payments",
+      provider: "anthropic",
+      createdAt: time,
+      input: { featureName: "Checkout", module: "Payments", userStory: "", acceptanceCriteria: "", testingCategories: ["Functional"] },
+      testCases: [],
+    });
+    await store(app, "saveEvidenceCase", { id: "case-e2e", name: "Login bug", notes: "", pinned: false, createdAt: time, updatedAt: time, deletedAt: null });
+    await store(app, "saveEvidenceItem", {
+      id: "item-e2e",
+      caseId: "case-e2e",
+      name: "shot.png",
+      kind: "image",
+      mimeType: "image/png",
+      size: SHOT.length,
+      width: null,
+      height: null,
+      thumbnailDataUrl: null,
+      links: [],
+      createdAt: time,
+    });
+    mkdirSync(evidenceDir, { recursive: true });
+    writeFileSync(join(evidenceDir, "item-e2e"), SHOT);
+  });
+  after(() => app?.quit());
+
+  test("a download through the save dialog, Delete Everything, a restore, and an automatic backup that survives a restart", async () => {
+    await openSettings(app);
+    await clickButton(app, "Download");
+    await saveThroughDialog(app, target);
+    await waitForToast(app, "Backup downloaded. API keys are not included, so re-enter them after a restore.");
+    const text = readFileSync(target, "utf8");
+    assert.ok(!text.includes(KEY), "the backup holds the API key");
+    const backup = JSON.parse(text);
+    assert.equal(backup.version, 2);
+    assert.deepEqual(backup.testSuites.map((suite) => suite.id), ["suite-e2e"]);
+    assert.deepEqual(backup.evidenceFiles, [{ id: "item-e2e", mimeType: "image/png", data: SHOT.toString("base64") }]);
+
+    await clickButton(app, "Delete Everything");
+    const box = await waitFor(async () => (await app.driver.findElements(By.css("input[placeholder=DELETE]")))[0], { what: "the DELETE box" });
+    await box.sendKeys("DELETE");
+    await clickButton(app, "Delete Everything");
+    await waitForToast(app, "Deleted 1 test suite, 0 execution runs, 1 evidence file, 0 Knowledge Hub articles, and cleared activity.");
+    assert.deepEqual(await sql(app, "SELECT id FROM test_suites"), []);
+    assert.equal(existsSync(join(evidenceDir, "item-e2e")), false);
+    // The key stayed where it was.
+    assert.equal(JSON.parse((await sql(app, "SELECT data FROM settings"))[0].data).anthropic.model, "claude-e2e");
+
+    const input = await app.driver.findElement(By.css("input[type=file][aria-label='Backup file']"));
+    await input.sendKeys(target);
+    await waitForToast(app, "Restored 1 test suite, 0 execution runs, 1 evidence file, 0 Knowledge Hub articles, and");
+    assert.deepEqual(readFileSync(join(evidenceDir, "item-e2e")), SHOT);
+    assert.deepEqual((await sql(app, "SELECT id FROM test_suites")).map((row) => row.id), ["suite-e2e"]);
+
+    await app.driver.findElement(By.css("[aria-label='Auto Backup']")).click();
+    await waitForText(app.driver, folder);
+    await clickButton(app, "Back Up Now");
+    await waitForToast(app, "Backup saved.");
+    const auto = join(folder, "tevarion-auto-backup.json");
+    const first = JSON.parse(readFileSync(auto, "utf8"));
+    assert.deepEqual(first.testSuites.map((suite) => suite.id), ["suite-e2e"]);
+    await screenshot(app, join(screenshotDir(), "settings-auto-backup.png"));
+    await app.driver.executeScript(() =>
+      [...document.querySelectorAll("h2")].find((heading) => heading.textContent === "Backup & Restore").scrollIntoView({ block: "start" }),
+    );
+    await screenshot(app, join(screenshotDir(), "settings-backup.png"));
+
+    // After a restart the folder is still chosen and still writable.
+    await app.quit();
+    delete home.env.TEVARION_TEST_OPEN_PATH;
+    app = await launchApp({ home });
+    await openSettings(app);
+    await waitForText(app.driver, folder);
+    await clickButton(app, "Back Up Now");
+    await waitForToast(app, "Backup saved.");
+    assert.notEqual(JSON.parse(readFileSync(auto, "utf8")).exportedAt, first.exportedAt);
+  });
+});
