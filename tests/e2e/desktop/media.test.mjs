@@ -52,6 +52,7 @@ async function shownImage(driver, alt) {
 }
 
 async function generated(driver, before) {
+  await clickButton(driver, "Generate");
   await waitFor(
     async () =>
       driver.executeScript((old) => {
