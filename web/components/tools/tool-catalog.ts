@@ -21,9 +21,11 @@ import { AlarmTool } from "./alarm-tool";
 import { BoundaryValues } from "./boundary-values";
 import { BugReportTemplate } from "./bug-report-template";
 import { FileGenerator } from "./file-generator";
+import { ImageTestDataGenerator } from "./image-test-data";
 import { JsonDiff } from "./json-diff";
 import { JsonFormatter } from "./json-formatter";
 import { JwtDecoder } from "./jwt-decoder";
+import { MediaCompressor } from "./media-compressor";
 import { LoremIpsumGenerator } from "./lorem-ipsum-generator";
 import { RegexTester } from "./regex-tester";
 import { TestDataGenerator } from "./test-data-generator";
@@ -44,8 +46,8 @@ const TOOL_PARTS: Record<ToolId, { icon: LucideIcon; component: ComponentType | 
   "timestamp-converter": { icon: ClockIcon, component: TimestampConverter },
   "test-data": { icon: DatabaseIcon, component: TestDataGenerator },
   "lorem-ipsum": { icon: TypeIcon, component: LoremIpsumGenerator },
-  "image-test-data": { icon: ImageIcon, component: null },
-  "media-compressor": { icon: Minimize2Icon, component: null },
+  "image-test-data": { icon: ImageIcon, component: ImageTestDataGenerator },
+  "media-compressor": { icon: Minimize2Icon, component: MediaCompressor },
   "file-generator": { icon: FilePlusIcon, component: FileGenerator },
   "boundary-values": { icon: RulerIcon, component: BoundaryValues },
   "uuid-generator": { icon: FingerprintIcon, component: UuidGenerator },

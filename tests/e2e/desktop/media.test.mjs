@@ -1,0 +1,173 @@
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By } from "selenium-webdriver";
+
+import { APP_ORIGIN, freshHome, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+
+async function inView(driver, element) {
+  await driver.executeScript((target) => target.scrollIntoView({ block: "center" }), element);
+  return element;
+}
+
+async function clickButton(driver, text) {
+  await (await inView(driver, await driver.findElement(By.xpath(`//button[normalize-space()='${text}']`)))).click();
+}
+
+const field = async (driver, label) =>
+  inView(driver, await driver.findElement(By.xpath(`(//label[normalize-space()='${label}']/following-sibling::*[1]/descendant-or-self::*[self::input or self::select])[1]`)));
+
+// Sets an input or select the way a user's edit would reach React.
+async function setField(driver, label, value) {
+  await driver.executeScript(
+    (element, wanted) => {
+      const prototype = element instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+      Object.getOwnPropertyDescriptor(prototype, "value").set.call(element, wanted);
+      element.dispatchEvent(new Event(element instanceof HTMLSelectElement ? "change" : "input", { bubbles: true }));
+    },
+    await field(driver, label),
+    value,
+  );
+}
+
+async function selectTool(driver, id, title) {
+  const row = await inView(driver, await driver.findElement(By.css(`[data-slot=tool-row][data-tool-id="${id}"]`)));
+  await row.click();
+  await waitFor(async () => (await driver.executeScript(() => document.getElementById("tool-panel-title")?.textContent)) === title, { what: title });
+}
+
+// The bytes behind an <img> shown by the page, with its type and decoded size.
+async function shownImage(driver, alt) {
+  return driver.executeAsyncScript(async (wanted, done) => {
+    const image = document.querySelector(`img[alt="${wanted}"]`);
+    await image.decode();
+    const blob = await (await fetch(image.src)).blob();
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let binary = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    done({ type: blob.type, size: blob.size, base64: btoa(binary), width: image.naturalWidth, height: image.naturalHeight });
+  }, alt);
+}
+
+async function generated(driver, before) {
+  await clickButton(driver, "Generate");
+  await waitFor(
+    async () =>
+      driver.executeScript((old) => {
+        const image = document.querySelector('img[alt="Generated test image preview"]');
+        return image !== null && image.src !== old;
+      }, before),
+    { timeout: 60_000, what: "a new test image" },
+  );
+  return shownImage(driver, "Generated test image preview");
+}
+
+const currentSrc = (driver) => driver.executeScript(() => document.querySelector('img[alt="Generated test image preview"]')?.src ?? null);
+
+describe("media tools in the desktop window", () => {
+  let app;
+  let savePath;
+
+  before(async () => {
+    const home = freshHome();
+    mkdirSync(join(home.root, "chosen"), { recursive: true });
+    savePath = join(home.root, "chosen", "saved.bin");
+    home.env.TEVARION_TEST_SAVE_PATH = savePath;
+    app = await launchApp({ home });
+    const { driver } = app;
+    await driver.get(`${APP_ORIGIN}/tools`);
+    await waitFor(
+      async () => {
+        const launch = await driver.findElements(By.xpath("//button[normalize-space()='Launch Workspace']"));
+        if (launch.length > 0) await launch[0].click();
+        return (await driver.findElements(By.css("[data-slot=tool-list]"))).length > 0;
+      },
+      { timeout: 20_000, what: "the Toolbox" },
+    );
+  });
+  after(() => app?.quit());
+
+  test("test images: padded to the exact size, a real GIF, and the note when it cannot shrink", async () => {
+    const { driver } = app;
+    await selectTool(driver, "image-test-data", "Image Test Data Generator");
+
+    await setField(driver, "Preset size", "Thumbnail (150×150)");
+    await setField(driver, "Format", "jpeg");
+    await setField(driver, "Target file size (optional)", "200");
+    let image = await generated(driver, await currentSrc(driver));
+    assert.deepEqual([image.type, image.size, image.width, image.height], ["image/jpeg", 204_800, 150, 150]);
+    await clickButton(driver, "Download");
+    await waitFor(async () => existsSync(savePath) && statSync(savePath).size === 204_800, { what: "the saved test image" });
+    assert.deepEqual([...readFileSync(savePath).subarray(0, 2)], [0xff, 0xd8]);
+
+    await setField(driver, "Width (px)", "320");
+    await setField(driver, "Height (px)", "240");
+    await setField(driver, "Format", "gif");
+    await setField(driver, "Target file size (optional)", "");
+    image = await generated(driver, await currentSrc(driver));
+    assert.equal(image.type, "image/gif");
+    const gif = join(screenshotDir(), "test-image.gif");
+    writeFileSync(gif, Buffer.from(image.base64, "base64"));
+    const rgb = execFileSync("ffmpeg", ["-v", "error", "-i", gif, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"]);
+    assert.equal(rgb.length, 320 * 240 * 3);
+    // The flat blue background, snapped to the colour cube, in the top-left corner.
+    assert.deepEqual([...rgb.subarray(0, 3)], [51, 102, 255]);
+    const colours = new Set();
+    for (let at = 0; at < rgb.length; at += 3) colours.add(rgb.readUIntBE(at, 3));
+    assert.ok(colours.size > 2 && colours.size <= 216, `${colours.size} colours`);
+
+    await setField(driver, "Preset size", "4K UHD (3840×2160)");
+    await setField(driver, "Format", "png");
+    await setField(driver, "Target file size (optional)", "10");
+    image = await generated(driver, await currentSrc(driver));
+    assert.equal(image.type, "image/png");
+    assert.ok(image.size > 10 * 1024);
+    await waitForText(driver, "Could not shrink below");
+    await screenshot(app, join(screenshotDir(), "image-test-data.png"));
+
+    // This web view has no WebP encoder: a PNG is never passed off as WEBP.
+    await setField(driver, "Preset size", "Small (320×240)");
+    await setField(driver, "Format", "webp");
+    await setField(driver, "Target file size (optional)", "");
+    const before = await currentSrc(driver);
+    await clickButton(driver, "Generate");
+    await waitFor(
+      async () => (await driver.findElements(By.xpath("//*[@role='alert' and contains(., \"can't encode WEBP\")]"))).length > 0 || (await currentSrc(driver)) !== before,
+      { timeout: 30_000, what: "the WEBP outcome" },
+    );
+    if ((await currentSrc(driver)) !== before) assert.equal((await shownImage(driver, "Generated test image preview")).type, "image/webp");
+  });
+
+  test("image compression: a large PNG shrinks to the level's size and says what it became", async () => {
+    const { driver } = app;
+    await selectTool(driver, "media-compressor", "Media Compressor");
+    await driver.executeAsyncScript(async (done) => {
+      const canvas = Object.assign(document.createElement("canvas"), { width: 3000, height: 2000 });
+      const context = canvas.getContext("2d");
+      for (let x = 0; x < 3000; x += 50) {
+        context.fillStyle = `hsl(${x % 360} 70% 50%)`;
+        context.fillRect(x, 0, 50, 2000);
+      }
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+      const input = document.querySelector('input[type=file][aria-label="Drop an image or click to browse"]');
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([blob], "Screen Shot.PNG", { type: "image/png" }));
+      input.files = transfer.files;
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+      done();
+    });
+    await waitFor(async () => (await driver.findElements(By.css('img[alt="Original preview"]'))).length > 0, { what: "the original preview" });
+    await clickButton(driver, "Compress");
+    await waitFor(async () => (await driver.findElements(By.css('img[alt="Compressed preview"]'))).length > 0, { timeout: 30_000, what: "the compressed preview" });
+    const image = await shownImage(driver, "Compressed preview");
+    assert.deepEqual([image.width, image.height], [1280, 853]);
+    assert.ok(["image/webp", "image/jpeg"].includes(image.type), image.type);
+    await waitForText(driver, "Compressed:");
+    await screenshot(app, join(screenshotDir(), "media-compressor-image.png"));
+
+    await clickButton(driver, "Video");
+    await waitForText(driver, "Video compression is not available yet.");
+  });
+});
