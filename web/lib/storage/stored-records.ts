@@ -6,25 +6,26 @@ import { prioritySchema, severitySchema, testCategorySchema, testSuiteSchema, ty
 // member of the wrong kind is still a fault. Members this version does not
 // know are kept for the next write.
 const text = z.string().default("");
-const storedTestCaseSchema = z
-  .object({
-    id: text,
-    title: text,
-    objective: text,
-    feature: text,
-    module: text,
-    requirementReference: text,
-    category: testCategorySchema.default("Functional"),
-    priority: prioritySchema.default("Medium"),
-    severity: severitySchema.default("Minor"),
-    preconditions: text,
-    testData: text,
-    steps: z.array(z.string()).default([]),
-    expectedResults: text,
-    automationCandidate: z.boolean().default(false),
-    notes: text,
-  })
-  .loose();
+// A case with every missing member at a hand-added case's default; imports
+// read cases the same way.
+export const caseWithDefaultsSchema = z.object({
+  id: text,
+  title: text,
+  objective: text,
+  feature: text,
+  module: text,
+  requirementReference: text,
+  category: testCategorySchema.default("Functional"),
+  priority: prioritySchema.default("Medium"),
+  severity: severitySchema.default("Minor"),
+  preconditions: text,
+  testData: text,
+  steps: z.array(z.string()).default([]),
+  expectedResults: text,
+  automationCandidate: z.boolean().default(false),
+  notes: text,
+});
+const storedTestCaseSchema = caseWithDefaultsSchema.loose();
 
 // What a stored suite may hold: the record schema, except that suites of
 // earlier versions (and of the earlier edition's import) may lack a module,

@@ -1,14 +1,13 @@
 import { z } from "zod";
 import { hasUnusableIds, renumberTestCasesAndTraceability } from "@/lib/generation/ids";
 import {
-  prioritySchema,
-  severitySchema,
   suiteAnalysisSchema,
   testCategorySchema,
   testSuiteSchema,
   type TestSuite,
 } from "@/lib/generation/types";
 import { aiProviderIdSchema } from "@/lib/settings/settings";
+import { caseWithDefaultsSchema } from "@/lib/storage/stored-records";
 
 export const IMPORT_ERROR_MESSAGE = "Couldn't import that file. It doesn't look like a Test Suite JSON export.";
 
@@ -23,23 +22,7 @@ const text = z.string().default("");
 
 // A case as an export may hold it: members it lacks start as a case added by
 // hand does; members of the wrong kind refuse the file.
-const importedCaseSchema = z.object({
-  id: text,
-  title: text,
-  objective: text,
-  feature: text,
-  module: text,
-  requirementReference: text,
-  category: testCategorySchema.default("Functional"),
-  priority: prioritySchema.default("Medium"),
-  severity: severitySchema.default("Minor"),
-  preconditions: text,
-  testData: text,
-  steps: z.array(z.string()).default([]),
-  expectedResults: text,
-  automationCandidate: z.boolean().default(false),
-  notes: text,
-});
+const importedCaseSchema = caseWithDefaultsSchema;
 
 const importedSuiteSchema = z.object({
   featureName: z.string(),
