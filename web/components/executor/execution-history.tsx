@@ -6,7 +6,6 @@ import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
-import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import {
   ALL_SUITES,
   HISTORY_STATUS_FILTERS,
@@ -20,7 +19,7 @@ import {
 } from "@/lib/executions/history";
 import { exportRunResultsCsv } from "@/lib/executions/results-csv";
 import { deleteRunForever, duplicateExecutionRun, moveRunToDeleted, restoreDeletedRun } from "@/lib/executions/run-operations";
-import { DELETE_RUN_BLOCKED_TOOLTIP, canDeleteRun, suiteLookup, suiteNameOf, type LiveSuiteLookup } from "@/lib/executions/runs";
+import { canDeleteRun, suiteLookup, suiteNameOf, type LiveSuiteLookup } from "@/lib/executions/runs";
 import { errorMessage } from "@/lib/error-message";
 import { formatDate } from "@/lib/format";
 import { useEvidence } from "@/lib/stores/use-evidence";
@@ -29,6 +28,7 @@ import { toast } from "@/lib/toast";
 import type { ExecutionRun } from "@/lib/types/execution";
 import { cn } from "@/lib/utils";
 import { DeleteRunDialog } from "./execution-history-dialogs";
+import { DeleteRunMenuItem } from "./run-cards";
 import { StatusBadge, type StatusTone } from "./status-badge";
 import { useExecutionSuites } from "./use-execution-suites";
 import { ViewHeader } from "./view-header";
@@ -414,21 +414,7 @@ function RowMenu({ run, deletable, actions }: { run: ExecutionRun; deletable: bo
           )}
         </DropdownMenuItem>
         <DropdownMenuSeparator />
-        {deletable ? (
-          <DropdownMenuItem variant="destructive" onClick={() => actions.remove(run)}>
-            <Trash2Icon /> Delete Run
-          </DropdownMenuItem>
-        ) : (
-          <Tooltip>
-            {/* A disabled item takes no pointer, so the wrapper shows the reason. */}
-            <TooltipTrigger render={<div />}>
-              <DropdownMenuItem variant="destructive" disabled>
-                <Trash2Icon /> Delete Run
-              </DropdownMenuItem>
-            </TooltipTrigger>
-            <TooltipContent side="left">{DELETE_RUN_BLOCKED_TOOLTIP}</TooltipContent>
-          </Tooltip>
-        )}
+        <DeleteRunMenuItem deletable={deletable} onDelete={() => actions.remove(run)} />
       </DropdownMenuContent>
     </DropdownMenu>
   );

@@ -161,22 +161,30 @@ function RunMenu({ item, actions, deletable }: { item: HomeRun; actions: RunCard
           <ArchiveIcon /> Archive Run
         </DropdownMenuItem>
         <DropdownMenuSeparator />
-        {deletable ? (
-          <DropdownMenuItem variant="destructive" onClick={() => actions.onDelete(item)}>
-            <Trash2Icon /> Delete Run
-          </DropdownMenuItem>
-        ) : (
-          <Tooltip>
-            {/* A disabled item takes no pointer, so the wrapper shows the reason. */}
-            <TooltipTrigger render={<div />}>
-              <DropdownMenuItem variant="destructive" disabled>
-                <Trash2Icon /> Delete Run
-              </DropdownMenuItem>
-            </TooltipTrigger>
-            <TooltipContent side="left">{DELETE_RUN_BLOCKED_TOOLTIP}</TooltipContent>
-          </Tooltip>
-        )}
+        <DeleteRunMenuItem deletable={deletable} onDelete={() => actions.onDelete(item)} />
       </DropdownMenuContent>
     </DropdownMenu>
+  );
+}
+
+// Delete Run in a run's menu; a run that may not be deleted says why.
+export function DeleteRunMenuItem({ deletable, onDelete }: { deletable: boolean; onDelete: () => void }) {
+  if (deletable) {
+    return (
+      <DropdownMenuItem variant="destructive" onClick={onDelete}>
+        <Trash2Icon /> Delete Run
+      </DropdownMenuItem>
+    );
+  }
+  return (
+    <Tooltip>
+      {/* A disabled item takes no pointer, so the wrapper shows the reason. */}
+      <TooltipTrigger render={<div />}>
+        <DropdownMenuItem variant="destructive" disabled>
+          <Trash2Icon /> Delete Run
+        </DropdownMenuItem>
+      </TooltipTrigger>
+      <TooltipContent side="left">{DELETE_RUN_BLOCKED_TOOLTIP}</TooltipContent>
+    </Tooltip>
   );
 }
