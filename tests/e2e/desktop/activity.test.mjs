@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, invoke, launchApp, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const DAY_MS = 86_400_000;
@@ -10,18 +10,6 @@ const LONG_NAME = "Checkout with saved cards, gift vouchers and split payments a
 
 // Into the shell (through the launch screen on a first start), whose mount
 // opens the database and hands the page's storage to the driver.
-async function enterWorkspace(app) {
-  await waitFor(
-    async () => {
-      if (await app.driver.executeScript("return Boolean(window.__TEVARION_STORAGE__)")) return true;
-      const [button] = await app.driver.findElements(By.xpath("//button[contains(., 'Launch Workspace')]"));
-      await button?.click();
-      return false;
-    },
-    { what: "the page's storage hook" },
-  );
-}
-
 // Logs each message through the page's own provider, oldest first.
 async function seed(app, messages) {
   const result = await app.driver.executeAsyncScript(

@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, invoke, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const KEY = "sk-ant-e2e-never-in-a-backup";
@@ -28,18 +28,6 @@ async function store(app, method, record) {
     record,
   );
   assert.ok(result.ok, `${method}: ${result.message}`);
-}
-
-async function enterWorkspace(app) {
-  await waitFor(
-    async () => {
-      if (await app.driver.executeScript("return Boolean(window.__TEVARION_STORAGE__)")) return true;
-      const [button] = await app.driver.findElements(By.xpath("//button[contains(., 'Launch Workspace')]"));
-      await button?.click();
-      return false;
-    },
-    { what: "the page's storage hook" },
-  );
 }
 
 async function openSettings(app) {

@@ -6,7 +6,7 @@ import { By } from "selenium-webdriver";
 
 import { startFakeJira } from "../../fakes/jira.mjs";
 import { startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const NOW = new Date().toISOString();
@@ -100,26 +100,10 @@ function store(app, method, value) {
   );
 }
 
-async function clickXpath(app, xpath, what) {
-  await waitFor(
-    async () => {
-      const [element] = await app.driver.findElements(By.xpath(xpath));
-      if (!element || !(await element.isDisplayed()) || !(await element.isEnabled())) return false;
-      try {
-        await element.click();
-      } catch (error) {
-        await app.driver.executeScript((target) => target.scrollIntoView({ block: "center" }), element);
-        throw error;
-      }
-      return true;
-    },
-    { what: `a click on ${what}` },
-  );
-}
 
-const clickButton = (app, text) => clickXpath(app, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
+const clickButton = (app, text) => clickXpath(app.driver, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
 const clickDialogButton = (app, text) =>
-  clickXpath(app, `//*[@role='dialog']//button[normalize-space(.)='${text}']`, `the dialog button "${text}"`);
+  clickXpath(app.driver, `//*[@role='dialog']//button[normalize-space(.)='${text}']`, `the dialog button "${text}"`);
 
 describe("filing a bug from a failed case on the desktop", () => {
   const home = freshHome();
@@ -156,12 +140,12 @@ describe("filing a bug from a failed case on the desktop", () => {
     await app.driver.get(`${APP_ORIGIN}/executor`);
     await clickButton(app, "Resume");
     await waitForText(app.driver, "Complete Run");
-    await clickXpath(app, "//button[@data-case-id='TC-001']", "the case TC-001");
+    await clickXpath(app.driver, "//button[@data-case-id='TC-001']", "the case TC-001");
     await clickButton(app, "Fail");
-    await clickXpath(app, "//*[@role='tab'][normalize-space(.)='Notes']", "the Notes tab");
+    await clickXpath(app.driver, "//*[@role='tab'][normalize-space(.)='Notes']", "the Notes tab");
 
     ollama.answer(DRAFT);
-    await clickXpath(app, "//button[starts-with(normalize-space(.), 'File Bug Report')]", "File Bug Report");
+    await clickXpath(app.driver, "//button[starts-with(normalize-space(.), 'File Bug Report')]", "File Bug Report");
     const title = await waitFor(
       async () => {
         const [box] = await app.driver.findElements(By.xpath("//label[normalize-space(.)='Title']/following-sibling::input"));
@@ -204,7 +188,7 @@ describe("filing a bug from a failed case on the desktop", () => {
 
     // The reference lands in the case and is stored with the run.
     const reference = `SHOP-100 (${jira.origin}/browse/SHOP-100)`;
-    await clickXpath(app, "//*[@role='dialog']//button[@aria-label='Close']", "the dialog's close button");
+    await clickXpath(app.driver, "//*[@role='dialog']//button[@aria-label='Close']", "the dialog's close button");
     await waitFor(async () => (await app.driver.findElements(By.css("[role=dialog]"))).length === 0, { what: "the dialog to close" });
     await clickButton(app, "Save Draft");
     await waitFor(async () => (await storedRun(app)).results["TC-001"]?.defectRef === reference, { what: "the stored defect reference" });

@@ -6,7 +6,7 @@ import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, appBinary, freshHome, invoke, launchApp, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, invoke, launchApp, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const HOSTILE_NOTES = readFileSync(new URL("../../../web/lib/evidence/fixtures/hostile-notes.html", import.meta.url), "utf8");
@@ -40,18 +40,6 @@ function newCaseRecord(id, name, notes = "") {
 }
 
 // Into the shell through the launch screen; its mount opens the database.
-async function enterWorkspace(app) {
-  await waitFor(
-    async () => {
-      if (await app.driver.executeScript("return Boolean(window.__TEVARION_STORAGE__)")) return true;
-      const [button] = await app.driver.findElements(By.xpath("//button[contains(., 'Launch Workspace')]"));
-      await button?.click();
-      return false;
-    },
-    { what: "the page's storage hook" },
-  );
-}
-
 async function clickButton(app, text, scope = "") {
   await waitFor(
     async () => {

@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, invoke, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 // The run summary's report and the History's results CSV, saved through the
 // real save dialog (answered by TEVARION_TEST_SAVE_PATH in test builds) and
@@ -74,22 +74,6 @@ const run = {
   deletedAt: null,
 };
 
-async function clickXpath(driver, xpath, what) {
-  await waitFor(
-    async () => {
-      const [element] = await driver.findElements(By.xpath(xpath));
-      if (!element || !(await element.isDisplayed()) || !(await element.isEnabled())) return false;
-      try {
-        await element.click();
-      } catch (error) {
-        await driver.executeScript((target) => target.scrollIntoView({ block: "center" }), element);
-        throw error;
-      }
-      return true;
-    },
-    { what: `a click on ${what}` },
-  );
-}
 const clickButton = (driver, text) => clickXpath(driver, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
 
 describe("the run summary's exports on the desktop", () => {

@@ -3,7 +3,7 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, freshHome, invoke, launchApp, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const FEATURE = "User Authentication";
@@ -21,29 +21,12 @@ const activity = async (app) =>
 
 // Clicks once the element is there and enabled; a click that lands on a
 // closing dialog's backdrop is tried again.
-async function clickXpath(app, xpath, what) {
-  await waitFor(
-    async () => {
-      const [element] = await app.driver.findElements(By.xpath(xpath));
-      if (!element || !(await element.isDisplayed()) || !(await element.isEnabled())) return false;
-      try {
-        await element.click();
-      } catch (error) {
-        // Under the fixed top bar, say: the next try finds it mid-screen.
-        await app.driver.executeScript((target) => target.scrollIntoView({ block: "center" }), element);
-        throw error;
-      }
-      return true;
-    },
-    { what: `a click on ${what}` },
-  );
-}
 
-const clickButton = (app, text) => clickXpath(app, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
+const clickButton = (app, text) => clickXpath(app.driver, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
 // A closing menu stays in the page for its exit animation: the next menu's
 // items must not be looked up among its items.
 async function clickMenuItem(app, text) {
-  await clickXpath(app, `//*[@role='menuitem'][normalize-space(.)='${text}']`, `the menu item "${text}"`);
+  await clickXpath(app.driver, `//*[@role='menuitem'][normalize-space(.)='${text}']`, `the menu item "${text}"`);
   await waitFor(async () => (await app.driver.findElements(By.css("[role='menu']"))).length === 0, { what: "the menu to close" });
 }
 
@@ -92,8 +75,8 @@ describe("execution runs on the desktop", () => {
 
   test("start a run from the suite's Execute button, see its progress, complete, reopen, duplicate, delete and restore it", async () => {
     await app.driver.get(`${APP_ORIGIN}/suites`);
-    await clickXpath(app, `//li[@data-suite-id='${suiteId}']`, "the suite");
-    await clickXpath(app, "//a[normalize-space(.)='Execute']", "Execute");
+    await clickXpath(app.driver, `//li[@data-suite-id='${suiteId}']`, "the suite");
+    await clickXpath(app.driver, "//a[normalize-space(.)='Execute']", "Execute");
 
     // The start dialog opens with the suite chosen.
     await waitForText(app.driver, "Start New Test Run");
@@ -182,7 +165,7 @@ describe("execution runs on the desktop", () => {
     assert.ok(recent.includes("Failed") && recent.includes("3/10"), recent);
     assert.ok((await text(app, "[data-slot=executions-home]")).includes("No active runs"));
 
-    await clickXpath(app, `//button[@aria-label='More actions for ${RUN_NAME}']`, "the run's menu");
+    await clickXpath(app.driver, `//button[@aria-label='More actions for ${RUN_NAME}']`, "the run's menu");
     await clickMenuItem(app, "Duplicate Run");
     await waitForText(app.driver, `Duplicated "${RUN_NAME}"`);
     await waitFor(async () => (await runs(app)).length === 2, { what: "the copy in the database" });
@@ -193,14 +176,14 @@ describe("execution runs on the desktop", () => {
     );
     await waitFor(async () => (await text(app, "[data-slot=active-run]"))?.includes(`${RUN_NAME} (Copy)`), { what: "the copy as the active run" });
 
-    await clickXpath(app, `//button[@aria-label='More actions for ${RUN_NAME}']`, "the run's menu");
+    await clickXpath(app.driver, `//button[@aria-label='More actions for ${RUN_NAME}']`, "the run's menu");
     await clickMenuItem(app, "Delete Run");
     await waitForText(app.driver, `"${RUN_NAME}" (${FEATURE}) will move to Deleted, where it's kept for 30 days before permanent removal.`);
-    await clickXpath(app, "//*[@role='alertdialog']//button[normalize-space(.)='Delete Run']", "Delete Run in the confirmation");
+    await clickXpath(app.driver, "//*[@role='alertdialog']//button[normalize-space(.)='Delete Run']", "Delete Run in the confirmation");
     await waitForText(app.driver, `Moved "${RUN_NAME}" to Deleted.`);
     await waitFor(async () => (await runs(app)).find((run) => run.id === started.id).deletedAt !== null, { what: "the deleted run in the database" });
 
-    await clickXpath(app, "//button[@aria-label='View execution history']", "the history button");
+    await clickXpath(app.driver, "//button[@aria-label='View execution history']", "the history button");
     await clickButton(app, "Deleted (1)");
     await waitForText(app.driver, "Deleted runs are kept for 30 days, then permanently removed.");
     await clickButton(app, "Restore");

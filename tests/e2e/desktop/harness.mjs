@@ -378,3 +378,35 @@ export async function pageScreenshot(driver) {
     });
   }
 }
+
+// Past the launch screen, until the page's test hook on storage is there.
+export async function enterWorkspace(app) {
+  await waitFor(
+    async () => {
+      if (await app.driver.executeScript("return Boolean(window.__TEVARION_STORAGE__)")) return true;
+      const [button] = await app.driver.findElements(By.xpath("//button[contains(., 'Launch Workspace')]"));
+      await button?.click();
+      return false;
+    },
+    { what: "the page's storage hook" },
+  );
+}
+
+// Clicks the element at `xpath` once it is shown and enabled. A click that
+// lands under the fixed top bar fails; the next try finds it mid-screen.
+export async function clickXpath(driver, xpath, what) {
+  await waitFor(
+    async () => {
+      const [element] = await driver.findElements(By.xpath(xpath));
+      if (!element || !(await element.isDisplayed()) || !(await element.isEnabled())) return false;
+      try {
+        await element.click();
+      } catch (error) {
+        await driver.executeScript((target) => target.scrollIntoView({ block: "center" }), element);
+        throw error;
+      }
+      return true;
+    },
+    { what: `a click on ${what}` },
+  );
+}

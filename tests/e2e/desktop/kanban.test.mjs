@@ -8,7 +8,7 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, useLocalOllama, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, useLocalOllama, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const STORAGE_KEY = "tevarion:kanban-board";
@@ -25,18 +25,6 @@ async function sql(app, query, values = []) {
 
 async function activityMessages(app) {
   return (await sql(app, "SELECT data FROM activity_log ORDER BY timestamp")).map((row) => JSON.parse(row.data).message);
-}
-
-async function enterWorkspace(app) {
-  await waitFor(
-    async () => {
-      if (await app.driver.executeScript("return Boolean(window.__TEVARION_STORAGE__)")) return true;
-      const [button] = await app.driver.findElements(By.xpath("//button[contains(., 'Launch Workspace')]"));
-      await button?.click();
-      return false;
-    },
-    { what: "the page's storage hook" },
-  );
 }
 
 async function saveThroughPage(app, method, record) {

@@ -6,7 +6,7 @@ import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, appBinary, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, waitFor, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, waitFor, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 
@@ -18,18 +18,6 @@ const HOSTILE = [
   "<a href=\"javascript:window.__ran='link'\">trap</a>",
   '<u>underlined</u> <svg onload="window.__ran = \'svg\'"></svg>',
 ].join("\n");
-
-async function enterWorkspace(app) {
-  await waitFor(
-    async () => {
-      if (await app.driver.executeScript("return Boolean(window.__TEVARION_STORAGE__)")) return true;
-      const [button] = await app.driver.findElements(By.xpath("//button[contains(., 'Launch Workspace')]"));
-      await button?.click();
-      return false;
-    },
-    { what: "the page's storage hook" },
-  );
-}
 
 async function storedArticles(app) {
   const result = await invoke(app.driver, "plugin:sql|select", { db: DB, query: "SELECT data FROM knowledge_articles", values: [] });

@@ -5,21 +5,9 @@ import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, invoke, launchApp, waitFor, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, waitFor, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
-
-async function enterWorkspace(app) {
-  await waitFor(
-    async () => {
-      if (await app.driver.executeScript("return Boolean(window.__TEVARION_STORAGE__)")) return true;
-      const [button] = await app.driver.findElements(By.xpath("//button[contains(., 'Launch Workspace')]"));
-      await button?.click();
-      return false;
-    },
-    { what: "the page's storage hook" },
-  );
-}
 
 async function sql(app, query, values = []) {
   const result = await invoke(app.driver, "plugin:sql|select", { db: DB, query, values });

@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const SUITE_ID = "suite-run-screen";
@@ -48,22 +48,7 @@ async function storedRun(app) {
   return JSON.parse(result.value[0].data);
 }
 
-async function click(app, xpath, what) {
-  await waitFor(
-    async () => {
-      const [element] = await app.driver.findElements(By.xpath(xpath));
-      if (!element || !(await element.isDisplayed()) || !(await element.isEnabled())) return false;
-      try {
-        await element.click();
-      } catch (error) {
-        await app.driver.executeScript((target) => target.scrollIntoView({ block: "center" }), element);
-        throw error;
-      }
-      return true;
-    },
-    { what: `a click on ${what}` },
-  );
-}
+const click = (app, xpath, what) => clickXpath(app.driver, xpath, what);
 const clickButton = (app, text) => click(app, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
 const clickTab = (app, text) => click(app, `//*[@role='tab'][starts-with(normalize-space(.), '${text}')]`, `the tab "${text}"`);
 const clickCase = (app, id) => click(app, `//button[@data-case-id='${id}']`, `the case ${id}`);

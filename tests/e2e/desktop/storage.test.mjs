@@ -6,7 +6,7 @@ import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { freshHome, invoke, launchApp, waitFor } from "./harness.mjs";
+import { enterWorkspace, freshHome, invoke, launchApp, waitFor } from "./harness.mjs";
 
 // sql.js comes with the web package's dev dependencies.
 const webRoot = join(dirname(fileURLToPath(import.meta.url)), "../../../web");
@@ -21,18 +21,6 @@ const GITHUB_TOKEN = "ghp_e2e_token_51d2";
 
 // Into the shell (through the launch screen on a first start), whose mount
 // opens the database and hands the page's storage to the driver.
-async function enterWorkspace(app) {
-  await waitFor(
-    async () => {
-      if (await app.driver.executeScript("return Boolean(window.__TEVARION_STORAGE__)")) return true;
-      const [button] = await app.driver.findElements(By.xpath("//button[contains(., 'Launch Workspace')]"));
-      await button?.click();
-      return false;
-    },
-    { what: "the page's storage hook" },
-  );
-}
-
 // Runs `body` (a function of the page's provider) in the page and gives its result.
 async function inPage(app, body, ...args) {
   const result = await app.driver.executeAsyncScript(
