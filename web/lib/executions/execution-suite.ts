@@ -40,8 +40,8 @@ function executionCase(raw: unknown): TestCase | null {
 const normalized = new WeakMap<TestSuite, TestSuite>();
 
 // The suite with complete test cases; the same object for the same suite, so
-// derived lists keep their identity. Cases keep their ids as stored: results
-// are keyed by them, so two cases sharing an id share that id's result.
+// derived lists keep their identity. Cases keep their ids as given: results
+// are keyed by them (the suites store already gives repeated ids their own).
 export function executionSuite(suite: TestSuite): TestSuite {
   const known = normalized.get(suite);
   if (known) return known;
