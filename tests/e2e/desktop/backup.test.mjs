@@ -127,7 +127,22 @@ describe("backup, wipe and restore on the desktop", () => {
     mkdirSync(evidenceDir, { recursive: true });
     writeFileSync(join(evidenceDir, "item-e2e"), SHOT);
   });
-  after(() => app?.quit());
+  // The credential store outlives this app: later test files must find no key.
+  after(async () => {
+    try {
+      if (app) {
+        await store(app, "setSettings", {
+          activeProvider: "anthropic",
+          anthropic: { apiKey: "", model: "claude-e2e" },
+          openai: { apiKey: "", model: "gpt-4o" },
+          gemini: { apiKey: "", model: "gemini-2.0-flash" },
+          ollama: { host: "http://127.0.0.1:11434", model: "llama3.1" },
+        });
+      }
+    } finally {
+      await app?.quit();
+    }
+  });
 
   test("a download through the save dialog, Delete Everything, a restore, and an automatic backup that survives a restart", async () => {
     await openSettings(app);
