@@ -9,8 +9,10 @@ export interface RecordedRequest {
 export interface ScriptedReply {
   status?: number;
   json?: unknown;
-  body?: string;
+  body?: string | Uint8Array;
   headers?: Record<string, string>;
+  chunkBytes?: number;
+  chunkDelayMs?: number;
 }
 
 export interface ScriptedServer {

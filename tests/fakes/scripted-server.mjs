@@ -17,11 +17,20 @@ const CORS = {
   "access-control-max-age": "600",
 };
 
-function send(res, { status = 200, json, body, headers = {} }) {
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// `chunkBytes` sends the body in pieces of that size, `chunkDelayMs` apart.
+async function send(res, { status = 200, json, body, headers = {}, chunkBytes, chunkDelayMs = 0 }) {
   const text = json !== undefined ? JSON.stringify(json) : (body ?? "");
   const type = json !== undefined ? { "content-type": "application/json" } : {};
   res.writeHead(status, { ...CORS, ...type, ...headers });
-  res.end(text);
+  if (!chunkBytes) return res.end(text);
+  const bytes = Buffer.from(text);
+  for (let at = 0; at < bytes.length && !res.destroyed; at += chunkBytes) {
+    res.write(bytes.subarray(at, at + chunkBytes));
+    if (chunkDelayMs > 0) await pause(chunkDelayMs);
+  }
+  res.end();
 }
 
 export async function startScriptedServer() {
@@ -41,7 +50,7 @@ export async function startScriptedServer() {
       const reply = scripted.get(`${req.method} ${url.pathname}`);
       if (!reply) return send(res, { status: 404, json: { error: `No scripted reply for ${req.method} ${url.pathname}` } });
       try {
-        send(res, typeof reply === "function" ? await reply(request) : reply);
+        await send(res, typeof reply === "function" ? await reply(request) : reply);
       } catch (error) {
         send(res, { status: 500, json: { error: String(error?.message ?? error) } });
       }

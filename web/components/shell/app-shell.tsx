@@ -4,6 +4,7 @@ import { useCallback, useState, type ReactNode } from "react";
 import { AlarmOverlay } from "@/components/tools/alarm-overlay";
 import { AutoBackupPoller } from "./auto-backup-poller";
 import { GenerationBanner } from "./generation-banner";
+import { VideoCompressionBanner } from "./video-compression-banner";
 import { LegacyImportRunner } from "./legacy-import-runner";
 import { Sidebar } from "./sidebar";
 import { SIDEBAR_COLLAPSED_KEY } from "./navigation";
@@ -45,8 +46,8 @@ export function AppShell({ children }: { children: ReactNode }) {
         <main className="min-w-0 flex-1 p-4 pt-6 md:p-6 md:pt-8">{children}</main>
       </div>
       <div data-slot="job-banners" className="pointer-events-none fixed right-4 bottom-4 z-40 flex flex-col gap-2">
-        {/* The background-job banners (generation above video compression) go here. */}
         <GenerationBanner />
+        <VideoCompressionBanner />
       </div>
     </div>
   );

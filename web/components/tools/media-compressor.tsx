@@ -7,11 +7,13 @@ import { Button } from "@/components/ui/button";
 import { formatFileSize, percentReduced } from "@/lib/format";
 import { downloadBlob } from "@/lib/host/download";
 import { COMPRESSION_LEVELS, DEFAULT_COMPRESSION_LEVEL, type CompressionLevelId } from "@/lib/tools/compression-levels";
-import { acceptsExtension, compressedImageName, compressImage, IMAGE_EXTENSIONS, type CompressedImage } from "@/lib/tools/image-compress";
-import { needsCompressorAttention, videoCompressSessionStore } from "@/lib/tools/video-compress-session";
+import { acceptsExtension, compressedImageName, compressedName, compressImage, IMAGE_EXTENSIONS, type CompressedImage } from "@/lib/tools/image-compress";
+import { needsCompressorAttention, useVideoCompressSession, videoCompressSessionStore } from "@/lib/tools/video-compress-session";
+import { ACCEPTED_EXTENSIONS, downloadEngine, ENGINE_DOWNLOAD_SIZE_BYTES, isEngineDownloaded, uninstallEngine } from "@/lib/tools/video-engine";
 import { toast } from "@/lib/toast";
 import { cn } from "@/lib/utils";
 import { ClearButton, ToolError } from "./tool-controls";
+import { useOnline } from "./use-online";
 
 type Mode = "image" | "video";
 
@@ -227,11 +229,254 @@ function ImageMode() {
   );
 }
 
-function VideoModeUnavailable() {
+type EngineState = "checking" | "required" | "confirming" | "downloading" | "download-error" | "uninstalling" | "ready";
+
+const ENGINE_SIZE = formatFileSize(ENGINE_DOWNLOAD_SIZE_BYTES);
+
+function ProgressBar({ percent, label }: { percent: number; label: string }) {
   return (
-    <div data-slot="video-mode-unavailable" className="rounded-lg border border-dashed border-border p-6 text-center">
-      <p className="text-sm font-medium">Video compression is not available yet.</p>
-      <p className="mt-1 text-sm text-muted-foreground">Use the Image mode to shrink screenshots and images meanwhile.</p>
+    <div role="progressbar" aria-label={label} aria-valuemin={0} aria-valuemax={100} aria-valuenow={percent} className="h-2 w-full overflow-hidden rounded-full bg-muted">
+      <div className="h-full bg-primary transition-[width]" style={{ width: `${percent}%` }} />
+    </div>
+  );
+}
+
+function EnginePanel({ state, fraction, error, online, onState, onDownload }: {
+  state: Exclude<EngineState, "ready">;
+  fraction: number;
+  error: string | null;
+  online: boolean;
+  onState: (state: EngineState) => void;
+  onDownload: () => void;
+}) {
+  const percent = Math.round(fraction * 100);
+  return (
+    <div data-slot="engine-panel" className="flex flex-col items-start gap-3 rounded-lg border border-border p-4 text-sm">
+      {state === "checking" && <p className="text-muted-foreground">Checking for the compression engine…</p>}
+      {state === "uninstalling" && <p className="text-muted-foreground">Removing the compression engine…</p>}
+      {state === "required" && (
+        <>
+          <p className="font-medium">Compression engine required</p>
+          <p className="text-muted-foreground">
+            {`This tool compresses video locally using a ~${ENGINE_SIZE}engine that isn't bundled with the app. It downloads once and is cached for fully offline use afterwards.`}
+          </p>
+          {online ? (
+            <Button size="sm" onClick={() => onState("confirming")}>
+              <DownloadIcon />
+              {`Download engine (${ENGINE_SIZE})`}
+            </Button>
+          ) : (
+            <p className="text-muted-foreground">Internet connection is required for this one-time download.</p>
+          )}
+        </>
+      )}
+      {state === "confirming" && (
+        <>
+          <p className="font-medium">{`Download ~${ENGINE_SIZE}?`}</p>
+          <p className="text-muted-foreground">
+            This downloads the video compression engine once, over your current internet connection. It&apos;s cached afterwards so future compressions work fully offline.
+          </p>
+          <div className="flex gap-2">
+            <Button size="sm" onClick={onDownload}>
+              Yes, download
+            </Button>
+            <Button size="sm" variant="outline" onClick={() => onState("required")}>
+              Cancel
+            </Button>
+          </div>
+        </>
+      )}
+      {state === "downloading" && (
+        <>
+          <p className="font-medium">Downloading engine…</p>
+          <ProgressBar percent={percent} label="Engine download" />
+          <p className="text-muted-foreground">{percent}%</p>
+        </>
+      )}
+      {state === "download-error" && (
+        <>
+          <p className="font-medium">Download failed</p>
+          <ToolError>{error}</ToolError>
+          <Button size="sm" disabled={!online} onClick={onDownload}>
+            Try again
+          </Button>
+        </>
+      )}
+    </div>
+  );
+}
+
+function VideoMode() {
+  const session = useVideoCompressSession();
+  const online = useOnline();
+  const [engine, setEngine] = useState<EngineState>("checking");
+  const [fraction, setFraction] = useState(0);
+  const [downloadError, setDownloadError] = useState<string | null>(null);
+  const [confirmRemove, setConfirmRemove] = useState(false);
+  const [file, setFile] = useState<File | null>(null);
+  const [level, setLevel] = useState<CompressionLevelId>(() => (session.status === "idle" ? DEFAULT_COMPRESSION_LEVEL : session.level));
+  const [error, setError] = useState<string | null>(null);
+  const inputRef = useRef<HTMLInputElement>(null);
+  const working = session.status === "working";
+  const chosenUrl = useObjectUrl(file && !working && session.status !== "done" ? file : null);
+  const attention = needsCompressorAttention(session);
+
+  useEffect(() => {
+    let live = true;
+    isEngineDownloaded().then(
+      (present) => live && setEngine(present ? "ready" : "required"),
+      () => live && setEngine("required"),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  // An unsaved or unfinished result lives only in this page: ask before it goes.
+  useEffect(() => {
+    if (!attention) return;
+    const ask = (event: BeforeUnloadEvent) => {
+      event.preventDefault();
+      event.returnValue = "";
+    };
+    window.addEventListener("beforeunload", ask);
+    return () => window.removeEventListener("beforeunload", ask);
+  }, [attention]);
+
+  async function download() {
+    setEngine("downloading");
+    setFraction(0);
+    setDownloadError(null);
+    try {
+      await downloadEngine(setFraction);
+      setEngine("ready");
+    } catch (failure) {
+      setDownloadError(messageOf(failure, "Failed to download the compression engine."));
+      setEngine("download-error");
+    }
+  }
+
+  async function remove() {
+    setConfirmRemove(false);
+    setEngine("uninstalling");
+    try {
+      await uninstallEngine();
+    } catch {
+      // Whatever is left is checked again at the next visit.
+    }
+    setEngine("required");
+  }
+
+  function choose(next: File) {
+    if (!acceptsExtension(next.name, ACCEPTED_EXTENSIONS)) {
+      setError(`Unsupported file type. Accepted formats: ${ACCEPTED_EXTENSIONS.join(", ")}`);
+      return;
+    }
+    setFile(next);
+    setError(null);
+  }
+
+  function clear() {
+    setFile(null);
+    setError(null);
+    session.reset();
+    if (inputRef.current) inputRef.current.value = "";
+  }
+
+  async function save() {
+    const { result, fileName } = session;
+    if (!result || fileName === null) return;
+    const name = compressedName(fileName, "mp4");
+    try {
+      if (await downloadBlob(result.blob, name)) session.markDownloaded();
+    } catch (failure) {
+      toast.error(`Couldn't save ${name}: ${messageOf(failure, "unknown error")}`);
+    }
+  }
+
+  if (engine !== "ready") {
+    return <EnginePanel state={engine} fraction={fraction} error={downloadError} online={online} onState={setEngine} onDownload={() => void download()} />;
+  }
+
+  return (
+    <div className="flex flex-col gap-6">
+      <div className="flex flex-col gap-6 @xl:flex-row @xl:items-start">
+        <div className="flex w-full shrink-0 flex-col gap-4 @xl:w-72">
+          <DropZone title="Drop a video or click to browse" hint="MP4, MOV, AVI, MKV" accept={ACCEPTED_EXTENSIONS} disabled={working} onFile={choose} inputRef={inputRef} />
+          {file && (
+            <p data-slot="chosen-file" className="flex min-w-0 items-center gap-2 text-sm">
+              <span className="min-w-0 truncate font-medium" title={file.name}>
+                {file.name}
+              </span>
+              <span className="shrink-0 text-muted-foreground">{formatFileSize(file.size)}</span>
+            </p>
+          )}
+          <LevelPicker value={level} onChange={setLevel} disabled={working} />
+          {error !== null && <ToolError>{error}</ToolError>}
+          <div className="flex flex-wrap items-center gap-2">
+            <Button size="sm" disabled={working || !file} onClick={() => file && session.start(file, level)}>
+              <Minimize2Icon />
+              {working ? "Compressing…" : "Compress"}
+            </Button>
+            {working ? (
+              <Button size="sm" variant="outline" onClick={session.cancel}>
+                Cancel
+              </Button>
+            ) : (
+              <ClearButton disabled={!file && !session.result} onClear={clear} />
+            )}
+          </div>
+          {working && (
+            <div data-slot="compression-progress" className="flex flex-col gap-1.5 text-sm">
+              <ProgressBar percent={session.progress} label="Compression progress" />
+              <p>{session.progress > 0 ? `${session.stage} ${session.progress}%` : session.stage}</p>
+              <p className="text-xs text-muted-foreground">Feel free to switch tools or browse elsewhere. This keeps running and we&apos;ll notify you when it&apos;s done.</p>
+            </div>
+          )}
+        </div>
+        <div className="flex min-w-0 flex-1 flex-col gap-3">
+          {session.status === "done" && session.result && session.previewUrl ? (
+            <>
+              <SizeSummary originalBytes={session.result.originalBytes} compressedBytes={session.result.compressedBytes} />
+              <div className="flex flex-wrap items-center gap-2">
+                <Button size="sm" variant="outline" onClick={() => void save()}>
+                  <DownloadIcon />
+                  Download
+                </Button>
+              </div>
+              {!session.downloaded && <p className="text-sm text-warning">Not saved yet. Download it before closing the app.</p>}
+              <video src={session.previewUrl} controls aria-label="Compressed video" className="max-h-80 max-w-full self-start rounded-md border border-border" />
+            </>
+          ) : chosenUrl ? (
+            <video src={chosenUrl} controls aria-label="Chosen video" className="max-h-80 max-w-full self-start rounded-md border border-border" />
+          ) : working ? (
+            <div className="rounded-lg border border-dashed border-border p-6 text-center">
+              <p className="text-sm font-medium">{`Compressing "${session.fileName}"...`}</p>
+            </div>
+          ) : (
+            <EmptyState lead="Compress large screen recordings for bug reports and uploads." />
+          )}
+        </div>
+      </div>
+      <div className="flex flex-col items-start gap-2 border-t border-border pt-4 text-sm">
+        {confirmRemove ? (
+          <>
+            <p>{`Remove the downloaded compression engine (${ENGINE_SIZE})? You'll need to download it again to compress another video.`}</p>
+            <div className="flex gap-2">
+              <Button size="sm" variant="destructive" onClick={() => void remove()}>
+                Remove
+              </Button>
+              <Button size="sm" variant="outline" onClick={() => setConfirmRemove(false)}>
+                Cancel
+              </Button>
+            </div>
+          </>
+        ) : (
+          <Button size="sm" variant="ghost" disabled={working} onClick={() => setConfirmRemove(true)}>
+            {`Remove downloaded engine (${ENGINE_SIZE})`}
+          </Button>
+        )}
+      </div>
     </div>
   );
 }
@@ -253,7 +498,7 @@ export function MediaCompressor() {
           </Button>
         ))}
       </div>
-      {mode === "image" ? <ImageMode /> : <VideoModeUnavailable />}
+      {mode === "image" ? <ImageMode /> : <VideoMode />}
     </div>
   );
 }

@@ -20,12 +20,15 @@ export function scaledSize(width: number, height: number, longestSide: number): 
 
 const EXTENSION_BY_TYPE: Record<string, string> = { "image/webp": "webp", "image/jpeg": "jpg", "image/png": "png" };
 
-// Named by what the encoder really produced, not by what was asked for.
-export function compressedImageName(fileName: string, outputType: string): string {
+// The saved name of a compressed file: the chosen name without its last extension.
+export function compressedName(fileName: string, extension: string): string {
   const dot = fileName.lastIndexOf(".");
   const base = dot > 0 ? fileName.slice(0, dot) : fileName;
-  return `${base}-compressed.${EXTENSION_BY_TYPE[outputType] ?? "jpg"}`;
+  return `${base}-compressed.${extension}`;
 }
+
+// Named by what the encoder really produced, not by what was asked for.
+export const compressedImageName = (fileName: string, outputType: string) => compressedName(fileName, EXTENSION_BY_TYPE[outputType] ?? "jpg");
 
 export interface CompressedImage {
   blob: Blob;

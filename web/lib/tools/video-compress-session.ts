@@ -1,22 +1,62 @@
 "use client";
 
 import { useSyncExternalStore } from "react";
+import { formatFileSize, percentReduced } from "@/lib/format";
+import { toast } from "@/lib/toast";
+import type { CompressionLevelId } from "./compression-levels";
+import { cancelCompression, clampFraction, COMPRESSION_FAILED, compressVideo } from "./video-engine";
 
-// The page's one video compression session. Only the part the Toolbox reads
-// when it opens lives here so far; the compressor fills in the rest.
+// The page's one video compression. It lives at module level so it goes on
+// while the user works on other pages; the shell's banner reads it.
 export type VideoCompressStatus = "idle" | "working" | "done" | "cancelled" | "error";
+
+export interface VideoCompressResult {
+  blob: Blob;
+  originalBytes: number;
+  compressedBytes: number;
+}
 
 export interface VideoCompressSessionState {
   status: VideoCompressStatus;
+  stage: string;
+  progress: number;
+  fileName: string | null;
+  level: CompressionLevelId;
+  result: VideoCompressResult | null;
+  previewUrl: string | null;
+  error: string | null;
   downloaded: boolean;
 }
 
 type Listener = () => void;
 
-const IDLE: VideoCompressSessionState = { status: "idle", downloaded: false };
+const IDLE: VideoCompressSessionState = {
+  status: "idle",
+  stage: "",
+  progress: 0,
+  fileName: null,
+  level: "medium",
+  result: null,
+  previewUrl: null,
+  error: null,
+  downloaded: false,
+};
 
 let state = IDLE;
+let generation = 0;
+let cancelRequested = false;
 const listeners = new Set<Listener>();
+
+function set(next: Partial<VideoCompressSessionState>) {
+  state = { ...state, ...next };
+  for (const listener of [...listeners]) listener();
+}
+
+function revokePreview() {
+  if (state.previewUrl) URL.revokeObjectURL(state.previewUrl);
+}
+
+export const progressPercent = (fraction: number) => Math.min(100, Math.round(clampFraction(fraction) * 100));
 
 export const videoCompressSessionStore = {
   getSnapshot: (): VideoCompressSessionState => state,
@@ -27,17 +67,80 @@ export const videoCompressSessionStore = {
       listeners.delete(listener);
     };
   },
-  // For the compressor (and tests) to report its state.
-  replace(next: VideoCompressSessionState): void {
-    state = next;
+
+  start(file: File, level: CompressionLevelId): void {
+    revokePreview();
+    cancelRequested = false;
+    const mine = ++generation;
+    const current = () => mine === generation;
+    const fileName = file.name;
+    set({ ...IDLE, status: "working", stage: "Starting...", fileName, level });
+    compressVideo(file, level, {
+      onStage: (stage) => {
+        if (current()) set({ stage });
+      },
+      onProgress: (fraction) => {
+        if (current()) set({ progress: progressPercent(fraction) });
+      },
+    }).then(
+      (result) => {
+        if (!current()) return;
+        set({ status: "done", result, previewUrl: URL.createObjectURL(result.blob) });
+        toast.success(
+          `"${fileName}" compressed: ${formatFileSize(result.compressedBytes)} (${percentReduced(result.originalBytes, result.compressedBytes)}% smaller)`,
+        );
+      },
+      (failure: unknown) => {
+        if (!current()) return;
+        if (cancelRequested) {
+          set({ status: "cancelled", error: null });
+          toast.info(`Compression of "${fileName}" was cancelled.`);
+          return;
+        }
+        const message = failure instanceof Error && failure.message !== "" ? failure.message : COMPRESSION_FAILED;
+        set({ status: "error", error: message });
+        toast.error(`Failed to compress "${fileName}": ${message}`);
+      },
+    );
+  },
+
+  cancel(): void {
+    if (state.status !== "working") return;
+    cancelRequested = true;
+    cancelCompression();
+  },
+
+  markDownloaded(): void {
+    set({ downloaded: true });
+  },
+
+  reset(): void {
+    revokePreview();
+    // A compression still running reports into nothing.
+    generation += 1;
+    state = IDLE;
+    for (const listener of [...listeners]) listener();
+  },
+
+  // Lets component tests put the session in a given state without an engine.
+  replace(next: Partial<VideoCompressSessionState>): void {
+    generation += 1;
+    state = { ...IDLE, ...next };
     for (const listener of [...listeners]) listener();
   },
 };
 
-export function useVideoCompressSession(): VideoCompressSessionState {
-  return useSyncExternalStore(videoCompressSessionStore.subscribe, videoCompressSessionStore.getSnapshot, videoCompressSessionStore.getServerSnapshot);
+export function useVideoCompressSession() {
+  const session = useSyncExternalStore(videoCompressSessionStore.subscribe, videoCompressSessionStore.getSnapshot, videoCompressSessionStore.getServerSnapshot);
+  return {
+    ...session,
+    start: videoCompressSessionStore.start,
+    cancel: videoCompressSessionStore.cancel,
+    markDownloaded: videoCompressSessionStore.markDownloaded,
+    reset: videoCompressSessionStore.reset,
+  };
 }
 
 // A compression that runs, or whose result is not saved yet, keeps the user's attention.
-export const needsCompressorAttention = (session: VideoCompressSessionState) =>
+export const needsCompressorAttention = (session: Pick<VideoCompressSessionState, "status" | "downloaded">) =>
   session.status === "working" || (session.status === "done" && !session.downloaded);

@@ -1,0 +1,51 @@
+// The video engine's worker. A classic worker on purpose: the engine's script
+// is a UMD bundle that only importScripts can load. The page hands it blob
+// URLs of files it has already verified, and asks for one step at a time;
+// every request { id, op, ... } gets one reply { id, ok, value | message }.
+// Progress reports { progress } have no id.
+"use strict";
+
+let core = null;
+
+const steps = {
+  async load({ coreUrl, wasmUrl }) {
+    importScripts(coreUrl);
+    // The core finds its wasm through the JSON after the "#" of its own URL.
+    const locations = btoa(JSON.stringify({ wasmURL: wasmUrl, workerURL: "" }));
+    core = await self.createFFmpegCore({ mainScriptUrlOrBlob: `${coreUrl}#${locations}` });
+    core.setLogger(() => {});
+    core.setProgress(({ progress }) => self.postMessage({ progress }));
+    return true;
+  },
+  writeFile({ path, data }) {
+    core.FS.writeFile(path, new Uint8Array(data));
+    return true;
+  },
+  exec({ args }) {
+    core.setTimeout(-1);
+    core.exec(...args);
+    const code = core.ret;
+    core.reset();
+    return code;
+  },
+  readFile({ path }) {
+    return core.FS.readFile(path).buffer;
+  },
+  deleteFile({ path }) {
+    core.FS.unlink(path);
+    return true;
+  },
+};
+
+self.onmessage = async ({ data }) => {
+  const { id, op } = data;
+  try {
+    if (!Object.hasOwn(steps, op)) throw new Error(`Unknown engine step ${op}`);
+    if (op !== "load" && core === null) throw new Error("The compression engine is not loaded.");
+    const value = await steps[op](data);
+    self.postMessage({ id, ok: true, value }, value instanceof ArrayBuffer ? [value] : []);
+  } catch (error) {
+    const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
+    self.postMessage({ id, ok: false, message });
+  }
+};
