@@ -9,8 +9,7 @@
 //   ... cdn.fileRequests() ... await cdn.close();
 
 import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { startScriptedServer } from "./scripted-server.mjs";
 
 export const ENGINE_VERSION = "0.12.10";
@@ -21,9 +20,8 @@ export const enginePath = (name) => `/@ffmpeg/core@${ENGINE_VERSION}/dist/umd/${
 
 // The published files, read from the tests' own dependency.
 export function publishedEngineFiles() {
-  const require = createRequire(import.meta.url);
-  const root = dirname(require.resolve("@ffmpeg/core/package.json", { paths: [join(import.meta.dirname, "..")] }));
-  return Object.fromEntries(ENGINE_FILES.map((name) => [name, readFileSync(join(root, "dist", "umd", name))]));
+  const folder = join(import.meta.dirname, "..", "node_modules", "@ffmpeg", "core", "dist", "umd");
+  return Object.fromEntries(ENGINE_FILES.map((name) => [name, readFileSync(join(folder, name))]));
 }
 
 export async function startFakeVideoEngineCdn({ files } = {}) {

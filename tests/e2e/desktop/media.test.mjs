@@ -168,6 +168,6 @@ describe("media tools in the desktop window", () => {
     await screenshot(app, join(screenshotDir(), "media-compressor-image.png"));
 
     await clickButton(driver, "Video");
-    await waitForText(driver, "Video compression is not available yet.");
+    await waitForText(driver, "Compression engine required");
   });
 });

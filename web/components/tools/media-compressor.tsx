@@ -261,7 +261,7 @@ function EnginePanel({ state, fraction, error, online, onState, onDownload }: {
             {`This tool compresses video locally using a ~${ENGINE_SIZE}engine that isn't bundled with the app. It downloads once and is cached for fully offline use afterwards.`}
           </p>
           {online ? (
-            <Button size="sm" onClick={() => onState("confirming")}>
+            <Button size="sm" className="h-auto min-h-8 max-w-full py-1.5 whitespace-normal" onClick={() => onState("confirming")}>
               <DownloadIcon />
               {`Download engine (${ENGINE_SIZE})`}
             </Button>

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { videoCompressSessionStore } from "@/lib/tools/video-compress-session";
 import { ImageTestDataGenerator } from "./image-test-data";
@@ -9,8 +9,22 @@ const downloadBlob = vi.hoisted(() => vi.fn(async (_blob: Blob, _name: string) =
 vi.mock("@/lib/host/download", async (original) => ({ ...(await original<object>()), downloadBlob }));
 const compressImage = vi.hoisted(() => vi.fn());
 vi.mock("@/lib/tools/image-compress", async (original) => ({ ...(await original<object>()), compressImage }));
+const engine = vi.hoisted(() => ({
+  isEngineDownloaded: vi.fn(async () => true),
+  downloadEngine: vi.fn(async (_onProgress: (fraction: number) => void) => {}),
+  uninstallEngine: vi.fn(async () => {}),
+  compressVideo: vi.fn(),
+  cancelCompression: vi.fn(),
+}));
+vi.mock("@/lib/tools/video-engine", async (original) => ({ ...(await original<object>()), ...engine }));
+
+let online = true;
+Object.defineProperty(navigator, "onLine", { configurable: true, get: () => online });
 
 beforeEach(() => {
+  online = true;
+  for (const mock of Object.values(engine)) mock.mockReset();
+  engine.isEngineDownloaded.mockResolvedValue(true);
   downloadBlob.mockClear();
   compressImage.mockReset();
   URL.createObjectURL = vi.fn(() => "blob:preview");
@@ -21,6 +35,28 @@ afterEach(() => videoCompressSessionStore.replace({ status: "idle", downloaded: 
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 const pick = (file: File) => fireEvent.change(screen.getByLabelText("Drop an image or click to browse"), { target: { files: [file] } });
 const file = (name: string, type: string, size = 1000) => new File([new Uint8Array(size)], name, { type });
+const pickVideo = (chosen: File) => fireEvent.change(screen.getByLabelText("Drop a video or click to browse"), { target: { files: [chosen] } });
+
+function deferred<T = void>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((ok, fail) => {
+    resolve = ok;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
+
+function openVideo() {
+  render(<MediaCompressor />);
+  fireEvent.click(button("Video"));
+}
+
+const unloadBlocked = () => {
+  const event = new Event("beforeunload", { cancelable: true });
+  window.dispatchEvent(event);
+  return event.defaultPrevented;
+};
 
 describe("Media Compressor, image mode", () => {
   test("refuses other files and keeps the chosen one; the result is saved under the name of what it became", async () => {
@@ -65,6 +101,89 @@ describe("Media Compressor, image mode", () => {
     videoCompressSessionStore.replace(session);
     render(<MediaCompressor />);
     expect(button(mode === "video" ? "Video" : "Image").getAttribute("aria-pressed")).toBe("true");
+  });
+});
+
+describe("Media Compressor, video mode", () => {
+  test("engine panel: offline, confirm and back, a failed download, then a retry to ready", async () => {
+    engine.isEngineDownloaded.mockResolvedValue(false);
+    online = false;
+    openVideo();
+    expect(screen.getByText("Checking for the compression engine…")).toBeTruthy();
+    await screen.findByText("Compression engine required");
+    expect(
+      screen.getByText(
+        "This tool compresses video locally using a ~30.85 MBengine that isn't bundled with the app. It downloads once and is cached for fully offline use afterwards.",
+      ),
+    ).toBeTruthy();
+    expect(screen.getByText("Internet connection is required for this one-time download.")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Download engine (30.85 MB)" })).toBeNull();
+
+    online = true;
+    act(() => window.dispatchEvent(new Event("online")));
+    fireEvent.click(button("Download engine (30.85 MB)"));
+    expect(screen.getByText("Download ~30.85 MB?")).toBeTruthy();
+    fireEvent.click(button("Cancel"));
+    fireEvent.click(button("Download engine (30.85 MB)"));
+
+    let download = deferred();
+    engine.downloadEngine.mockImplementation((onProgress) => {
+      onProgress(0.424);
+      return download.promise;
+    });
+    fireEvent.click(button("Yes, download"));
+    expect(await screen.findByText("42%")).toBeTruthy();
+    act(() => download.reject(new Error("Failed to download http://cdn/x (HTTP 404).")));
+    await screen.findByText("Download failed");
+    expect(screen.getByRole("alert").textContent).toBe("Failed to download http://cdn/x (HTTP 404).");
+
+    download = deferred();
+    fireEvent.click(button("Try again"));
+    act(() => download.resolve());
+    await screen.findByText("Drop a video or click to browse");
+    expect(engine.downloadEngine).toHaveBeenCalledTimes(2);
+  });
+
+  test("compresses the chosen file, keeps asking before unload until the result is saved", async () => {
+    openVideo();
+    await screen.findByText("Drop a video or click to browse");
+    pickVideo(file("CLIP.MOV", "video/quicktime", 4000));
+    pickVideo(file("clip.webm", "video/webm"));
+    expect(screen.getByRole("alert").textContent).toBe("Unsupported file type. Accepted formats: .mp4, .mov, .avi, .mkv");
+    expect(screen.getByText("CLIP.MOV")).toBeTruthy();
+    expect(unloadBlocked()).toBe(false);
+
+    const run = deferred<{ blob: Blob; originalBytes: number; compressedBytes: number }>();
+    engine.compressVideo.mockReturnValue(run.promise);
+    fireEvent.click(button("Best Quality"));
+    fireEvent.click(button("Compress"));
+    expect(engine.compressVideo.mock.calls[0][1]).toBe("high");
+    expect(button("Compressing…").disabled).toBe(true);
+    expect(screen.getByText('Compressing "CLIP.MOV"...')).toBeTruthy();
+    expect(button("Remove downloaded engine (30.85 MB)").disabled).toBe(true);
+    expect(unloadBlocked()).toBe(true);
+
+    act(() => run.resolve({ blob: new Blob([new Uint8Array(1000)], { type: "video/mp4" }), originalBytes: 4000, compressedBytes: 1000 }));
+    await screen.findByText("75% smaller");
+    downloadBlob.mockResolvedValueOnce(false);
+    fireEvent.click(button("Download"));
+    await waitFor(() => expect(downloadBlob).toHaveBeenCalledTimes(1));
+    expect(downloadBlob.mock.calls[0][1]).toBe("CLIP-compressed.mp4");
+    expect(screen.getByText("Not saved yet. Download it before closing the app.")).toBeTruthy();
+    expect(unloadBlocked()).toBe(true);
+
+    fireEvent.click(button("Download"));
+    await waitFor(() => expect(screen.queryByText("Not saved yet. Download it before closing the app.")).toBeNull());
+    expect(unloadBlocked()).toBe(false);
+  });
+
+  test("removing the engine asks first, then needs a new download", async () => {
+    openVideo();
+    fireEvent.click(await screen.findByRole("button", { name: "Remove downloaded engine (30.85 MB)" }));
+    expect(screen.getByText("Remove the downloaded compression engine (30.85 MB)? You'll need to download it again to compress another video.")).toBeTruthy();
+    fireEvent.click(button("Remove"));
+    await screen.findByText("Compression engine required");
+    expect(engine.uninstallEngine).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -1,0 +1,166 @@
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By } from "selenium-webdriver";
+
+import { startFakeVideoEngineCdn } from "../../fakes/video-engine-cdn.mjs";
+import { APP_ORIGIN, clickXpath, enterWorkspace, freshHome, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+
+// The engine runs single-threaded WebAssembly: a 2 s 1080p clip takes tens of
+// seconds on an idle machine, and more on a loaded one.
+const ENCODE_TIMEOUT_MS = 360_000;
+
+const button = (text) => `//button[normalize-space()='${text}']`;
+
+function makeClip(path, size, seconds) {
+  execFileSync("ffmpeg", [
+    "-v", "error", "-y",
+    "-f", "lavfi", "-i", `testsrc2=size=${size}:rate=25`,
+    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
+    "-t", String(seconds), "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path,
+  ]); // prettier-ignore
+  return readFileSync(path);
+}
+
+function probe(path) {
+  const out = execFileSync("ffprobe", ["-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height", "-of", "json", path]);
+  return JSON.parse(out.toString()).streams;
+}
+
+// The order of the file's top-level MP4 boxes.
+function topLevelBoxes(bytes) {
+  const names = [];
+  for (let at = 0; at + 8 <= bytes.length; ) {
+    let size = bytes.readUInt32BE(at);
+    if (size === 1) size = Number(bytes.readBigUInt64BE(at + 8));
+    names.push(bytes.toString("latin1", at + 4, at + 8));
+    if (size < 8) break;
+    at += size;
+  }
+  return names;
+}
+
+// Puts a clip served by the fake into the video drop zone's file picker.
+async function chooseClip(driver, address, name) {
+  await driver.executeAsyncScript(
+    async (url, fileName, done) => {
+      const blob = await (await fetch(url)).blob();
+      const input = document.querySelector('input[type=file][aria-label="Drop a video or click to browse"]');
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([blob], fileName, { type: "video/mp4" }));
+      input.files = transfer.files;
+      input.dispatchEvent(new Event("change", { bubbles: true }));
+      done();
+    },
+    address,
+    name,
+  );
+  await waitFor(async () => (await driver.findElements(By.css('video[aria-label="Chosen video"]'))).length > 0, { what: "the chosen clip's player" });
+}
+
+async function openVideoMode(driver) {
+  await clickXpath(driver, "//*[@data-slot='tool-row'][@data-tool-id='media-compressor']", "the Media Compressor");
+  await clickXpath(driver, button("Video"), "the Video mode");
+}
+
+// Client-side navigation, so the page (and its session) stays.
+const goTo = (driver, href) => driver.executeScript((target) => document.querySelector(`nav a[href="${target}"], a[href="${target}"]`).click(), href);
+
+async function saveResult(driver, savePath) {
+  rmSync(savePath, { force: true });
+  await clickXpath(driver, button("Download"), "Download");
+  await waitFor(async () => existsSync(savePath) && statSync(savePath).size > 0, { what: "the saved video" });
+  await waitFor(async () => (await driver.findElements(By.xpath("//*[contains(., 'Not saved yet.')]"))).length === 0, { what: "the unsaved warning to go" });
+  return readFileSync(savePath);
+}
+
+describe("video compression in the desktop window", () => {
+  let app;
+  let cdn;
+  let savePath;
+
+  before(async () => {
+    const home = freshHome();
+    mkdirSync(join(home.root, "chosen"), { recursive: true });
+    savePath = join(home.root, "chosen", "saved.mp4");
+    home.env.TEVARION_TEST_SAVE_PATH = savePath;
+    cdn = await startFakeVideoEngineCdn();
+    cdn.serve("/recording.mp4", makeClip(join(home.root, "recording.mp4"), "1920x1080", 2), "video/mp4");
+    cdn.serve("/small.mp4", makeClip(join(home.root, "small.mp4"), "640x360", 1), "video/mp4");
+    app = await launchApp({ home, vendorUrls: { videoEngineCdn: cdn.origin } });
+    await app.driver.get(`${APP_ORIGIN}/tools`);
+    await enterWorkspace(app);
+  });
+  after(async () => {
+    await app?.quit();
+    await cdn?.close();
+  });
+
+  test("downloads the verified engine once and compresses a 1080p recording to 720p H.264/AAC", async () => {
+    const { driver } = app;
+    await openVideoMode(driver);
+    await waitForText(driver, "Compression engine required");
+    await screenshot(app, join(screenshotDir(), "video-engine-required.png"));
+    await clickXpath(driver, button("Download engine (30.85 MB)"), "Download engine");
+    await clickXpath(driver, button("Yes, download"), "Yes, download");
+    await waitForText(driver, "Drop a video or click to browse", { timeout: 60_000 });
+    assert.equal(cdn.fileRequests(), 2);
+
+    await chooseClip(driver, `${cdn.origin}/recording.mp4`, "Screen Recording.MOV");
+    await clickXpath(driver, button("Balanced"), "Balanced");
+    await clickXpath(driver, button("Compress"), "Compress");
+    await waitForText(driver, "Feel free to switch tools or browse elsewhere.");
+    await waitForText(driver, "Not saved yet. Download it before closing the app.", { timeout: ENCODE_TIMEOUT_MS });
+    await waitFor(async () => driver.executeScript(() => document.querySelector('video[aria-label="Compressed video"]')?.readyState >= 1), {
+      what: "the result's player to load",
+    });
+    await screenshot(app, join(screenshotDir(), "video-compressed.png"));
+
+    const saved = await saveResult(driver, savePath);
+    const streams = probe(savePath);
+    assert.deepEqual(
+      streams.map(({ codec_type, codec_name, width, height }) => [codec_type, codec_name, width ?? null, height ?? null]),
+      [
+        ["video", "h264", 1280, 720],
+        ["audio", "aac", null, null],
+      ],
+    );
+    const boxes = topLevelBoxes(saved);
+    assert.ok(boxes.indexOf("moov") >= 0 && boxes.indexOf("moov") < boxes.indexOf("mdat"), boxes.join(" "));
+  });
+
+  test("after a reload the engine comes from the cache; a cancel from the banner elsewhere, then a fresh engine compresses again", async () => {
+    const { driver } = app;
+    await driver.navigate().refresh();
+    await enterWorkspace(app);
+    await openVideoMode(driver);
+    await waitForText(driver, "Drop a video or click to browse", { timeout: 30_000 });
+
+    await chooseClip(driver, `${cdn.origin}/recording.mp4`, "recording.mp4");
+    await clickXpath(driver, button("Compress"), "Compress");
+    await waitForText(driver, "Compressing...", { timeout: 60_000 });
+    await goTo(driver, "/kanban");
+    await waitForText(driver, "Compressing video...");
+    await screenshot(app, join(screenshotDir(), "video-banner.png"));
+    await clickXpath(driver, "//button[@aria-label='Cancel compression']", "Cancel compression");
+    await waitForText(driver, 'Compression of "recording.mp4" was cancelled.');
+    await waitFor(async () => (await driver.findElements(By.css("[data-slot=video-compression-banner]"))).length === 0, { what: "the banner to go" });
+
+    await goTo(driver, "/tools");
+    await openVideoMode(driver);
+    await waitForText(driver, "Drop a video or click to browse");
+    await chooseClip(driver, `${cdn.origin}/small.mp4`, "small.mp4");
+    await clickXpath(driver, button("Compress"), "Compress");
+    await waitForText(driver, "Not saved yet. Download it before closing the app.", { timeout: ENCODE_TIMEOUT_MS });
+    await saveResult(driver, savePath);
+    // Narrower than the level's cap: the width stays.
+    assert.deepEqual(
+      probe(savePath).filter((stream) => stream.codec_type === "video").map(({ width, height }) => [width, height]),
+      [[640, 360]],
+    );
+    // Nothing was downloaded again since the first test.
+    assert.equal(cdn.fileRequests(), 2);
+  });
+});
