@@ -60,6 +60,23 @@ async function chooseClip(driver, address, name) {
   await waitFor(async () => (await driver.findElements(By.css('video[aria-label="Chosen video"]'))).length > 0, { what: "the chosen clip's player" });
 }
 
+// Samples the tool's progress bar from now until it goes away.
+const recordProgress = (driver) =>
+  driver.executeScript(() => {
+    const seen = (window.__progressSeen = []);
+    const timer = setInterval(() => {
+      const bar = document.querySelector('[role=progressbar][aria-label="Compression progress"]');
+      if (bar) seen.push(Number(bar.getAttribute("aria-valuenow")));
+      else if (seen.length > 0) clearInterval(timer);
+    }, 20);
+  });
+const progressSeen = (driver) => driver.executeScript(() => window.__progressSeen);
+
+function assertShowedProgress(seen) {
+  assert.ok(seen.length > 0 && seen.every((percent) => Number.isInteger(percent) && percent >= 0 && percent <= 100), JSON.stringify(seen));
+  assert.ok(seen.some((percent) => percent > 0), "no progress above 0 was shown");
+}
+
 async function openVideoMode(driver) {
   await clickXpath(driver, "//*[@data-slot='tool-row'][@data-tool-id='media-compressor']", "the Media Compressor");
   await clickXpath(driver, button("Video"), "the Video mode");
@@ -110,13 +127,16 @@ describe("video compression in the desktop window", () => {
 
     await chooseClip(driver, `${cdn.origin}/recording.mp4`, "Screen Recording.MOV");
     await clickXpath(driver, button("Balanced"), "Balanced");
+    await recordProgress(driver);
     await clickXpath(driver, button("Compress"), "Compress");
     await waitForText(driver, "Feel free to switch tools or browse elsewhere.");
     await waitForText(driver, "Not saved yet. Download it before closing the app.", { timeout: ENCODE_TIMEOUT_MS });
     await waitFor(async () => driver.executeScript(() => document.querySelector('video[aria-label="Compressed video"]')?.readyState >= 1), {
       what: "the result's player to load",
     });
+    await driver.executeScript(() => document.querySelector("[data-slot=compression-summary]").scrollIntoView({ block: "start" }));
     await screenshot(app, join(screenshotDir(), "video-compressed.png"));
+    assertShowedProgress(await progressSeen(driver));
 
     const saved = await saveResult(driver, savePath);
     const streams = probe(savePath);
@@ -141,6 +161,8 @@ describe("video compression in the desktop window", () => {
     await chooseClip(driver, `${cdn.origin}/recording.mp4`, "recording.mp4");
     await clickXpath(driver, button("Compress"), "Compress");
     await waitForText(driver, "Compressing...", { timeout: 60_000 });
+    await driver.executeScript(() => document.querySelector("[data-slot=compression-progress]").scrollIntoView({ block: "center" }));
+    await screenshot(app, join(screenshotDir(), "video-compressing.png"));
     await goTo(driver, "/kanban");
     await waitForText(driver, "Compressing video...");
     await screenshot(app, join(screenshotDir(), "video-banner.png"));
@@ -152,8 +174,11 @@ describe("video compression in the desktop window", () => {
     await openVideoMode(driver);
     await waitForText(driver, "Drop a video or click to browse");
     await chooseClip(driver, `${cdn.origin}/small.mp4`, "small.mp4");
+    await recordProgress(driver);
     await clickXpath(driver, button("Compress"), "Compress");
     await waitForText(driver, "Not saved yet. Download it before closing the app.", { timeout: ENCODE_TIMEOUT_MS });
+    // The second compression of the page shows its own progress too.
+    assertShowedProgress(await progressSeen(driver));
     await saveResult(driver, savePath);
     // Narrower than the level's cap: the width stays.
     assert.deepEqual(

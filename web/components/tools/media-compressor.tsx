@@ -232,6 +232,8 @@ function ImageMode() {
 type EngineState = "checking" | "required" | "confirming" | "downloading" | "download-error" | "uninstalling" | "ready";
 
 const ENGINE_SIZE = formatFileSize(ENGINE_DOWNLOAD_SIZE_BYTES);
+// Long labels wrap inside the tool's narrow column instead of widening it.
+const WRAPPING_LABEL = "h-auto min-h-8 max-w-full py-1.5 whitespace-normal";
 
 function ProgressBar({ percent, label }: { percent: number; label: string }) {
   return (
@@ -261,7 +263,7 @@ function EnginePanel({ state, fraction, error, online, onState, onDownload }: {
             {`This tool compresses video locally using a ~${ENGINE_SIZE}engine that isn't bundled with the app. It downloads once and is cached for fully offline use afterwards.`}
           </p>
           {online ? (
-            <Button size="sm" className="h-auto min-h-8 max-w-full py-1.5 whitespace-normal" onClick={() => onState("confirming")}>
+            <Button size="sm" className={WRAPPING_LABEL} onClick={() => onState("confirming")}>
               <DownloadIcon />
               {`Download engine (${ENGINE_SIZE})`}
             </Button>
@@ -472,7 +474,7 @@ function VideoMode() {
             </div>
           </>
         ) : (
-          <Button size="sm" variant="ghost" disabled={working} onClick={() => setConfirmRemove(true)}>
+          <Button size="sm" variant="ghost" className={WRAPPING_LABEL} disabled={working} onClick={() => setConfirmRemove(true)}>
             {`Remove downloaded engine (${ENGINE_SIZE})`}
           </Button>
         )}
