@@ -123,6 +123,17 @@ export function SizeSummary({ originalBytes, compressedBytes }: { originalBytes:
   );
 }
 
+function ChosenFile({ file }: { file: File }) {
+  return (
+    <p data-slot="chosen-file" className="flex min-w-0 items-center gap-2 text-sm">
+      <span className="min-w-0 truncate font-medium" title={file.name}>
+        {file.name}
+      </span>
+      <span className="shrink-0 text-muted-foreground">{formatFileSize(file.size)}</span>
+    </p>
+  );
+}
+
 function EmptyState({ lead }: { lead: string }) {
   return (
     <div className="rounded-lg border border-dashed border-border p-6 text-center">
@@ -186,14 +197,7 @@ function ImageMode() {
     <div className="flex flex-col gap-6 @xl:flex-row @xl:items-start">
       <div className="flex w-full shrink-0 flex-col gap-4 @xl:w-72">
         <DropZone title="Drop an image or click to browse" hint="JPG, PNG, WebP, GIF, BMP" accept={IMAGE_EXTENSIONS} disabled={busy} onFile={choose} inputRef={inputRef} />
-        {file && (
-          <p data-slot="chosen-file" className="flex min-w-0 items-center gap-2 text-sm">
-            <span className="min-w-0 truncate font-medium" title={file.name}>
-              {file.name}
-            </span>
-            <span className="shrink-0 text-muted-foreground">{formatFileSize(file.size)}</span>
-          </p>
-        )}
+        {file && <ChosenFile file={file} />}
         <LevelPicker value={level} onChange={setLevel} disabled={busy} />
         {error !== null && <ToolError>{error}</ToolError>}
         <div className="flex flex-wrap items-center gap-2">
@@ -405,14 +409,7 @@ function VideoMode() {
       <div className="flex flex-col gap-6 @xl:flex-row @xl:items-start">
         <div className="flex w-full shrink-0 flex-col gap-4 @xl:w-72">
           <DropZone title="Drop a video or click to browse" hint="MP4, MOV, AVI, MKV" accept={ACCEPTED_EXTENSIONS} disabled={working} onFile={choose} inputRef={inputRef} />
-          {file && (
-            <p data-slot="chosen-file" className="flex min-w-0 items-center gap-2 text-sm">
-              <span className="min-w-0 truncate font-medium" title={file.name}>
-                {file.name}
-              </span>
-              <span className="shrink-0 text-muted-foreground">{formatFileSize(file.size)}</span>
-            </p>
-          )}
+          {file && <ChosenFile file={file} />}
           <LevelPicker value={level} onChange={setLevel} disabled={working} />
           {error !== null && <ToolError>{error}</ToolError>}
           <div className="flex flex-wrap items-center gap-2">
