@@ -8,9 +8,9 @@ import { By } from "selenium-webdriver";
 import { startFakeVideoEngineCdn } from "../../fakes/video-engine-cdn.mjs";
 import { APP_ORIGIN, clickXpath, enterWorkspace, freshHome, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
-// The engine runs single-threaded WebAssembly: a 2 s 1080p clip takes tens of
-// seconds on an idle machine, and more on a loaded one.
-const ENCODE_TIMEOUT_MS = 360_000;
+// The engine runs single-threaded WebAssembly: a 2 s 1080p clip takes seconds
+// here, far longer on a slow or loaded machine. Still within the runner's 300 s per file.
+const ENCODE_TIMEOUT_MS = 200_000;
 
 const button = (text) => `//button[normalize-space()='${text}']`;
 

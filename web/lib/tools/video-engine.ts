@@ -312,10 +312,8 @@ export function createVideoEngine(deps: VideoEngineDeps) {
     const data = await file.arrayBuffer();
     stillCurrent();
     engine.onProgress = (fraction) => callbacks.onProgress(fraction);
-    let written = false;
     try {
       await engine.call("writeFile", { path: input, data }, [data]);
-      written = true;
       callbacks.onStage("Compressing...");
       const code = await engine.call<number>("exec", { args: engineArguments(input, level) });
       if (code !== 0) throw new Error(COMPRESSION_FAILED);
@@ -329,7 +327,7 @@ export function createVideoEngine(deps: VideoEngineDeps) {
     } finally {
       engine.onProgress = () => {};
       // A stopped engine took its files with it.
-      if (written && instance === engine) {
+      if (instance === engine) {
         await Promise.allSettled([engine.call("deleteFile", { path: input }), engine.call("deleteFile", { path: OUTPUT })]);
       }
     }
