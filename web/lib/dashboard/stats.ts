@@ -14,12 +14,14 @@ export function countKanbanTasks(cards: readonly KanbanCard[]): number {
   return liveCards(cards).length;
 }
 
-// Archived and in-progress runs are executions too; only deleted ones drop out.
-export function computeDashboardStats(liveSuites: readonly TestSuite[], runs: readonly ExecutionRun[], kanbanTasks: number): DashboardStats {
+// Suites in the Recycle Bin do not count. Archived and in-progress runs are
+// executions too; only deleted ones drop out.
+export function computeDashboardStats(suites: readonly TestSuite[], runs: readonly ExecutionRun[], kanbanTasks: number): DashboardStats {
+  const live = suites.filter((suite) => !suite.deletedAt);
   let testCases = 0;
-  for (const suite of liveSuites) testCases += Array.isArray(suite.testCases) ? suite.testCases.length : 0;
+  for (const suite of live) testCases += Array.isArray(suite.testCases) ? suite.testCases.length : 0;
   return {
-    testSuites: liveSuites.length,
+    testSuites: live.length,
     testCases,
     testExecutions: runs.filter((run) => !run.deletedAt).length,
     kanbanTasks,
