@@ -15,7 +15,7 @@ export default function DashboardPage() {
       <DashboardHero />
       <DashboardStats />
       <DashboardFlakyTests />
-      <div className="grid gap-6 @5xl:grid-cols-2">
+      <div className="grid gap-6 @4xl:grid-cols-2">
         <DashboardExecutionProgress />
         <DashboardKanbanOverview />
       </div>

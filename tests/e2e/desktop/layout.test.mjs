@@ -31,7 +31,7 @@ const SHOTS = join(screenshotDir(), "layout");
 // [screenshot name, path, the page's heading, a text of its content (optional)].
 // The suite id of /results is filled in once the suite exists.
 const PAGES = [
-  ["dashboard", "/", "Dashboard"],
+  ["dashboard", "/", "Welcome back", "Recent Test Suites"],
   ["generate", "/generate", "Generate Test Cases", "Feature Details"],
   ["suites", "/suites", "Test Suites", "User Authentication"],
   ["results", "/results?id=", "User Authentication", "Export Test Plan"],
@@ -171,7 +171,7 @@ describe("every page in the default 800×600 window", () => {
 
   test("the indicator shows its whole text before any provider is set up", async () => {
     await clickButton(app, "Launch Workspace");
-    await pageReady(app, "Dashboard");
+    await pageReady(app, "Welcome back");
     let last;
     await waitFor(async () => (last = (await measure(app.driver)).indicator?.text) === "Anthropic · Not configured", {
       what: "the indicator to settle",

@@ -20,7 +20,9 @@ import { duplicateSuiteAsNew, recycleSuite, renameSuite } from "@/lib/suites/sui
 import { DashboardCard, ViewAllLink } from "./dashboard-card";
 
 const resultsHref = (suite: TestSuite) => `/results?id=${encodeURIComponent(suite.id)}`;
-const cell = "px-3 py-2.5 first:pl-5 last:pr-5";
+// Tight side padding: in a small window the card is under 500 px wide and
+// the feature name needs the room.
+const cell = "px-2 py-2.5 first:pl-5 last:pr-4";
 
 function PlaceholderRows() {
   return (
@@ -59,13 +61,13 @@ function SuiteRow({ suite, onRename, onRecycle }: { suite: TestSuite; onRename: 
   const router = useRouter();
   return (
     <tr data-suite-id={suite.id} className="group hover:bg-muted/40">
-      <td className={`${cell} max-w-0 w-full`}>
+      <td className={`${cell} w-full max-w-0 min-w-28`}>
         <span className="flex items-center gap-2">
           <FileTextIcon aria-hidden="true" className="size-4 shrink-0 text-muted-foreground" />
           <span className="truncate font-medium">{suite.featureName}</span>
         </span>
       </td>
-      <td className={`${cell} max-w-32 truncate text-muted-foreground`}>{suite.module?.trim() ? suite.module : "—"}</td>
+      <td className={`${cell} max-w-24 truncate text-muted-foreground`}>{suite.module?.trim() ? suite.module : "—"}</td>
       <td className={`${cell} text-right tabular-nums`}>{suite.testCases.length}</td>
       <td className={`${cell} whitespace-nowrap text-muted-foreground`}>{formatDate(suite.createdAt)}</td>
       <td className={cell}>
@@ -122,13 +124,13 @@ export function RecentTestSuites() {
     );
   } else {
     body = (
-      <div className="overflow-x-auto">
+      <div className="@container overflow-x-auto">
         <table aria-label="Recent test suites" className="w-full text-sm">
           <thead className="text-left text-xs text-muted-foreground">
             <tr className="border-b border-border">
               <th className={`${cell} font-medium`}>Feature</th>
               <th className={`${cell} font-medium`}>Module</th>
-              <th className={`${cell} text-right font-medium whitespace-nowrap`}>Test Cases</th>
+              <th className={`${cell} text-right font-medium @xl:whitespace-nowrap`}>Test Cases</th>
               <th className={`${cell} font-medium`}>Created</th>
               <th className={cell}>
                 <span className="sr-only">Actions</span>
