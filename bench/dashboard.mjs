@@ -5,7 +5,7 @@
 // route's code; the median is over the later ones. bench/run.sh runs this
 // inside a throwaway desktop.
 
-import { APP_ORIGIN, enterWorkspace, launchApp, waitFor, waitForText } from "../tests/e2e/desktop/harness.mjs";
+import { APP_ORIGIN, enterWorkspace, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
 
 const SUITES = 1000;
 const CASES = 20;
@@ -89,11 +89,15 @@ try {
   }, SUITES, CASES, RUNS);
   if (seeded !== true) throw new Error(`seeding failed: ${seeded}`);
 
+  // The driver's own text of a page this long takes longer than the page itself.
+  const shows = (text) =>
+    waitFor(() => app.driver.executeScript((wanted) => document.body.innerText.includes(wanted), text), { timeout: 60_000, what: `"${text}"` });
+
   // Every store the dashboard reads, loaded by the pages that own them.
   await app.driver.get(`${APP_ORIGIN}/activity`);
-  await waitForText(app.driver, 'Exported "Checkout 29" as CSV', { timeout: 60_000 });
+  await shows('Exported "Checkout 29" as CSV');
   await app.driver.executeScript(`document.querySelector("nav[aria-label=Workspace] a[href='/executor']").click()`);
-  await waitForText(app.driver, "Checkout Run", { timeout: 60_000 });
+  await shows("Checkout Run");
 
   const visit = () =>
     app.driver.executeAsyncScript(function () {
