@@ -1,7 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { findFlakyTestsAcrossSuites } from "@/lib/executions/trends";
 import { results } from "@/lib/executions/test-fixtures";
-import type { KanbanCard } from "@/lib/kanban/cards";
 import { makeRun, makeSuite } from "@/lib/storage/testing/fixtures";
 import { makeCases } from "@/lib/suites/test-fixtures";
 import type { ExecutionRun } from "@/lib/types/execution";
@@ -10,23 +9,8 @@ import { lastLoginLine, welcomeHeading } from "./hero";
 import { hiddenCount, moreFlakyTestsLabel } from "./more-link";
 import { recentSuites, recycleSuiteDescription } from "./recent-suites";
 import { computeDashboardStats, countKanbanTasks } from "./stats";
+import { makeCard } from "@/lib/kanban/test-fixtures";
 
-const card = (id: string, change: Partial<KanbanCard> = {}): KanbanCard => ({
-  id,
-  title: id,
-  notes: "",
-  taskType: "Task",
-  priority: "Medium",
-  labels: [],
-  dueDate: null,
-  column: "todo",
-  createdAt: "2026-03-01T00:00:00.000Z",
-  evidenceIds: [],
-  attachments: [],
-  pinned: false,
-  deletedAt: null,
-  ...change,
-});
 
 // Two completed runs that flip TC-001 twice (fail, pass, fail counts as two).
 const flipping = (suiteId: string, change: Partial<ExecutionRun>[]): ExecutionRun[] =>
@@ -72,7 +56,7 @@ describe("one workspace read by the stats, the progress list and the flaky list"
   });
 
   test("the Kanban count leaves deleted cards out and keeps cards of every column", () => {
-    const cards = [card("a"), card("b", { column: "done" }), card("c", { column: "archive" }), card("d", { deletedAt: "2026-03-02T00:00:00.000Z" })];
+    const cards = [makeCard("a"), makeCard("b", { column: "done" }), makeCard("c", { column: "archive" }), makeCard("d", { deletedAt: "2026-03-02T00:00:00.000Z" })];
     expect(countKanbanTasks(cards)).toBe(3);
   });
 });

@@ -1,25 +1,9 @@
 // Runs once per time zone of the *.tz projects: due dates are local calendar
 // days, so "today" must be the user's day whatever the UTC date is.
 import { describe, expect, test } from "vitest";
-import type { KanbanCard } from "@/lib/kanban/cards";
 import { attentionCards, daysUntilDue, kanbanSlices } from "./kanban-overview";
+import { makeCard } from "@/lib/kanban/test-fixtures";
 
-const card = (id: string, change: Partial<KanbanCard> = {}): KanbanCard => ({
-  id,
-  title: id,
-  notes: "",
-  taskType: "Task",
-  priority: "Medium",
-  labels: [],
-  dueDate: null,
-  column: "todo",
-  createdAt: "2026-03-01T00:00:00.000Z",
-  evidenceIds: [],
-  attachments: [],
-  pinned: false,
-  deletedAt: null,
-  ...change,
-});
 
 // Late in the local evening and just after local midnight: in each zone
 // under test one of the two falls on another UTC date than the local one.
@@ -47,14 +31,14 @@ describe("days until due", () => {
 
 describe("needs attention", () => {
   const cards = [
-    card("in-4-days", { dueDate: "2026-03-14" }),
-    card("in-3-days", { dueDate: "2026-03-13", column: "in-progress" }),
-    card("today", { dueDate: "2026-03-10" }),
-    card("done-overdue", { dueDate: "2026-03-01", column: "done" }),
-    card("no-date"),
-    card("deleted-overdue", { dueDate: "2026-03-01", deletedAt: "2026-03-09T00:00:00.000Z" }),
-    card("yesterday", { dueDate: "2026-03-09", column: "qa" }),
-    card("also-today", { dueDate: "2026-03-10" }),
+    makeCard("in-4-days", { dueDate: "2026-03-14" }),
+    makeCard("in-3-days", { dueDate: "2026-03-13", column: "in-progress" }),
+    makeCard("today", { dueDate: "2026-03-10" }),
+    makeCard("done-overdue", { dueDate: "2026-03-01", column: "done" }),
+    makeCard("no-date"),
+    makeCard("deleted-overdue", { dueDate: "2026-03-01", deletedAt: "2026-03-09T00:00:00.000Z" }),
+    makeCard("yesterday", { dueDate: "2026-03-09", column: "qa" }),
+    makeCard("also-today", { dueDate: "2026-03-10" }),
   ];
 
   test.each([
