@@ -7,7 +7,9 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { APP_ORIGIN, enterWorkspace, launchApp, screenshot, screenshotDir, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { By } from "selenium-webdriver";
+
+import { APP_ORIGIN, clickXpath, enterWorkspace, launchApp, screenshot, screenshotDir, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const SHOTS = join(screenshotDir(), "dashboard");
 const HOUR = 3_600_000;
@@ -140,7 +142,7 @@ function readDashboard(driver) {
       progressBadge: text(progress?.querySelector("[data-slot=count-badge]")),
       progress: links(progress, "ul a"),
       legend: [...(kanban?.querySelectorAll("[aria-label='Tasks by column'] li") ?? [])].map(text),
-      donutCentre: text(kanban?.querySelector(".absolute")),
+      donutCentre: text(kanban?.querySelector("[data-slot=donut-centre]")),
       attention: links(kanban, "ul[aria-label='Needs Attention'] a"),
       suites: [...(suites?.querySelectorAll("tbody tr") ?? [])].map((row) => [...row.querySelectorAll("td")].slice(0, 4).map(text)),
       activity: [...(activity?.querySelectorAll("ol li") ?? [])].map((li) => [text(li), li.querySelector("a")?.getAttribute("href") ?? null]),
@@ -223,6 +225,25 @@ describe("the dashboard over a seeded workspace", () => {
       ['Started execution run "Login Smoke" Just now', null],
       ['Exported "Checkout" as CSV Just now', "/results?id=s-checkout"],
     ]);
+  });
+
+  test("Duplicate from a suite's menu stores a copy that is first in the list after a reload", async () => {
+    const cell = await app.driver.findElement(By.css("tr[data-suite-id='s-login'] td"));
+    await app.driver.executeScript((target) => target.scrollIntoView({ block: "center" }), cell);
+    // The menu button shows while the pointer is over its row.
+    await app.driver.actions().move({ origin: cell }).perform();
+    await clickXpath(app.driver, "//button[@aria-label='More actions for Login']", "the menu of Login");
+    await clickXpath(app.driver, "//*[@role='menuitem'][normalize-space(.)='Duplicate']", "Duplicate");
+    const names = () => readDashboard(app.driver).then((page) => page.suites.map((cells) => cells[0]));
+    await waitFor(async () => (await names())[0] === "Login (Copy)", { what: "the copy at the top" });
+    await app.driver.navigate().refresh();
+    await waitFor(async () => JSON.stringify(await names()) === JSON.stringify(["Login (Copy)", "Search", "Login", "Checkout"]), {
+      timeout: 15_000,
+      what: "the stored copy after a reload",
+    });
+    const activity = await readDashboard(app.driver).then((page) => page.activity[0][0]);
+    assert.match(activity, /^Duplicated Test Suite "Login" Just now$/);
+    shown = await readDashboard(app.driver);
   });
 
   test("fits the 800×600 window and the maximized one", async () => {

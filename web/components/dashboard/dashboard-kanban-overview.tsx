@@ -108,7 +108,7 @@ export function DashboardKanbanOverview() {
             <Suspense fallback={<DonutPlaceholder />}>
               <KanbanDonut slices={figures.slices} colors={colors} />
             </Suspense>
-            <div className="pointer-events-none absolute inset-0 flex flex-col items-center justify-center">
+            <div data-slot="donut-centre" className="pointer-events-none absolute inset-0 flex flex-col items-center justify-center">
               <span className="text-2xl font-semibold tabular-nums">{total}</span>
               <span className="text-xs text-muted-foreground">Tasks</span>
             </div>
