@@ -66,6 +66,10 @@ echo "generation overhead, 60-case answer   [budget: ≤ 300 ms]"
 # cases, in the page through the real SQL bridge (budget ≤ 150 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/storage.mjs"
 
+# The dashboard's first frame over 1,000 suites and 500 runs once the stores
+# have loaded (budget < 300 ms).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/dashboard.mjs"
+
 # Download Backup, Delete Everything and Restore of 1,000 suites and 200 MB
 # of evidence through the Settings page, with the longest frame gap of each.
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/backup.mjs"

@@ -31,7 +31,7 @@ const SHOTS = join(screenshotDir(), "layout");
 // [screenshot name, path, the page's heading, a text of its content (optional)].
 // The suite id of /results is filled in once the suite exists.
 const PAGES = [
-  ["dashboard", "/", "Dashboard"],
+  ["dashboard", "/", "Welcome back", "Recent Test Suites"],
   ["generate", "/generate", "Generate Test Cases", "Feature Details"],
   ["suites", "/suites", "Test Suites", "User Authentication"],
   ["results", "/results?id=", "User Authentication", "Export Test Plan"],
@@ -171,7 +171,7 @@ describe("every page in the default 800×600 window", () => {
 
   test("the indicator shows its whole text before any provider is set up", async () => {
     await clickButton(app, "Launch Workspace");
-    await pageReady(app, "Dashboard");
+    await pageReady(app, "Welcome back");
     let last;
     await waitFor(async () => (last = (await measure(app.driver)).indicator?.text) === "Anthropic · Not configured", {
       what: "the indicator to settle",
@@ -183,14 +183,25 @@ describe("every page in the default 800×600 window", () => {
   });
 
   test("the driver's own screenshot of a page at rest returns what the window shows", async () => {
-    const shot = await withTimeout(pageScreenshot(app.driver), 15_000, "the driver's screenshot");
+    // Just after its figures show, the dashboard's snapshot can still differ
+    // from the window by an edge pixel or so for a moment; it must settle.
     const driverPng = join(SHOTS, "dashboard-driver.png");
-    writeFileSync(driverPng, Buffer.from(shot, "base64"));
-    const windowPng = await screenshot(app, join(SHOTS, "dashboard-window.png"));
-    // ImageMagick prints the number of pixels that differ by more than a few
-    // levels (the two paths smooth edges a little differently).
-    const compared = spawnSync("compare", ["-fuzz", "2%", "-metric", "AE", driverPng, windowPng, "null:"], { encoding: "utf8" });
-    assert.equal(compared.stderr.trim(), "0", "pixels that differ");
+    const windowPng = join(SHOTS, "dashboard-window.png");
+    let differing;
+    await waitFor(
+      async () => {
+        const shot = await withTimeout(pageScreenshot(app.driver), 15_000, "the driver's screenshot");
+        writeFileSync(driverPng, Buffer.from(shot, "base64"));
+        await screenshot(app, windowPng);
+        // ImageMagick prints the number of pixels that differ by more than a few
+        // levels (the two paths smooth edges a little differently).
+        differing = spawnSync("compare", ["-fuzz", "2%", "-metric", "AE", driverPng, windowPng, "null:"], { encoding: "utf8" }).stderr.trim();
+        return differing === "0";
+      },
+      { timeout: 10_000, interval: 500, what: "the two screenshots to agree" },
+    ).catch((error) => {
+      throw new Error(`${error.message}; ${differing} pixels differ`);
+    });
   });
 
   test("a toast leaves the Generate button free to click", async () => {

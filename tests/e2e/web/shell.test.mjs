@@ -22,7 +22,7 @@ describe("web mode: launch screen and shell", () => {
     await page.keyboard.press("Enter");
     const workspace = page.getByRole("navigation", { name: "Workspace" });
     await workspace.waitFor();
-    await page.getByRole("heading", { name: "Dashboard" }).waitFor();
+    await page.getByRole("heading", { name: "Welcome back" }).waitFor();
     assert.equal(await page.getByRole("button", { name: "Minimize" }).count(), 0, "no window controls in a browser");
 
     await workspace.getByRole("link", { name: "Test Suites" }).click();

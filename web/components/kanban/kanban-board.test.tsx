@@ -7,6 +7,7 @@ import { KANBAN_DELETED_RETENTION_MS, KANBAN_STORAGE_KEY, type KanbanCard } from
 import { DEFAULT_SETTINGS, type AppSettings } from "@/lib/settings/settings";
 import { KanbanBoard } from "./kanban-board";
 import { mountModelChat, startFakeModelChat, type FakeModelChat, type ModelChatController } from "../../../tests/fakes/model-chat.mjs";
+import { makeCard } from "@/lib/kanban/test-fixtures";
 
 const mocks = vi.hoisted(() => ({
   settings: undefined as unknown as AppSettings,
@@ -56,24 +57,6 @@ afterEach(() => vi.clearAllMocks());
 
 const attachment = (id: string) => ({ id, name: `${id}.txt`, mimeType: "text/plain", size: 3, thumbnailDataUrl: null });
 
-function card(id: string, change: Partial<KanbanCard> = {}): KanbanCard {
-  return {
-    id,
-    title: id,
-    notes: "",
-    taskType: "Task",
-    priority: "Medium",
-    labels: [],
-    dueDate: null,
-    column: "todo",
-    createdAt: "2026-01-01T00:00:00.000Z",
-    evidenceIds: [],
-    attachments: [],
-    pinned: false,
-    deletedAt: null,
-    ...change,
-  };
-}
 
 const stored = (): KanbanCard[] => JSON.parse(localStorage.getItem(KANBAN_STORAGE_KEY) ?? "null");
 const tile = (id: string) => document.querySelector<HTMLElement>(`[data-card-id="${id}"]`)!;
@@ -98,7 +81,7 @@ describe("the board", () => {
   });
 
   test("creates a task with comma-split labels, appended, highlighted and logged", async () => {
-    const user = await renderBoard([card("first")]);
+    const user = await renderBoard([makeCard("first")]);
     await user.click(screen.getByRole("button", { name: "Add card to In Progress" }));
     const dialog = await screen.findByRole("dialog", { name: "New Task" });
     const labels = within(dialog).getByRole("textbox", { name: "Labels" });
@@ -114,7 +97,7 @@ describe("the board", () => {
   });
 
   test("drops before a card in another column log the move; a drop on its own column does not", async () => {
-    await renderBoard([card("a"), card("b", { column: "done" }), card("c", { column: "done" })]);
+    await renderBoard([makeCard("a"), makeCard("b", { column: "done" }), makeCard("c", { column: "done" })]);
     // The card's box is empty in this DOM, so any pointer counts as its lower half.
     const dataTransfer = new DataTransferStub();
     fireEvent.dragStart(tile("a"), { dataTransfer });
@@ -133,7 +116,7 @@ describe("the board", () => {
 
   test("bin: moved there with the confirmation, restored, deleted forever even with its file gone", async () => {
     mocks.files.set("kept", new Blob(["abc"]));
-    const user = await renderBoard([card("Fix", { attachments: [attachment("kept"), attachment("gone")] })]);
+    const user = await renderBoard([makeCard("Fix", { attachments: [attachment("kept"), attachment("gone")] })]);
     await user.click(within(tile("Fix")).getByRole("button", { name: "Delete card" }));
     const confirm = await screen.findByRole("alertdialog");
     expect(confirm.textContent).toContain("\"Fix\" will move to the Recycle Bin, where it's kept for 30 days before permanent removal.");
@@ -163,7 +146,7 @@ describe("the board", () => {
 
   test("a file that cannot be deleted keeps its card in the bin", async () => {
     mocks.removeFails.add("locked");
-    const user = await renderBoard([card("Fix", { attachments: [attachment("locked")], deletedAt: new Date().toISOString() })]);
+    const user = await renderBoard([makeCard("Fix", { attachments: [attachment("locked")], deletedAt: new Date().toISOString() })]);
     await user.click(screen.getByRole("button", { name: "Recycle Bin" }));
     await user.click(within(await screen.findByRole("dialog", { name: "Recycle Bin" })).getByRole("button", { name: "Delete Forever" }));
     await waitFor(() => expect(mocks.toast.error).toHaveBeenCalledWith('Couldn\'t delete "Fix": Permission denied'));
@@ -174,8 +157,8 @@ describe("the board", () => {
     mocks.files.set("old-file", new Blob(["abc"]));
     const ago = (ms: number) => new Date(Date.now() - ms).toISOString();
     await renderBoard([
-      card("old", { deletedAt: ago(KANBAN_DELETED_RETENTION_MS + 60_000), attachments: [attachment("old-file"), attachment("missing")] }),
-      card("recent", { deletedAt: ago(29 * 86_400_000) }),
+      makeCard("old", { deletedAt: ago(KANBAN_DELETED_RETENTION_MS + 60_000), attachments: [attachment("old-file"), attachment("missing")] }),
+      makeCard("recent", { deletedAt: ago(29 * 86_400_000) }),
     ]);
     expect(stored().map((c) => c.id)).toEqual(["recent"]);
     await waitFor(() => expect(mocks.files.has("old-file")).toBe(false));
@@ -184,7 +167,7 @@ describe("the board", () => {
 
   test("?task= rings that card once loaded", async () => {
     window.history.replaceState(null, "", "/kanban?task=b");
-    await renderBoard([card("a"), card("b")]);
+    await renderBoard([makeCard("a"), makeCard("b")]);
     expect(tile("b").dataset.highlighted).toBe("true");
     expect(tile("a").dataset.highlighted).toBeUndefined();
     expect(Element.prototype.scrollIntoView).toHaveBeenCalledWith({ behavior: "smooth", block: "nearest" });
@@ -200,7 +183,7 @@ describe("attachments in the task dialog", () => {
 
   test("cancel deletes the files uploaded meanwhile and keeps a removed file", async () => {
     mocks.files.set("old", new Blob(["abc"]));
-    const user = await renderBoard([card("Fix", { attachments: [attachment("old")] })]);
+    const user = await renderBoard([makeCard("Fix", { attachments: [attachment("old")] })]);
     await user.click(tile("Fix"));
     const dialog = await screen.findByRole("dialog", { name: "Edit Task" });
     await upload(user, "new.log");
@@ -213,7 +196,7 @@ describe("attachments in the task dialog", () => {
 
   test("save deletes the removed file and keeps the upload", async () => {
     mocks.files.set("old", new Blob(["abc"]));
-    const user = await renderBoard([card("Fix", { attachments: [attachment("old")] })]);
+    const user = await renderBoard([makeCard("Fix", { attachments: [attachment("old")] })]);
     await user.click(tile("Fix"));
     const dialog = await screen.findByRole("dialog", { name: "Edit Task" });
     await upload(user, "new.log");
@@ -229,7 +212,7 @@ describe("the board summary", () => {
   test("a cloud provider without a key shows the key message and sends nothing", async () => {
     mocks.settings = { ...DEFAULT_SETTINGS, activeProvider: "anthropic" };
     const fetchSpy = vi.spyOn(globalThis, "fetch");
-    const user = await renderBoard([card("a")]);
+    const user = await renderBoard([makeCard("a")]);
     await user.click(screen.getByRole("button", { name: /Summarize/ }));
     const dialog = await screen.findByRole("dialog", { name: "Board Summary" });
     expect(dialog.textContent).toContain("Add your Anthropic (Claude) API key in Settings before summarizing with AI.");
@@ -240,14 +223,14 @@ describe("the board summary", () => {
   });
 
   test("is disabled with no live card", async () => {
-    await renderBoard([card("a", { deletedAt: new Date().toISOString() })]);
+    await renderBoard([makeCard("a", { deletedAt: new Date().toISOString() })]);
     expect((screen.getByRole("button", { name: /Summarize/ }) as HTMLButtonElement).disabled).toBe(true);
   });
 
   test("a failure offers Try Again; the answer shows as plain text", async () => {
     ollama.reply({ status: 404, json: { error: 'model "llama3.1" not found' } });
     ollama.answer({ summary: "<b>All</b> good", highlights: ["One bug left"] });
-    const user = await renderBoard([card("a"), card("b", { column: "done" })]);
+    const user = await renderBoard([makeCard("a"), makeCard("b", { column: "done" })]);
     await user.click(screen.getByRole("button", { name: /Summarize/ }));
     const dialog = await screen.findByRole("dialog", { name: "Board Summary" });
     await within(dialog).findByText(/Ollama model "llama3.1" isn't installed/);
@@ -262,7 +245,7 @@ describe("the board summary", () => {
   test("an older answer never replaces a newer one", async () => {
     ollama.answer({ summary: "old answer", highlights: [] }, { delayMs: 400 });
     ollama.answer({ summary: "new answer", highlights: [] });
-    const user = await renderBoard([card("a")]);
+    const user = await renderBoard([makeCard("a")]);
     await user.click(screen.getByRole("button", { name: /Summarize/ }));
     await screen.findByText("Summarizing the board...");
     await waitFor(() => expect(ollama.calls()).toHaveLength(1));

@@ -63,24 +63,31 @@ export function NewSuiteDialog({
   );
 }
 
-export function RenameSuiteDialog({
-  suite,
-  onClose,
-  onRename,
-}: {
-  suite: TestSuite | null;
+interface RenameProps {
   onClose: () => void;
   onRename: (suite: TestSuite, name: string) => void;
-}) {
+  // Shown above the field when given; otherwise the field is named for screen readers only.
+  fieldLabel?: string;
+}
+
+export function RenameSuiteDialog({ suite, ...props }: RenameProps & { suite: TestSuite | null }) {
   return (
-    <Dialog open={suite !== null} onOpenChange={(next) => !next && onClose()}>
-      {suite && <RenameForm key={suite.id} suite={suite} onClose={onClose} onRename={onRename} />}
+    <Dialog open={suite !== null} onOpenChange={(next) => !next && props.onClose()}>
+      {suite && <RenameForm key={suite.id} suite={suite} {...props} />}
     </Dialog>
   );
 }
 
-function RenameForm({ suite, onClose, onRename }: { suite: TestSuite; onClose: () => void; onRename: (suite: TestSuite, name: string) => void }) {
+function RenameForm({ suite, onClose, onRename, fieldLabel }: RenameProps & { suite: TestSuite }) {
   const [name, setName] = useState(suite.featureName);
+  const field = (
+    <Input
+      aria-label={fieldLabel ? undefined : "Test suite name"}
+      autoFocus
+      value={name}
+      onChange={(event) => setName(event.currentTarget.value)}
+    />
+  );
   return (
     <DialogContent>
       <DialogHeader>
@@ -94,7 +101,14 @@ function RenameForm({ suite, onClose, onRename }: { suite: TestSuite; onClose: (
           onClose();
         }}
       >
-        <Input aria-label="Test suite name" autoFocus value={name} onChange={(event) => setName(event.currentTarget.value)} />
+        {fieldLabel ? (
+          <label className="flex flex-col gap-1.5 text-sm">
+            {fieldLabel}
+            {field}
+          </label>
+        ) : (
+          field
+        )}
         <DialogFooter>
           <Button type="button" variant="outline" onClick={onClose}>
             Cancel

@@ -33,7 +33,8 @@ import { computeSuiteInsights } from "@/lib/suites/insights";
 import { applyOptimization, casesChangedSince, describeChanges, proposeOptimization, type OptimizationProposal } from "@/lib/suites/optimize";
 import { renumberSuite } from "@/lib/suites/renumber-suite";
 import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
-import { buildBlankSuite, duplicateSuite, filterAndSortSuites } from "@/lib/suites/suite-list";
+import { duplicateSuiteAsNew, recycleSuite, renameSuite } from "@/lib/suites/suite-actions";
+import { buildBlankSuite, filterAndSortSuites } from "@/lib/suites/suite-list";
 import { DEFAULT_TEST_CASE_FILTERS } from "@/lib/suites/test-case-filters";
 import { toast } from "@/lib/toast";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
@@ -147,21 +148,8 @@ export function SuitesWorkspace() {
     toast.success(`Imported "${suite.featureName}".`);
   }
 
-  function renameSuite(suite: TestSuite, name: string) {
-    const next = name.trim();
-    if (next === "") return;
-    updateTestSuite(suite.id, (stored) => ({ ...stored, featureName: next }));
-    logActivity(`Renamed Test Suite "${suite.featureName}" to "${next}"`);
-  }
-
-  function duplicate(suite: TestSuite) {
-    saveTestSuite(duplicateSuite(suite, crypto.randomUUID(), new Date().toISOString()));
-    logActivity(`Duplicated Test Suite "${suite.featureName}"`);
-  }
-
   function recycle(suite: TestSuite) {
-    softDeleteTestSuite(suite.id);
-    logActivity(`Moved Test Suite "${suite.featureName}" to Recycle Bin`);
+    recycleSuite(suite);
     if (openSuiteId === suite.id) openSuiteById(null);
     setRecycling(null);
   }
@@ -374,7 +362,7 @@ export function SuitesWorkspace() {
               actions={{
                 onOpenFullPage: (suite) => router.push(`/results?id=${encodeURIComponent(suite.id)}`),
                 onRename: setRenaming,
-                onDuplicate: duplicate,
+                onDuplicate: duplicateSuiteAsNew,
                 onRecycle: setRecycling,
               }}
             />

@@ -16,27 +16,11 @@ import {
   type DropTarget,
   type KanbanCard,
 } from "./cards";
+import { makeCard } from "@/lib/kanban/test-fixtures";
 
 const READ_AT = "2026-03-10T12:00:00.000Z";
 
-function card(id: string, change: Partial<KanbanCard> = {}): KanbanCard {
-  return {
-    id,
-    title: id,
-    notes: "",
-    taskType: "Task",
-    priority: "Medium",
-    labels: [],
-    dueDate: null,
-    column: "todo",
-    createdAt: READ_AT,
-    evidenceIds: [],
-    attachments: [],
-    pinned: false,
-    deletedAt: null,
-    ...change,
-  };
-}
+const card = (id: string, change: Partial<KanbanCard> = {}) => makeCard(id, { createdAt: READ_AT, ...change });
 
 describe("reading stored cards", () => {
   test.each([

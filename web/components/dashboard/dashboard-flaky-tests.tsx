@@ -1,0 +1,66 @@
+"use client";
+
+import { ArrowRightIcon, TriangleAlertIcon } from "lucide-react";
+import Link from "next/link";
+import { useMemo } from "react";
+import { useExecutionSuites } from "@/components/executor/use-execution-suites";
+import { buttonVariants } from "@/components/ui/button";
+import { DASHBOARD_LIST_LIMIT, hiddenCount, moreFlakyTestsLabel } from "@/lib/dashboard/more-link";
+import { findFlakyTestsAcrossSuites } from "@/lib/executions/trends";
+import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import { cn } from "@/lib/utils";
+
+const TRENDS = "/executor?view=trends";
+
+// Shown only when there is something to look at.
+export function DashboardFlakyTests() {
+  const { suites, loaded: suitesLoaded } = useExecutionSuites();
+  const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
+  const loaded = suitesLoaded && runsLoaded;
+  const flaky = useMemo(() => (loaded ? findFlakyTestsAcrossSuites(suites, executionRuns) : []), [loaded, suites, executionRuns]);
+  if (flaky.length === 0) return null;
+  const hidden = hiddenCount(flaky.length);
+
+  return (
+    <section
+      aria-labelledby="dashboard-flaky-title"
+      data-slot="dashboard-flaky-tests"
+      className="rounded-xl border border-amber-500/30 bg-amber-500/5 shadow-sm"
+    >
+      <header className="flex flex-wrap items-center gap-2 px-5 pt-4 pb-2">
+        <TriangleAlertIcon aria-hidden="true" className="size-5 text-amber-600 dark:text-amber-400" />
+        <h2 id="dashboard-flaky-title" className="text-base font-semibold">
+          Flaky Tests Detected
+        </h2>
+        <span className="rounded-full bg-amber-500/15 px-2 py-0.5 text-xs font-medium text-amber-700 tabular-nums dark:text-amber-300">
+          {flaky.length}
+        </span>
+        <Link href={TRENDS} className={cn(buttonVariants({ variant: "ghost", size: "sm" }), "ml-auto")}>
+          View Trends
+          <ArrowRightIcon />
+        </Link>
+      </header>
+      <ul className="flex flex-col px-2 pb-2">
+        {flaky.slice(0, DASHBOARD_LIST_LIMIT).map((test) => (
+          <li key={`${test.suiteId}/${test.testCase.id}`}>
+            <Link
+              href={`${TRENDS}&suite=${encodeURIComponent(test.suiteId)}`}
+              className="flex items-center gap-3 rounded-md px-3 py-2 hover:bg-amber-500/10"
+            >
+              <span className="flex min-w-0 flex-1 flex-col">
+                <span className="truncate text-sm font-medium">{test.testCase.title}</span>
+                <span className="truncate text-xs text-muted-foreground">{test.suiteName}</span>
+              </span>
+              <span className="shrink-0 text-xs font-medium text-amber-700 tabular-nums dark:text-amber-300">{`${test.transitions} flips`}</span>
+            </Link>
+          </li>
+        ))}
+      </ul>
+      {hidden > 0 && (
+        <Link href={TRENDS} className="block border-t border-amber-500/20 px-5 py-2.5 text-center text-sm font-medium text-amber-700 hover:underline dark:text-amber-300">
+          {moreFlakyTestsLabel(hidden)}
+        </Link>
+      )}
+    </section>
+  );
+}

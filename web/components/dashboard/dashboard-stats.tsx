@@ -1,0 +1,57 @@
+"use client";
+
+import { CirclePlayIcon, LayersIcon, ListChecksIcon, SquareKanbanIcon, type LucideIcon } from "lucide-react";
+import Link from "next/link";
+import { useMemo } from "react";
+import { computeDashboardStats, countKanbanTasks, type DashboardStats as Stats } from "@/lib/dashboard/stats";
+import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import { useTestSuites } from "@/lib/stores/use-test-suites";
+import { cn } from "@/lib/utils";
+import { useKanbanCardsOnce } from "./use-kanban-cards";
+
+const TILES: readonly { key: keyof Stats; label: string; href: string; icon: LucideIcon; tone: string }[] = [
+  { key: "testSuites", label: "Test Suites", href: "/suites", icon: LayersIcon, tone: "bg-violet-500/10 text-violet-600 dark:text-violet-400" },
+  { key: "testCases", label: "Test Cases", href: "/suites", icon: ListChecksIcon, tone: "bg-sky-500/10 text-sky-600 dark:text-sky-400" },
+  { key: "testExecutions", label: "Test Executions", href: "/executor", icon: CirclePlayIcon, tone: "bg-rose-500/10 text-rose-600 dark:text-rose-400" },
+  { key: "kanbanTasks", label: "Kanban Tasks", href: "/kanban", icon: SquareKanbanIcon, tone: "bg-amber-500/10 text-amber-600 dark:text-amber-400" },
+];
+
+const tileFrame = "flex items-center gap-3 rounded-xl border border-border bg-card p-4 shadow-sm";
+
+export function DashboardStats() {
+  const { testSuites, loaded: suitesLoaded } = useTestSuites();
+  const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
+  const cards = useKanbanCardsOnce();
+  const kanbanTasks = useMemo(() => (cards === null ? null : countKanbanTasks(cards)), [cards]);
+  const stats = useMemo(
+    () => (kanbanTasks === null ? null : computeDashboardStats(testSuites, executionRuns, kanbanTasks)),
+    [testSuites, executionRuns, kanbanTasks],
+  );
+  const ready = suitesLoaded && runsLoaded && stats !== null;
+
+  return (
+    <section aria-label="Workspace figures" data-slot="dashboard-stats" aria-busy={!ready} className="grid grid-cols-2 gap-4 @3xl:grid-cols-4">
+      {TILES.map((tile) =>
+        ready ? (
+          <Link key={tile.key} href={tile.href} data-stat={tile.key} className={cn(tileFrame, "transition-colors hover:bg-accent/50")}>
+            <span className={cn("flex size-10 shrink-0 items-center justify-center rounded-lg", tile.tone)}>
+              <tile.icon aria-hidden="true" className="size-5" />
+            </span>
+            <span className="flex min-w-0 flex-col">
+              <span className="text-2xl leading-tight font-semibold tabular-nums">{stats[tile.key].toLocaleString()}</span>
+              <span className="truncate text-xs text-muted-foreground">{tile.label}</span>
+            </span>
+          </Link>
+        ) : (
+          <div key={tile.key} data-slot="stat-placeholder" className={tileFrame}>
+            <span className="size-10 shrink-0 animate-pulse rounded-lg bg-muted" />
+            <span className="flex flex-col gap-2">
+              <span className="h-6 w-12 animate-pulse rounded bg-muted" />
+              <span className="h-3 w-20 animate-pulse rounded bg-muted" />
+            </span>
+          </div>
+        ),
+      )}
+    </section>
+  );
+}
