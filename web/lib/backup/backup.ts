@@ -272,7 +272,16 @@ export type BackupFileList = "evidenceFiles" | "knowledgeFiles";
 // data of a large file).
 export type FileBytes = (list: BackupFileList, index: number, file: StoredFile) => Promise<Uint8Array<ArrayBuffer>>;
 
-const decodedFileBytes: FileBytes = async (_list, _index, file) => base64ToBytes(file.data);
+// A file whose data is not valid Base64: it is skipped like an invalid record.
+export class InvalidFileDataError extends Error {}
+
+const decodedFileBytes: FileBytes = async (_list, _index, file) => {
+  try {
+    return base64ToBytes(file.data);
+  } catch (error) {
+    throw new InvalidFileDataError(error instanceof Error ? error.message : String(error));
+  }
+};
 
 async function writeFiles(
   raw: Record<string, unknown>,
@@ -291,7 +300,8 @@ async function writeFiles(
     let bytes: Uint8Array<ArrayBuffer>;
     try {
       bytes = await fileBytes(list, indexOf.get(file) ?? -1, file);
-    } catch {
+    } catch (error) {
+      if (!(error instanceof InvalidFileDataError)) throw error;
       counter.skipped++;
       continue;
     }
