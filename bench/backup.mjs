@@ -4,7 +4,7 @@
 // (a frozen window shows as a long gap). bench/run.sh runs this inside a
 // throwaway desktop.
 
-import { mkdirSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 // bench/ has no packages of its own: the tests folder's driver library.
@@ -44,6 +44,44 @@ const toastShown = (text) =>
     text,
   );
 
+// The app and the engine's processes it started, by pid.
+function processTree(pid) {
+  const found = [pid];
+  for (let i = 0; i < found.length; i++) {
+    for (const task of readdirSync(`/proc/${found[i]}/task`, { withFileTypes: false })) {
+      try {
+        found.push(...readFileSync(`/proc/${found[i]}/task/${task}/children`, "utf8").split(" ").filter(Boolean).map(Number));
+      } catch {
+        // Gone meanwhile.
+      }
+    }
+  }
+  return found;
+}
+
+// Samples the resident memory of each process of the app while an
+// operation runs; gives the peak per process name in MiB.
+function watchMemory(pid) {
+  const peaks = new Map();
+  const sample = () => {
+    for (const each of processTree(pid)) {
+      try {
+        const status = readFileSync(`/proc/${each}/status`, "utf8");
+        const name = /^Name:\s*(.+)$/m.exec(status)[1];
+        const rss = Number(/^VmRSS:\s*(\d+)/m.exec(status)?.[1] ?? 0) / 1024;
+        peaks.set(name, Math.max(peaks.get(name) ?? 0, rss));
+      } catch {
+        // Gone meanwhile.
+      }
+    }
+  };
+  const timer = setInterval(sample, 100);
+  return () => {
+    clearInterval(timer);
+    return [...peaks].map(([name, mib]) => `${name} ${mib.toFixed(0)}`).join(", ");
+  };
+}
+
 // Starts watching frames, runs `action`, waits for the toast; gives the time,
 // the longest frame gap in ms, and how many different "n/m files" progress
 // labels were painted.
@@ -61,6 +99,7 @@ async function timed(action, toast) {
     requestAnimationFrame(frame);
     window.__benchFrames = watch;
   });
+  const memory = watchMemory(app.pid);
   const start = Date.now();
   await action();
   await waitFor(() => toastShown(toast), { timeout: 600_000, interval: 100, what: `the toast "${toast}"` });
@@ -70,7 +109,7 @@ async function timed(action, toast) {
     return { worst: window.__benchFrames.worst, labels: window.__benchFrames.labels.size };
   });
   await app.driver.executeScript(() => document.querySelectorAll("[data-sonner-toast]").forEach((t) => t.setAttribute("data-bench-seen", "")));
-  return { ms, worst, labels };
+  return { ms, worst, labels, memory: memory() };
 }
 
 try {
@@ -137,6 +176,7 @@ try {
   console.log(
     `Download Backup: ${backup.ms} ms, file ${(statSync(target).size / 1024 / 1024).toFixed(0)} MiB, longest frame gap ${backup.worst.toFixed(0)} ms (${verdict(backup.worst)}), ${backup.labels} progress steps painted, load ${load()}`,
   );
+  console.log(`  peak resident MiB: ${backup.memory}`);
 
   const wipe = await timed(async () => {
     await clickButton("Delete Everything");
@@ -145,6 +185,7 @@ try {
     await clickButton("Delete Everything");
   }, "Deleted ");
   console.log(`Delete Everything, same workspace: ${wipe.ms} ms, longest frame gap ${wipe.worst.toFixed(0)} ms (${verdict(wipe.worst)}), load ${load()}`);
+  console.log(`  peak resident MiB: ${wipe.memory}`);
 
   const restore = await timed(async () => {
     await app.driver.findElement(By.css("input[type=file][aria-label='Backup file']")).sendKeys(target);
@@ -152,6 +193,7 @@ try {
   console.log(
     `Restore, same backup: ${restore.ms} ms, longest frame gap ${restore.worst.toFixed(0)} ms (${verdict(restore.worst)}), ${restore.labels} progress steps painted, load ${load()}`,
   );
+  console.log(`  peak resident MiB: ${restore.memory}`);
 
   // Where the time of a backup goes: each step on its own, with the longest
   // frame gap while it ran. The whole-backup steps are what a backup made in
