@@ -1,4 +1,4 @@
-import { expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import { InvalidFileDataError, NOT_A_BACKUP_TEXT, UNREADABLE_BACKUP_TEXT } from "./backup";
 import { openBackupFile } from "./backup-file";
 import { inProcessBackupWorker } from "./testing/in-process-worker";
@@ -13,6 +13,58 @@ test.each([
   const worker = inProcessBackupWorker();
   await expect(openBackupFile(new Blob([text]), () => worker)).rejects.toThrow(error);
   expect(worker.terminated).toBe(true);
+});
+
+// What the page must get: the file as JSON.parse reads it, file data emptied.
+function withoutFileData(text: string): unknown {
+  const value = JSON.parse(text);
+  for (const list of ["evidenceFiles", "knowledgeFiles"]) {
+    if (!Array.isArray(value[list])) continue;
+    for (const entry of value[list]) if (typeof entry === "object" && entry !== null && typeof entry.data === "string") entry.data = "";
+  }
+  return value;
+}
+
+const file = (data: string) => ({ id: "f", mimeType: "image/png", data });
+const READ_LIKE_JSON_PARSE = [
+  { what: "compact", text: JSON.stringify({ ...frame, evidenceFiles: [file("aGk="), file("")], knowledgeFiles: [] }) },
+  { what: "tabs, CRLF and spaces around everything", text: ' \r\n{\t"version" :\r\n2 , "settings":{ } ,"testSuites" : [ ] , "activityLog":[],"evidenceFiles" : [ { "data" : "aGk=" } , 7 , null ] }\n' },
+  {
+    what: "escapes, brackets in strings and text of several bytes a character",
+    text: JSON.stringify({
+      ...frame,
+      testSuites: [{ id: 'a "quoted" ]} [{ \\', name: "é 漢字 😀 \\\"" }],
+      evidenceFiles: [{ id: "\\\"]},", mimeType: "ü", data: "aGk=", extra: [[{ "]": "[" }]] }],
+    }),
+  },
+  { what: "a list key written with an escape", text: '{"version":2,"settings":{},"testSuites":[],"activityLog":[],"evidence\\u0046iles":[{"id":"x","data":"aGk="}]}' },
+  { what: "scalars right before a brace or comma", text: '{"settings":{},"testSuites":[],"activityLog":[],"n":-1.5e3,"t":true,"f":false,"z":null,"version":2}' },
+  { what: "a repeated member (the last wins) and __proto__", text: '{"version":1,"__proto__":{"x":1},"settings":{},"testSuites":[],"activityLog":[],"evidenceFiles":[{"data":"AAAA"}],"version":2,"evidenceFiles":[{"data":"aGk="}]}' },
+  { what: "file lists that are not lists", text: '{"version":2,"settings":{},"testSuites":[],"activityLog":[],"evidenceFiles":{"data":"aGk="},"knowledgeFiles":"x"}' },
+];
+
+describe.each([1, 3, 7, 1 << 20])("read in slices of %i bytes", (sliceBytes) => {
+  test.each(READ_LIKE_JSON_PARSE)("a backup file that is $what is read as JSON.parse reads it", async ({ text }) => {
+    const opened = await openBackupFile(new Blob([text]), () => inProcessBackupWorker(sliceBytes));
+    expect(opened.backup).toEqual(withoutFileData(text));
+    expect(Object.keys(opened.backup)).toEqual(Object.keys(JSON.parse(text)));
+  });
+
+  test.each([
+    ["a comma before the closing brace", '{"version":2,}'],
+    ["a comma before the end of a file list", '{"version":2,"evidenceFiles":[{"data":""},]}'],
+    ["a missing colon", '{"version" 2}'],
+    ["text after the object", '{"version":2} x'],
+    ["no closing brace", '{"version":2'],
+    ["a string never closed", '{"version":"2}'],
+    ["a bad scalar", '{"version":tru}'],
+    ["a bad file entry", '{"evidenceFiles":[{"data": }]}'],
+    ["an empty file", ""],
+    ["only spaces", "  \n "],
+  ])("a file with %s is unreadable", async (_what, text) => {
+    expect(() => JSON.parse(text)).toThrow();
+    await expect(openBackupFile(new Blob([text]), () => inProcessBackupWorker(sliceBytes))).rejects.toThrow(UNREADABLE_BACKUP_TEXT);
+  });
 });
 
 test("the page gets the records without the file data, and each file's bytes once when asked", async () => {

@@ -28,67 +28,277 @@ export interface BackupWorker {
 }
 
 // Runs in the worker from its source text, so it uses nothing but its
-// arguments and the worker's globals. Reading and parsing hundreds of
-// megabytes takes seconds: here it never holds up the page. The page gets the
-// records with each file's data left empty; the worker keeps the data and
-// hands each file's decoded bytes over (transferred, not copied) when asked.
+// arguments and the worker's globals. A backup of hundreds of megabytes is
+// never read whole: the file is scanned in slices for the extent of each
+// top-level member and of each entry of the file lists, the records are
+// parsed member by member, and a file entry is read again, parsed and decoded
+// only when the page asks for its bytes (which are transferred, not copied).
+// The page gets the records with each file's data left empty.
 export function backupWorkerMain(
   scope: BackupWorkerScope,
   decode: (text: string) => Uint8Array<ArrayBuffer>,
   isBackup: (value: unknown) => boolean,
-  texts: { unreadable: string; notABackup: string },
+  options: { unreadable: string; notABackup: string; sliceBytes: number },
 ): void {
-  const held: Record<string, (string | undefined)[]> = { evidenceFiles: [], knowledgeFiles: [] };
+  type Range = [number, number];
+  interface Member {
+    key: string;
+    value: Range | null;
+    entries: Range[] | null;
+  }
+  const FILE_LISTS = ["evidenceFiles", "knowledgeFiles"];
+  const held: Record<string, (Range | undefined)[]> = { evidenceFiles: [], knowledgeFiles: [] };
+  let source: Blob | null = null;
+
+  const readText = async (file: Blob, [start, end]: Range) => new TextDecoder().decode(await file.slice(start, end).arrayBuffer());
+  const isSpace = (byte: number) => byte === 0x20 || byte === 0x0a || byte === 0x0d || byte === 0x09;
+  const startsScalar = (byte: number) => byte === 0x2d || (byte >= 0x30 && byte <= 0x39) || byte === 0x74 || byte === 0x66 || byte === 0x6e;
+  class NotAnObject extends Error {}
+
+  // The members of the top-level object with the byte ranges of their values
+  // (of each entry, for a file list). What lies between the ranges is checked
+  // here; each range is checked when it is parsed.
+  const scan = async (file: Blob): Promise<Member[]> => {
+    const fail = () => {
+      throw new SyntaxError("Not JSON");
+    };
+    // The scanner's states.
+    const OPEN = 0;
+    const KEY_OR_CLOSE = 1;
+    const KEY = 2;
+    const IN_KEY = 3;
+    const COLON = 4;
+    const VALUE = 5;
+    const COMMA_OR_CLOSE = 6;
+    const AFTER = 7;
+    const ENTRY_OR_CLOSE = 8;
+    const ENTRY = 9;
+    const ENTRY_COMMA_OR_CLOSE = 10;
+    const IN_VALUE = 11;
+    const members: Member[] = [];
+    let state: number = OPEN;
+    let returnTo: number = COMMA_OR_CLOSE;
+    let member: Member = { key: "", value: null, entries: null };
+    let keyBytes: number[] = [];
+    let keyEscape = false;
+    // The value being scanned: a string, a container (with its depth) or a scalar.
+    let kind = 0;
+    let depth = 0;
+    let inString = false;
+    let escape = false;
+    let valueStart = 0;
+    const startValue = (byte: number, at: number, then: number) => {
+      valueStart = at;
+      returnTo = then;
+      state = IN_VALUE;
+      escape = false;
+      if (byte === 0x22) {
+        kind = 1;
+        inString = true;
+      } else if (byte === 0x7b || byte === 0x5b) {
+        kind = 2;
+        depth = 1;
+        inString = false;
+      } else if (startsScalar(byte)) {
+        kind = 3;
+        inString = false;
+      } else fail();
+    };
+    const endValue = (end: number) => {
+      state = returnTo;
+      if (returnTo === COMMA_OR_CLOSE) {
+        member.value = [valueStart, end];
+        members.push(member);
+      } else member.entries!.push([valueStart, end]);
+    };
+    for (let offset = 0; offset < file.size; offset += options.sliceBytes) {
+      const bytes = new Uint8Array(await file.slice(offset, offset + options.sliceBytes).arrayBuffer());
+      const length = bytes.length;
+      let nextBackslash = -1;
+      for (let i = 0; i < length; i++) {
+        const byte = bytes[i];
+        if (state === IN_VALUE) {
+          if (inString) {
+            if (escape) {
+              escape = false;
+              continue;
+            }
+            // Jump to the next quote or backslash: file data is long strings.
+            if (nextBackslash < i) {
+              nextBackslash = bytes.indexOf(0x5c, i);
+              if (nextBackslash < 0) nextBackslash = length;
+            }
+            let quote = bytes.indexOf(0x22, i);
+            if (quote < 0) quote = length;
+            const stop = Math.min(quote, nextBackslash);
+            if (stop >= length) break;
+            i = stop;
+            if (bytes[i] === 0x5c) {
+              escape = true;
+              continue;
+            }
+            inString = false;
+            if (kind === 1) endValue(offset + i + 1);
+            continue;
+          }
+          if (kind === 2) {
+            if (byte === 0x22) inString = true;
+            else if (byte === 0x7b || byte === 0x5b) depth++;
+            else if ((byte === 0x7d || byte === 0x5d) && --depth === 0) endValue(offset + i + 1);
+            continue;
+          }
+          if (isSpace(byte) || byte === 0x2c || byte === 0x5d || byte === 0x7d) {
+            endValue(offset + i);
+            i--;
+          }
+          continue;
+        }
+        if (state === IN_KEY) {
+          keyBytes.push(byte);
+          if (keyEscape) keyEscape = false;
+          else if (byte === 0x5c) keyEscape = true;
+          else if (byte === 0x22) {
+            member = { key: JSON.parse(new TextDecoder().decode(Uint8Array.from(keyBytes))), value: null, entries: null };
+            state = COLON;
+          }
+          continue;
+        }
+        if (isSpace(byte)) continue;
+        const at = offset + i;
+        switch (state) {
+          case OPEN:
+            if (byte !== 0x7b) throw new NotAnObject();
+            state = KEY_OR_CLOSE;
+            break;
+          case KEY_OR_CLOSE:
+          case KEY:
+            if (byte === 0x7d && state === KEY_OR_CLOSE) state = AFTER;
+            else if (byte === 0x22) {
+              keyBytes = [byte];
+              keyEscape = false;
+              state = IN_KEY;
+            } else fail();
+            break;
+          case COLON:
+            if (byte !== 0x3a) fail();
+            state = VALUE;
+            break;
+          case VALUE:
+            if (byte === 0x5b && FILE_LISTS.includes(member.key)) {
+              member.entries = [];
+              state = ENTRY_OR_CLOSE;
+            } else startValue(byte, at, COMMA_OR_CLOSE);
+            break;
+          case COMMA_OR_CLOSE:
+            if (byte === 0x2c) state = KEY;
+            else if (byte === 0x7d) state = AFTER;
+            else fail();
+            break;
+          case ENTRY_OR_CLOSE:
+          case ENTRY:
+            if (byte === 0x5d && state === ENTRY_OR_CLOSE) {
+              members.push(member);
+              state = COMMA_OR_CLOSE;
+            } else startValue(byte, at, ENTRY_COMMA_OR_CLOSE);
+            break;
+          case ENTRY_COMMA_OR_CLOSE:
+            if (byte === 0x2c) state = ENTRY;
+            else if (byte === 0x5d) {
+              members.push(member);
+              state = COMMA_OR_CLOSE;
+            } else fail();
+            break;
+          default:
+            fail();
+        }
+      }
+    }
+    if (state === OPEN) throw new NotAnObject();
+    if (state !== AFTER) fail();
+    return members;
+  };
+
+  // Built as JSON.parse builds it: a later member of the same name wins, and
+  // "__proto__" is a member like any other.
+  const set = (object: Record<string, unknown>, key: string, value: unknown) =>
+    Object.defineProperty(object, key, { value, enumerable: true, writable: true, configurable: true });
+
   const open = async (file: Blob) => {
     let value: Record<string, unknown>;
     try {
-      value = JSON.parse(await file.text());
-    } catch {
-      scope.postMessage({ type: "failed", text: texts.unreadable });
+      value = {};
+      for (const list of FILE_LISTS) held[list] = [];
+      for (const member of await scan(file)) {
+        if (member.value) {
+          set(value, member.key, JSON.parse(await readText(file, member.value)));
+          continue;
+        }
+        const entries: unknown[] = [];
+        const ranges: (Range | undefined)[] = [];
+        for (const range of member.entries!) {
+          const entry: unknown = JSON.parse(await readText(file, range));
+          if (typeof entry === "object" && entry !== null && typeof (entry as { data?: unknown }).data === "string") {
+            (entry as { data: string }).data = "";
+            ranges[entries.length] = range;
+          }
+          entries.push(entry);
+        }
+        set(value, member.key, entries);
+        held[member.key] = ranges;
+      }
+    } catch (error) {
+      if (!(error instanceof NotAnObject)) {
+        scope.postMessage({ type: "failed", text: options.unreadable });
+        return;
+      }
+      // Not an object, so not a backup; unless it is not JSON at all.
+      try {
+        JSON.parse(await file.text());
+      } catch {
+        scope.postMessage({ type: "failed", text: options.unreadable });
+        return;
+      }
+      scope.postMessage({ type: "failed", text: options.notABackup });
       return;
     }
     if (!isBackup(value)) {
-      scope.postMessage({ type: "failed", text: texts.notABackup });
+      scope.postMessage({ type: "failed", text: options.notABackup });
       return;
     }
-    for (const list of Object.keys(held)) {
-      const files = value[list];
-      if (!Array.isArray(files)) continue;
-      files.forEach((file: unknown, index) => {
-        if (typeof file !== "object" || file === null) return;
-        const entry = file as { data?: unknown };
-        if (typeof entry.data !== "string") return;
-        held[list][index] = entry.data;
-        entry.data = "";
-      });
-    }
+    source = file;
     scope.postMessage({ type: "opened", backup: value });
   };
+
+  const bytesOf = async (id: number, list: BackupFileList, index: number) => {
+    const range = held[list]?.[index];
+    if (!source || !range) {
+      scope.postMessage({ type: "bytes", id, error: "The backup holds no such file." });
+      return;
+    }
+    // Each file is written once.
+    held[list][index] = undefined;
+    let bytes: Uint8Array<ArrayBuffer>;
+    try {
+      bytes = decode((JSON.parse(await readText(source, range)) as { data: string }).data);
+    } catch (error) {
+      scope.postMessage({ type: "bytes", id, error: error instanceof Error ? error.message : String(error), invalid: true });
+      return;
+    }
+    scope.postMessage({ type: "bytes", id, bytes: bytes.buffer }, [bytes.buffer]);
+  };
+
   scope.onmessage = (event) => {
     const message = event.data;
-    if (message.type === "open") {
-      void open(message.file);
-      return;
-    }
-    const text = held[message.list]?.[message.index];
-    if (typeof text !== "string") {
-      scope.postMessage({ type: "bytes", id: message.id, error: "The backup holds no such file." });
-      return;
-    }
-    // Each file is written once; its text can go.
-    held[message.list][message.index] = undefined;
-    try {
-      const bytes = decode(text);
-      scope.postMessage({ type: "bytes", id: message.id, bytes: bytes.buffer }, [bytes.buffer]);
-    } catch (error) {
-      scope.postMessage({ type: "bytes", id: message.id, error: error instanceof Error ? error.message : String(error), invalid: true });
-    }
+    if (message.type === "open") void open(message.file);
+    else void bytesOf(message.id, message.list, message.index);
   };
 }
 
-export function backupWorkerSource(): string {
-  const texts = { unreadable: UNREADABLE_BACKUP_TEXT, notABackup: NOT_A_BACKUP_TEXT };
-  return `(${backupWorkerMain.toString()})(self, ${base64ToBytes.toString()}, ${isBackupData.toString()}, ${JSON.stringify(texts)});`;
+const SLICE_BYTES = 4 << 20;
+
+export function backupWorkerSource(sliceBytes = SLICE_BYTES): string {
+  const options = { unreadable: UNREADABLE_BACKUP_TEXT, notABackup: NOT_A_BACKUP_TEXT, sliceBytes };
+  return `(${backupWorkerMain.toString()})(self, ${base64ToBytes.toString()}, ${isBackupData.toString()}, ${JSON.stringify(options)});`;
 }
 
 let workerUrl: string | null = null;

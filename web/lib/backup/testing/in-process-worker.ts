@@ -1,8 +1,9 @@
 import { backupWorkerSource, type BackupWorker, type BackupWorkerScope } from "../backup-file";
 
-// The backup worker's real source text run in this process, with messages
+// The backup worker's real source text (reading the file in slices of
+// `sliceBytes`) run in this process, with messages
 // delivered on later turns as a worker's would be.
-export function inProcessBackupWorker(): BackupWorker & { terminated: boolean; crash(): void } {
+export function inProcessBackupWorker(sliceBytes?: number): BackupWorker & { terminated: boolean; crash(): void } {
   const scope: BackupWorkerScope = {
     onmessage: null,
     postMessage: (message) => setTimeout(() => !worker.terminated && worker.onmessage?.({ data: message })),
@@ -17,6 +18,6 @@ export function inProcessBackupWorker(): BackupWorker & { terminated: boolean; c
     },
     crash: () => worker.onerror?.({ preventDefault: () => {} }),
   };
-  new Function("self", backupWorkerSource())(scope);
+  new Function("self", backupWorkerSource(sliceBytes))(scope);
   return worker;
 }
