@@ -231,6 +231,8 @@ export function backupWorkerMain(
       for (const member of await scan(file)) {
         if (member.value) {
           set(value, member.key, JSON.parse(await readText(file, member.value)));
+          // A file list given again as something else holds no files.
+          if (FILE_LISTS.includes(member.key)) held[member.key] = [];
           continue;
         }
         const entries: unknown[] = [];
@@ -277,9 +279,17 @@ export function backupWorkerMain(
     }
     // Each file is written once.
     held[list][index] = undefined;
+    let text: string;
+    try {
+      text = await readText(source, range);
+    } catch (error) {
+      // The file could not be read again: a failure, not a bad entry.
+      scope.postMessage({ type: "bytes", id, error: error instanceof Error ? error.message : String(error) });
+      return;
+    }
     let bytes: Uint8Array<ArrayBuffer>;
     try {
-      bytes = decode((JSON.parse(await readText(source, range)) as { data: string }).data);
+      bytes = decode((JSON.parse(text) as { data: string }).data);
     } catch (error) {
       scope.postMessage({ type: "bytes", id, error: error instanceof Error ? error.message : String(error), invalid: true });
       return;
