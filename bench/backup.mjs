@@ -4,7 +4,8 @@
 // (a frozen window shows as a long gap). bench/run.sh runs this inside a
 // throwaway desktop.
 
-import { mkdirSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { join } from "node:path";
 // bench/ has no packages of its own: the tests folder's driver library.
 import { By } from "../tests/node_modules/selenium-webdriver/index.js";
@@ -13,6 +14,11 @@ import { APP_ORIGIN, freshHome, launchApp, waitFor } from "../tests/e2e/desktop/
 const SUITES = 1000;
 const FILES = 40;
 const FILE_BYTES = 5 * 1024 * 1024;
+// The longest the page may go without painting while an operation runs.
+const AIM_MS = 200;
+
+const load = () => loadavg()[0].toFixed(1);
+const verdict = (worst) => (worst <= AIM_MS ? "within" : "OVER") + ` the aim of ${AIM_MS} ms`;
 
 const home = freshHome();
 const target = join(home.root, "bench-backup.json");
@@ -31,32 +37,79 @@ async function clickButton(text) {
   );
 }
 
+// Toasts of earlier steps are marked, not removed: React owns those nodes.
 const toastShown = (text) =>
-  app.driver.executeScript((wanted) => [...document.querySelectorAll("[data-sonner-toast]")].some((t) => t.textContent.includes(wanted)), text);
+  app.driver.executeScript(
+    (wanted) => [...document.querySelectorAll("[data-sonner-toast]:not([data-bench-seen])")].some((t) => t.textContent.includes(wanted)),
+    text,
+  );
 
-// Starts watching frames, runs `action`, waits for the toast; gives the time
-// and the longest frame gap in ms.
+// The app and the engine's processes it started, by pid.
+function processTree(pid) {
+  const found = [pid];
+  for (let i = 0; i < found.length; i++) {
+    for (const task of readdirSync(`/proc/${found[i]}/task`, { withFileTypes: false })) {
+      try {
+        found.push(...readFileSync(`/proc/${found[i]}/task/${task}/children`, "utf8").split(" ").filter(Boolean).map(Number));
+      } catch {
+        // Gone meanwhile.
+      }
+    }
+  }
+  return found;
+}
+
+// Samples the resident memory of each process of the app while an
+// operation runs; gives the peak per process name in MiB.
+function watchMemory(pid) {
+  const peaks = new Map();
+  const sample = () => {
+    for (const each of processTree(pid)) {
+      try {
+        const status = readFileSync(`/proc/${each}/status`, "utf8");
+        const name = /^Name:\s*(.+)$/m.exec(status)[1];
+        const rss = Number(/^VmRSS:\s*(\d+)/m.exec(status)?.[1] ?? 0) / 1024;
+        peaks.set(name, Math.max(peaks.get(name) ?? 0, rss));
+      } catch {
+        // Gone meanwhile.
+      }
+    }
+  };
+  const timer = setInterval(sample, 100);
+  return () => {
+    clearInterval(timer);
+    return [...peaks].map(([name, mib]) => `${name} ${mib.toFixed(0)}`).join(", ");
+  };
+}
+
+// Starts watching frames, runs `action`, waits for the toast; gives the time,
+// the longest frame gap in ms, and how many different "n/m files" progress
+// labels were painted.
 async function timed(action, toast) {
   await app.driver.executeScript(() => {
-    const watch = { last: performance.now(), worst: 0, on: true };
+    const watch = { last: performance.now(), worst: 0, on: true, labels: new Set() };
     const frame = (now) => {
       watch.worst = Math.max(watch.worst, now - watch.last);
       watch.last = now;
+      for (const button of document.querySelectorAll("button:disabled")) {
+        if (/\d+\/\d+ files/.test(button.textContent)) watch.labels.add(button.textContent);
+      }
       if (watch.on) requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
     window.__benchFrames = watch;
   });
+  const memory = watchMemory(app.pid);
   const start = Date.now();
   await action();
   await waitFor(() => toastShown(toast), { timeout: 600_000, interval: 100, what: `the toast "${toast}"` });
   const ms = Date.now() - start;
-  const worst = await app.driver.executeScript(() => {
+  const { worst, labels } = await app.driver.executeScript(() => {
     window.__benchFrames.on = false;
-    return window.__benchFrames.worst;
+    return { worst: window.__benchFrames.worst, labels: window.__benchFrames.labels.size };
   });
-  await app.driver.executeScript(() => document.querySelectorAll("[data-sonner-toast]").forEach((t) => t.remove()));
-  return { ms, worst };
+  await app.driver.executeScript(() => document.querySelectorAll("[data-sonner-toast]").forEach((t) => t.setAttribute("data-bench-seen", "")));
+  return { ms, worst, labels, memory: memory() };
 }
 
 try {
@@ -118,8 +171,12 @@ try {
   await waitFor(() => app.driver.executeScript(() => document.body.textContent.includes("Backup & Restore")), { timeout: 30_000, what: "Settings" });
 
   const label = `${SUITES} suites, ${FILES} files of ${FILE_BYTES / 1024 / 1024} MiB`;
+  console.log(`backup of ${label}   [aim: no frame gap over ${AIM_MS} ms, progress painted throughout]`);
   const backup = await timed(() => clickButton("Download"), "Backup downloaded.");
-  console.log(`Download Backup, ${label}: ${backup.ms} ms, file ${(statSync(target).size / 1024 / 1024).toFixed(0)} MiB, longest frame gap ${backup.worst.toFixed(0)} ms`);
+  console.log(
+    `Download Backup: ${backup.ms} ms, file ${(statSync(target).size / 1024 / 1024).toFixed(0)} MiB, longest frame gap ${backup.worst.toFixed(0)} ms (${verdict(backup.worst)}), ${backup.labels} progress steps painted, load ${load()}`,
+  );
+  console.log(`  peak resident MiB: ${backup.memory}`);
 
   const wipe = await timed(async () => {
     await clickButton("Delete Everything");
@@ -127,12 +184,71 @@ try {
     await box.sendKeys("DELETE");
     await clickButton("Delete Everything");
   }, "Deleted ");
-  console.log(`Delete Everything, same workspace: ${wipe.ms} ms, longest frame gap ${wipe.worst.toFixed(0)} ms`);
+  console.log(`Delete Everything, same workspace: ${wipe.ms} ms, longest frame gap ${wipe.worst.toFixed(0)} ms (${verdict(wipe.worst)}), load ${load()}`);
+  console.log(`  peak resident MiB: ${wipe.memory}`);
 
   const restore = await timed(async () => {
     await app.driver.findElement(By.css("input[type=file][aria-label='Backup file']")).sendKeys(target);
   }, "Restored ");
-  console.log(`Restore, same backup: ${restore.ms} ms, longest frame gap ${restore.worst.toFixed(0)} ms`);
+  console.log(
+    `Restore, same backup: ${restore.ms} ms, longest frame gap ${restore.worst.toFixed(0)} ms (${verdict(restore.worst)}), ${restore.labels} progress steps painted, load ${load()}`,
+  );
+  console.log(`  peak resident MiB: ${restore.memory}`);
+
+  // Where the time of a backup goes: each step on its own, with the longest
+  // frame gap while it ran. The whole-backup steps are what a backup made in
+  // one piece would cost; the per-file and per-chunk steps are what the
+  // backup is made of.
+  console.log(`steps, in the page   [a step's frame gap is how long it holds up the page]`);
+  const steps = await app.driver.executeAsyncScript(function (FILES, scratch) {
+    const done = arguments[arguments.length - 1];
+    const invoke = window.__TEVARION__.invoke;
+    const results = [];
+    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    async function step(name, run) {
+      await nextFrame();
+      const watch = { last: performance.now(), worst: 0, on: true };
+      const frame = (now) => {
+        watch.worst = Math.max(watch.worst, now - watch.last);
+        watch.last = now;
+        if (watch.on) requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+      const start = performance.now();
+      const value = await run();
+      const ms = performance.now() - start;
+      await nextFrame();
+      watch.on = false;
+      results.push({ name, ms, gap: watch.worst });
+      return value;
+    }
+    const readFile = (i) => invoke("plugin:fs|read_file", { path: `evidence/local-guest/bench-item-${i}`, options: { baseDir: "AppData" } });
+    (async () => {
+      const files = [];
+      for (let i = 0; i < FILES; i++) {
+        const bytes = new Uint8Array(i === 0 ? await step("read one 5 MiB file through the host", () => readFile(i)) : await readFile(i));
+        const data = i === 0 ? await step("Base64 of one 5 MiB file", () => bytes.toBase64()) : bytes.toBase64();
+        files.push({ id: `bench-item-${i}`, mimeType: "video/webm", data });
+      }
+      const suites = await window.__TEVARION_STORAGE__.provider.listTestSuites();
+      const backup = { version: 2, testSuites: suites, evidenceFiles: files };
+      await step("JSON.stringify of one file's entry", () => JSON.stringify(files[0], null, 2));
+      const text = await step("JSON.stringify of the whole backup", () => JSON.stringify(backup, null, 2));
+      const piece = text.slice(0, 4 << 20);
+      await step("UTF-8 of a 4 Mi-character chunk", () => new TextEncoder().encode(piece));
+      const blob = await step("string to Blob, whole backup", () => new Blob([text], { type: "application/json" }));
+      const buffer = await step("Blob to ArrayBuffer, whole backup", () => blob.arrayBuffer());
+      await step("one write_file of the whole backup", () => invoke("plugin:fs|write_file", buffer, { headers: { path: scratch, options: "{}" } }));
+      const chunk = buffer.slice(0, 8 << 20);
+      await step("one write_file of an 8 MiB chunk", () => invoke("plugin:fs|write_file", chunk, { headers: { path: scratch, options: "{}" } }));
+      await step("File.text() of the whole backup", () => blob.text());
+      await step("JSON.parse of the whole backup", () => JSON.parse(text));
+      await step("Base64 decode of one file", () => Uint8Array.fromBase64(files[0].data));
+      done(results);
+    })().catch((error) => done([{ name: `failed: ${error && error.message}`, ms: 0, gap: 0 }]));
+  }, FILES, join(home.dataDir, "bench-scratch.json"));
+  for (const { name, ms, gap } of steps) console.log(`  ${name}: ${ms.toFixed(0)} ms, frame gap ${gap.toFixed(0)} ms`);
+  console.log(`  load ${load()}`);
 } finally {
   await app.quit();
 }

@@ -179,8 +179,38 @@ Result<void> remove(const PathScope& scope, const CommandCall& call) {
   return {};
 }
 
+// `options.stage` writes a file in several calls: "start" and "append" write
+// to its staging file, "commit" puts that in place, "discard" drops it.
+Result<std::optional<Stage>> stage_of(const CommandCall& call, const Request& request) {
+  if (!request.options.is_object())
+    return std::optional<Stage>{};
+  auto it = request.options.find("stage");
+  if (it == request.options.end() || it->is_null())
+    return std::optional<Stage>{};
+  constexpr std::pair<std::string_view, Stage> k_stages[] = {
+      {"start", Stage::Start},
+      {"append", Stage::Append},
+      {"commit", Stage::Commit},
+      {"discard", Stage::Discard},
+  };
+  if (it->is_string()) {
+    for (auto [name, stage] : k_stages) {
+      if (name == it->get_ref<const std::string&>())
+        return std::optional<Stage>{stage};
+    }
+  }
+  return argument_error(call, "options", "stage must be start, append, commit or discard");
+}
+
 Result<void> write(const PathScope& scope, const CommandCall& call, std::string_view bytes) {
   SHELL_TRY_ASSIGN(Target target, target_of(scope, call, LastLink::Follow));
+  SHELL_TRY_ASSIGN(std::optional<Stage> stage, stage_of(call, target.request));
+  if (stage) {
+    if (auto error = write_staged(target.real, bytes, *stage))
+      return make_error(
+          fmt::format("Couldn't write file {}: {}", target.shown.string(), os_text(error)));
+    return {};
+  }
   SHELL_TRY_ASSIGN(bool append, flag(call, target.request, "append", false));
   SHELL_TRY_ASSIGN(bool create, flag(call, target.request, "create", true));
   SHELL_TRY_ASSIGN(bool create_new, flag(call, target.request, "createNew", false));

@@ -167,6 +167,60 @@ std::error_code append_file(const stdfs::path& target, std::string_view bytes, C
   return file.close();
 }
 
+stdfs::path staging_path(const stdfs::path& target) {
+  // FNV-1a of the whole path: the same name at every call and every run, and
+  // short whatever the target's name is.
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (unsigned char byte : target.native()) {
+    hash ^= byte;
+    hash *= 1099511628211ULL;
+  }
+  return target.parent_path() / fmt::format(".tev-{:016x}.part", hash);
+}
+
+namespace {
+
+std::error_code commit_staged(const stdfs::path& target, const stdfs::path& staged) {
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode))
+      return std::make_error_code(std::errc::is_a_directory);
+    if (::chmod(staged.c_str(), existing.st_mode & 07777) != 0)
+      return last_error();
+  }
+  if (::rename(staged.c_str(), target.c_str()) != 0)
+    return last_error();
+  return {};
+}
+
+} // namespace
+
+std::error_code write_staged(const stdfs::path& target, std::string_view bytes, Stage stage) {
+  const stdfs::path staged = staging_path(target);
+  switch (stage) {
+  case Stage::Start:
+  case Stage::Discard:
+    // A leftover of a write cut short is dropped; never followed if a link.
+    if (::unlink(staged.c_str()) != 0 && errno != ENOENT)
+      return last_error();
+    if (stage == Stage::Discard)
+      return {};
+    break;
+  case Stage::Append:
+    break;
+  case Stage::Commit:
+    return commit_staged(target, staged);
+  }
+  int flags =
+      O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (stage == Stage::Start ? O_CREAT | O_EXCL : O_APPEND);
+  Descriptor file(::open(staged.c_str(), flags, 0666));
+  if (file.get() < 0)
+    return last_error();
+  if (auto error = write_all(file.get(), bytes))
+    return error;
+  return file.close();
+}
+
 std::error_code read_whole_file(const stdfs::path& path, std::string& bytes) {
   // Non-blocking, so a named pipe cannot hold a worker forever.
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
@@ -152,6 +152,8 @@ describe("backup, wipe and restore on the desktop", () => {
     const text = readFileSync(target, "utf8");
     assert.ok(!text.includes(KEY), "the backup holds the API key");
     const backup = JSON.parse(text);
+    // Written in pieces, the text is still exactly the indented JSON.
+    assert.equal(text, JSON.stringify(backup, null, 2));
     assert.equal(backup.version, 2);
     assert.deepEqual(backup.testSuites.map((suite) => suite.id), ["suite-e2e"]);
     assert.deepEqual(backup.evidenceFiles, [{ id: "item-e2e", mimeType: "image/png", data: SHOT.toString("base64") }]);
@@ -178,6 +180,8 @@ describe("backup, wipe and restore on the desktop", () => {
     await waitForToast(app, "Backup saved.");
     const auto = join(folder, "tevarion-auto-backup.json");
     const first = JSON.parse(readFileSync(auto, "utf8"));
+    // Staged and renamed into place: nothing is left beside it.
+    assert.deepEqual(readdirSync(folder), ["tevarion-auto-backup.json"]);
     assert.deepEqual(first.testSuites.map((suite) => suite.id), ["suite-e2e"]);
     await screenshot(app, join(screenshotDir(), "settings-auto-backup.png"));
     await app.driver.executeScript(() =>

@@ -2,10 +2,11 @@
 import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { jsonObjectPieces, utf8Chunks } from "@/lib/backup/json-writer";
 import { BackupRestoreCard, DataManagementCard } from "./backup-cards";
 
 const mocks = vi.hoisted(() => ({
-  exportAllData: vi.fn(),
+  streamBackup: vi.fn(),
   importAllData: vi.fn(),
   deleteAllData: vi.fn(),
   downloadBlob: vi.fn(),
@@ -13,7 +14,7 @@ const mocks = vi.hoisted(() => ({
 }));
 vi.mock("@/lib/backup/backup", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/lib/backup/backup")>()),
-  exportAllData: mocks.exportAllData,
+  streamBackup: mocks.streamBackup,
   importAllData: mocks.importAllData,
   deleteAllData: mocks.deleteAllData,
 }));
@@ -24,7 +25,7 @@ const BACKUP = { version: 2, exportedAt: "2026-03-04T23:59:00.000Z", settings: {
 
 beforeEach(() => {
   vi.clearAllMocks();
-  mocks.exportAllData.mockResolvedValue(BACKUP);
+  mocks.streamBackup.mockImplementation(async () => ({ exportedAt: BACKUP.exportedAt, chunks: utf8Chunks(jsonObjectPieces(BACKUP)) }));
 });
 afterEach(cleanup);
 
@@ -93,7 +94,7 @@ describe("Download and Restore", () => {
   });
 
   test("a failed export shows an error", async () => {
-    mocks.exportAllData.mockRejectedValue(new Error("disk I/O error"));
+    mocks.streamBackup.mockRejectedValue(new Error("disk I/O error"));
     const user = userEvent.setup();
     render(<BackupRestoreCard />);
     await user.click(screen.getByRole("button", { name: "Download" }));

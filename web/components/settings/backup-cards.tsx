@@ -17,7 +17,8 @@ import {
   setAutoBackupInterval,
   subscribeAutoBackup,
 } from "@/lib/backup/auto-backup";
-import { backupFileName, backupJson, deleteAllData, exportAllData, importAllData, NOT_A_BACKUP_TEXT, parseBackup, UNREADABLE_BACKUP_TEXT } from "@/lib/backup/backup";
+import { backupFileName, deleteAllData, importAllData, NOT_A_BACKUP_TEXT, streamBackup, UNREADABLE_BACKUP_TEXT } from "@/lib/backup/backup";
+import { openBackupFile } from "@/lib/backup/backup-file";
 import { BACKUP_DOWNLOADED_TEXT, deletedMessage, restoredMessage } from "@/lib/backup/messages";
 import { errorMessage } from "@/lib/error-message";
 import { formatDateTime } from "@/lib/format";
@@ -53,8 +54,11 @@ export function BackupRestoreCard() {
     setTask("download");
     setProgress(null);
     try {
-      const backup = await exportAllData(onProgress);
-      const saved = await downloadBlob(new Blob([backupJson(backup)], { type: "application/json" }), backupFileName(backup));
+      const backup = await streamBackup(onProgress);
+      // A blob of blobs: each chunk is copied once, the whole never again.
+      const parts: Blob[] = [];
+      for await (const chunk of backup.chunks) parts.push(new Blob([chunk]));
+      const saved = await downloadBlob(new Blob(parts, { type: "application/json" }), backupFileName(backup));
       if (saved) toast.success(BACKUP_DOWNLOADED_TEXT);
     } catch (error) {
       toast.error("Couldn't create the backup.", { description: errorMessage(error) });
@@ -71,15 +75,13 @@ export function BackupRestoreCard() {
     setTask("restore");
     setProgress(null);
     try {
-      let text: string;
+      const opened = await openBackupFile(file);
       try {
-        text = await file.text();
-      } catch {
-        throw new Error(UNREADABLE_BACKUP_TEXT);
+        const result = await importAllData(opened.backup, onProgress, opened.fileBytes);
+        toast.success(restoredMessage(result));
+      } finally {
+        opened.close();
       }
-      const backup = parseBackup(text);
-      const result = await importAllData(backup, onProgress);
-      toast.success(restoredMessage(result));
     } catch (error) {
       const message = errorMessage(error);
       if (message === UNREADABLE_BACKUP_TEXT || message === NOT_A_BACKUP_TEXT) toast.error(message);

@@ -16,11 +16,12 @@ import {
   subscribeAutoBackup,
 } from "./auto-backup";
 import { runExclusive } from "./exclusive";
+import { jsonObjectPieces, utf8Chunks } from "./json-writer";
 
 const exported = vi.hoisted(() => ({ version: 2, exportedAt: "2026-03-01T12:00:00.000Z", settings: {}, testSuites: [], activityLog: [] }));
 vi.mock("./backup", async (importOriginal) => ({
   ...(await importOriginal<typeof import("./backup")>()),
-  exportAllData: vi.fn(async () => exported),
+  streamBackup: vi.fn(async () => ({ exportedAt: exported.exportedAt, chunks: utf8Chunks(jsonObjectPieces(exported)) })),
 }));
 
 const KEY = "tevarion:auto-backup-config";
@@ -69,15 +70,23 @@ test.each([
 describe("on the desktop", () => {
   let bridge: FakeBridge;
   let files: Map<string, string>;
+  let staged: Map<string, string>;
   let picked: string | null;
 
   beforeEach(() => {
     files = new Map();
+    staged = new Map();
     picked = "/home/qa/Backups";
     bridge = installFakeBridge({
       "plugin:dialog|open": () => picked,
+      // The host's staged write: the file changes only when committed.
       "plugin:fs|write_file": (args, options) => {
-        files.set(options!.headers!.path, new TextDecoder().decode(args as unknown as ArrayBuffer));
+        const path = options!.headers!.path;
+        const { stage } = JSON.parse(options!.headers!.options!) as { stage: string };
+        const text = new TextDecoder().decode(args as unknown as ArrayBuffer);
+        if (stage === "start") staged.set(path, text);
+        else if (stage === "append") staged.set(path, staged.get(path) + text);
+        else if (stage === "commit") files.set(path, staged.get(path)!);
       },
     });
   });
@@ -148,7 +157,7 @@ describe("in a browser", () => {
     const written: string[] = [];
     const handle = {
       getFileHandle: vi.fn(async () => ({
-        createWritable: async () => ({ write: async (data: string) => void written.push(data), close: async () => {} }),
+        createWritable: async () => ({ write: async (data: Uint8Array) => void written.push(new TextDecoder().decode(data)), close: async () => {} }),
       })),
     };
     (window as { showDirectoryPicker?: unknown }).showDirectoryPicker = vi.fn(async () => handle);
@@ -157,6 +166,7 @@ describe("in a browser", () => {
     await runAutoBackupNow();
     expect(handle.getFileHandle).toHaveBeenCalledWith(AUTO_BACKUP_FILE_NAME, { create: true });
     expect(written).toHaveLength(1);
+    expect(written.join("")).toBe(JSON.stringify(exported, null, 2));
 
     reload();
     expect(getAutoBackupState()).toMatchObject({ enabled: true, location: null, needsReselect: true });

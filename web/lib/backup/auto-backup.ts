@@ -1,7 +1,7 @@
 import { z } from "zod";
 import { invoke, isDesktopHost } from "@/lib/host/bridge";
-import { writeFileBytes } from "@/lib/host/desktop-file-store";
-import { backupJson, exportAllData } from "./backup";
+import { writeFileInChunks } from "@/lib/host/desktop-file-store";
+import { streamBackup } from "./backup";
 import { BUSY_TEXT, isDataOperationRunning } from "./exclusive";
 
 export const AUTO_BACKUP_POLL_MS = 60_000;
@@ -33,7 +33,7 @@ export interface AutoBackupState {
 // The browser's folder handle (web mode); only what this module uses of it.
 interface DirectoryHandle {
   getFileHandle(name: string, options: { create: boolean }): Promise<{
-    createWritable(): Promise<{ write(data: string): Promise<void>; close(): Promise<void> }>;
+    createWritable(): Promise<{ write(data: BufferSource): Promise<void>; close(): Promise<void>; abort?(): Promise<void> }>;
   }>;
 }
 type DirectoryPicker = (options?: { mode?: "readwrite" }) => Promise<DirectoryHandle>;
@@ -174,9 +174,10 @@ function joinFolder(folder: string, name: string): string {
   return folder.endsWith(separator) ? folder + name : folder + separator + name;
 }
 
-// The host writes to a temporary file and renames it over the old one, and
+// The host writes to a staging file and renames it over the old one, and
 // the browser's writable stream replaces the file only on close, so a backup
-// cut short never leaves a broken file in place of the last good one.
+// cut short never leaves a broken file in place of the last good one. The
+// file goes in chunks as it is made, so no copy of the whole backup is held.
 export async function runAutoBackupNow(): Promise<void> {
   if (isDataOperationRunning()) throw new Error(BUSY_TEXT);
   const current = readConfig();
@@ -185,14 +186,18 @@ export async function runAutoBackupNow(): Promise<void> {
   if (!desktop && folderHandle === null) throw new Error(RESELECT_TEXT);
   writing = true;
   try {
-    const text = backupJson(await exportAllData());
+    const backup = await streamBackup();
     if (desktop && current.folderPath !== null) {
-      const bytes = new TextEncoder().encode(text);
-      await writeFileBytes(joinFolder(current.folderPath, AUTO_BACKUP_FILE_NAME), bytes.buffer);
+      await writeFileInChunks(joinFolder(current.folderPath, AUTO_BACKUP_FILE_NAME), backup.chunks);
     } else if (folderHandle) {
       const file = await folderHandle.getFileHandle(AUTO_BACKUP_FILE_NAME, { create: true });
       const stream = await file.createWritable();
-      await stream.write(text);
+      try {
+        for await (const chunk of backup.chunks) await stream.write(chunk);
+      } catch (error) {
+        await stream.abort?.().catch(() => {});
+        throw error;
+      }
       await stream.close();
     }
   } finally {

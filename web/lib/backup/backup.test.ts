@@ -16,10 +16,13 @@ import {
   importAllData,
   NOT_A_BACKUP_TEXT,
   parseBackup,
+  streamBackup,
   UNREADABLE_BACKUP_TEXT,
   type BackupData,
 } from "./backup";
+import { openBackupFile } from "./backup-file";
 import { deletedMessage, restoredMessage } from "./messages";
+import { inProcessBackupWorker } from "./testing/in-process-worker";
 
 const current = vi.hoisted(() => ({ provider: undefined as unknown as StorageProvider }));
 vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => current.provider }));
@@ -204,6 +207,29 @@ describe("a workspace backed up, wiped and restored", () => {
     });
   });
 
+  test("streamed out and read back through a worker, it is the same backup and restores the same", async () => {
+    await fillWorkspace(current.provider);
+    const progress: [number, number][] = [];
+    const stream = await streamBackup((done, total) => progress.push([done, total]));
+    const chunks: Uint8Array[] = [];
+    for await (const chunk of stream.chunks) chunks.push(chunk);
+    const text = Buffer.concat(chunks).toString("utf8");
+    const whole = await exportAllData();
+    expect(text).toBe(backupJson({ ...whole, exportedAt: stream.exportedAt }));
+    // The lost file counts as done too.
+    expect(progress).toEqual([[1, 4], [2, 4], [3, 4], [4, 4]]);
+
+    await deleteAllData();
+    const opened = await openBackupFile(new Blob(chunks as BlobPart[]), inProcessBackupWorker);
+    const result = await importAllData(opened.backup, undefined, opened.fileBytes);
+    opened.close();
+    expect(result).toMatchObject({ suitesImported: 2, evidenceImported: 2, knowledgeImported: 1, skipped: 0 });
+    expect(readFileSync(fileOf("item-png"))).toEqual(Buffer.from(PNG));
+    expect(readFileSync(fileOf("att-pdf"))).toEqual(Buffer.from(PDF));
+    expect(readFileSync(fileOf("inline-1"))).toEqual(Buffer.from(PNG));
+    expect(records(await exportAllData())).toEqual(records(whole));
+  });
+
   test("an empty workspace backs up as empty lists with blank keys", async () => {
     const backup = await exportAllData();
     expect(backup.version).toBe(2);
@@ -266,7 +292,7 @@ describe("hostile backups", () => {
     expect(() => parseBackup(text)).toThrow(error);
   });
 
-  test("bad records are skipped and counted, and no file lands outside the evidence folder", async () => {
+  test.each(["on the page", "through a worker"])("bad records are skipped and counted, and no file lands outside the evidence folder, %s", async (how) => {
     const backup = {
       version: 2,
       exportedAt: "2026-02-01T00:00:00.000Z",
@@ -298,7 +324,14 @@ describe("hostile backups", () => {
         { id: "..", mimeType: "", data: "aGk=" },
       ],
     };
-    expect(await importAllData(backup as unknown as BackupData)).toEqual({
+    let result;
+    if (how === "on the page") {
+      result = await importAllData(backup as unknown as BackupData);
+    } else {
+      const opened = await openBackupFile(new Blob([JSON.stringify(backup)]), inProcessBackupWorker);
+      result = await importAllData(opened.backup, undefined, opened.fileBytes);
+    }
+    expect(result).toEqual({
       suitesImported: 1,
       activityImported: 1,
       runsImported: 0,

@@ -17,6 +17,7 @@ import { executionRunSchema } from "@/lib/types/execution";
 import { knowledgeArticleSchema, knowledgeCategorySchema, type KnowledgeArticle } from "@/lib/types/knowledge";
 import { base64ToBytes, bytesToBase64 } from "./base64";
 import { runExclusive } from "./exclusive";
+import { jsonObjectPieces, utf8Chunks, yieldToPage } from "./json-writer";
 
 export const BACKUP_VERSION = 2;
 
@@ -89,12 +90,14 @@ function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-// Only the frame is checked here; the records are checked one by one on restore.
+// Only the frame is checked here; the records are checked one by one on
+// restore. Uses nothing outside itself, so a worker can run it from its source.
 export function isBackupData(value: unknown): value is BackupData {
+  const isRecord = (item: unknown): item is Record<string, unknown> => typeof item === "object" && item !== null && !Array.isArray(item);
   return (
-    isObject(value) &&
+    isRecord(value) &&
     (value.version === 1 || value.version === 2) &&
-    isObject(value.settings) &&
+    isRecord(value.settings) &&
     Array.isArray(value.testSuites) &&
     Array.isArray(value.activityLog)
   );
@@ -110,19 +113,27 @@ export function articleFileIds(article: Pick<KnowledgeArticle, "attachments" | "
   return ids;
 }
 
-async function readStoredFiles(wanted: Map<string, string>, progress: () => void): Promise<StoredFile[]> {
+// One file at a time, read and encoded only when it is wanted, so a large
+// backup never holds more than one file's bytes at once.
+async function* storedFiles(wanted: Map<string, string>, progress: () => void): AsyncGenerator<StoredFile> {
   const store = getEvidenceFileStore();
-  const files: StoredFile[] = [];
   for (const [id, mimeType] of wanted) {
+    let file: StoredFile | null = null;
     try {
       const blob = await store.read(id);
-      files.push({ id, mimeType: mimeType || blob.type, data: bytesToBase64(new Uint8Array(await blob.arrayBuffer())) });
+      file = { id, mimeType: mimeType || blob.type, data: bytesToBase64(new Uint8Array(await blob.arrayBuffer())) };
     } catch {
       // A file that cannot be read stays out of the backup; its record goes in.
     }
     progress();
+    if (file) yield file;
   }
-  return files;
+}
+
+async function collect<T>(items: AsyncIterable<T>): Promise<T[]> {
+  const list: T[] = [];
+  for await (const item of items) list.push(item);
+  return list;
 }
 
 async function readAll() {
@@ -141,7 +152,7 @@ async function readAll() {
   return { settings, testSuites, activityLog: activity.entries, executionRuns, evidenceCases, evidenceItems, knowledgeArticles, knowledgeCategories };
 }
 
-export async function exportAllData(onProgress?: BackupProgress): Promise<BackupData> {
+async function planExport(onProgress?: BackupProgress) {
   const data = await readAll();
   const evidenceWanted = new Map<string, string>();
   for (const item of data.evidenceItems) if (!evidenceWanted.has(item.id)) evidenceWanted.set(item.id, item.mimeType);
@@ -152,20 +163,49 @@ export async function exportAllData(onProgress?: BackupProgress): Promise<Backup
   const total = evidenceWanted.size + knowledgeWanted.size;
   let done = 0;
   const step = () => onProgress?.(++done, total);
-  const evidenceFiles = await readStoredFiles(evidenceWanted, step);
-  const knowledgeFiles = await readStoredFiles(knowledgeWanted, step);
-  return buildBackup(
-    data.settings,
-    data.testSuites,
-    data.activityLog,
-    data.executionRuns,
-    data.evidenceCases,
-    data.evidenceItems,
-    evidenceFiles,
-    data.knowledgeArticles,
-    data.knowledgeCategories,
-    knowledgeFiles,
-  );
+  return {
+    evidenceFiles: () => storedFiles(evidenceWanted, step),
+    knowledgeFiles: () => storedFiles(knowledgeWanted, step),
+    build: (evidenceFiles: StoredFile[], knowledgeFiles: StoredFile[]) =>
+      buildBackup(
+        data.settings,
+        data.testSuites,
+        data.activityLog,
+        data.executionRuns,
+        data.evidenceCases,
+        data.evidenceItems,
+        evidenceFiles,
+        data.knowledgeArticles,
+        data.knowledgeCategories,
+        knowledgeFiles,
+      ),
+  };
+}
+
+export async function exportAllData(onProgress?: BackupProgress): Promise<BackupData> {
+  const plan = await planExport(onProgress);
+  const evidenceFiles = await collect(plan.evidenceFiles());
+  const knowledgeFiles = await collect(plan.knowledgeFiles());
+  return plan.build(evidenceFiles, knowledgeFiles);
+}
+
+export interface BackupStream {
+  exportedAt: string;
+  // The bytes of backupJson(the backup), in order.
+  chunks: AsyncIterable<Uint8Array<ArrayBuffer>>;
+}
+
+// The backup file's bytes, each file read when its turn to be written comes.
+// The records are read first, so a storage failure fails before any byte.
+export async function streamBackup(onProgress?: BackupProgress): Promise<BackupStream> {
+  const plan = await planExport(onProgress);
+  const frame = plan.build([], []);
+  const members: Record<keyof BackupData, unknown> = {
+    ...frame,
+    evidenceFiles: plan.evidenceFiles(),
+    knowledgeFiles: plan.knowledgeFiles(),
+  };
+  return { exportedAt: frame.exportedAt, chunks: utf8Chunks(jsonObjectPieces(members)) };
 }
 
 export interface ImportResult {
@@ -180,22 +220,30 @@ export interface ImportResult {
 
 const recordId = z.object({ id: z.string().min(1) });
 
+const SLICE_MS = 12;
+
 // The records of one list that pass their schema; the rest are counted. A
-// missing list is an empty one (older backups lack most of them).
-function validRecords<T extends { id: string }>(
+// missing list is an empty one (older backups lack most of them). Thousands
+// of records take a while to check, so the page gets turns in between.
+async function validRecords<T extends { id: string }>(
   list: unknown,
   schema: z.ZodType<T>,
   counter: { skipped: number },
   extra: (record: T) => boolean = () => true,
-): T[] {
+): Promise<T[]> {
   if (!Array.isArray(list)) {
     if (list !== undefined) counter.skipped++;
     return [];
   }
   const records: T[] = [];
+  let sliceStart = performance.now();
   for (const value of list) {
     if (schema.safeParse(value).success && recordId.safeParse(value).success && extra(value as T)) records.push(value as T);
     else counter.skipped++;
+    if (performance.now() - sliceStart > SLICE_MS) {
+      await yieldToPage();
+      sliceStart = performance.now();
+    }
   }
   return records;
 }
@@ -217,20 +265,43 @@ function restoredSettings(current: AppSettings, backup: unknown): AppSettings {
   return next;
 }
 
+export type BackupFileList = "evidenceFiles" | "knowledgeFiles";
+
+// The bytes of the file at `index` of a backup's file list: by default its
+// Base64 decoded, or from wherever the backup was opened (a worker holds the
+// data of a large file).
+export type FileBytes = (list: BackupFileList, index: number, file: StoredFile) => Promise<Uint8Array<ArrayBuffer>>;
+
+// A file whose data is not valid Base64: it is skipped like an invalid record.
+export class InvalidFileDataError extends Error {}
+
+const decodedFileBytes: FileBytes = async (_list, _index, file) => {
+  try {
+    return base64ToBytes(file.data);
+  } catch (error) {
+    throw new InvalidFileDataError(error instanceof Error ? error.message : String(error));
+  }
+};
+
 async function writeFiles(
-  files: unknown,
+  raw: Record<string, unknown>,
+  list: BackupFileList,
   wanted: Set<string>,
   counter: { skipped: number },
   step: () => void,
+  fileBytes: FileBytes,
 ): Promise<void> {
   const store = getEvidenceFileStore();
   const written = new Set<string>();
-  for (const file of validRecords(files, storedFileSchema, counter, (file) => isValidFileId(file.id))) {
+  const files = raw[list];
+  const indexOf = new Map(Array.isArray(files) ? files.map((file: unknown, index) => [file, index]) : []);
+  for (const file of await validRecords(files, storedFileSchema, counter, (file) => isValidFileId(file.id))) {
     if (!wanted.has(file.id) || written.has(file.id)) continue;
     let bytes: Uint8Array<ArrayBuffer>;
     try {
-      bytes = base64ToBytes(file.data);
-    } catch {
+      bytes = await fileBytes(list, indexOf.get(file) ?? -1, file);
+    } catch (error) {
+      if (!(error instanceof InvalidFileDataError)) throw error;
       counter.skipped++;
       continue;
     }
@@ -242,7 +313,7 @@ async function writeFiles(
 
 // Adds what is missing, by id; nothing present is replaced except the model
 // settings. API keys stay as they are.
-export function importAllData(backup: BackupData, onProgress?: BackupProgress): Promise<ImportResult> {
+export function importAllData(backup: BackupData, onProgress?: BackupProgress, fileBytes: FileBytes = decodedFileBytes): Promise<ImportResult> {
   return runExclusive(async () => {
     const raw = backup as unknown as Record<string, unknown>;
     const provider = getStorageProvider();
@@ -257,20 +328,20 @@ export function importAllData(backup: BackupData, onProgress?: BackupProgress): 
     const presentFiles = new Set(current.evidenceItems.map((item) => item.id));
     for (const article of current.knowledgeArticles) for (const id of articleFileIds(article).keys()) presentFiles.add(id);
 
-    const suites = validRecords(raw.testSuites, storedTestSuiteSchema as unknown as z.ZodType<TestSuite>, counter).filter(
+    const suites = (await validRecords(raw.testSuites, storedTestSuiteSchema as unknown as z.ZodType<TestSuite>, counter)).filter(
       has(current.testSuites),
     );
-    const activity = validRecords(raw.activityLog, activityEntrySchema, counter).filter(has(current.activityLog));
-    const runs = validRecords(raw.executionRuns, executionRunSchema, counter).filter(has(current.executionRuns));
-    const cases = validRecords(raw.evidenceCases, evidenceCaseSchema, counter).filter(has(current.evidenceCases));
+    const activity = (await validRecords(raw.activityLog, activityEntrySchema, counter)).filter(has(current.activityLog));
+    const runs = (await validRecords(raw.executionRuns, executionRunSchema, counter)).filter(has(current.executionRuns));
+    const cases = (await validRecords(raw.evidenceCases, evidenceCaseSchema, counter)).filter(has(current.evidenceCases));
     // Item and attachment ids name files on disk, so they must be safe names.
-    const items = validRecords(raw.evidenceItems, evidenceItemSchema, counter, (item) => isValidFileId(item.id)).filter(
+    const items = (await validRecords(raw.evidenceItems, evidenceItemSchema, counter, (item) => isValidFileId(item.id))).filter(
       has(current.evidenceItems),
     );
-    const categories = validRecords(raw.knowledgeCategories, knowledgeCategorySchema, counter).filter(has(current.knowledgeCategories));
-    const articles = validRecords(raw.knowledgeArticles, knowledgeArticleSchema, counter, (article) =>
+    const categories = (await validRecords(raw.knowledgeCategories, knowledgeCategorySchema, counter)).filter(has(current.knowledgeCategories));
+    const articles = (await validRecords(raw.knowledgeArticles, knowledgeArticleSchema, counter, (article) =>
       article.attachments.every((attachment) => isValidFileId(attachment.id)),
-    ).filter(has(current.knowledgeArticles));
+    )).filter(has(current.knowledgeArticles));
 
     const evidenceWanted = new Set(items.map((item) => item.id).filter((id) => !presentFiles.has(id)));
     const knowledgeWanted = new Set<string>();
@@ -295,12 +366,12 @@ export function importAllData(backup: BackupData, onProgress?: BackupProgress): 
 
     for (const evidenceCase of cases) await provider.saveEvidenceCase(evidenceCase);
     for (const item of items) await provider.saveEvidenceItem(item);
-    await writeFiles(raw.evidenceFiles, evidenceWanted, counter, step);
+    await writeFiles(raw, "evidenceFiles", evidenceWanted, counter, step, fileBytes);
     await reloadEvidence();
 
     for (const category of categories) await provider.saveKnowledgeCategory(category);
     for (const article of articles) await provider.saveKnowledgeArticle(article);
-    await writeFiles(raw.knowledgeFiles, knowledgeWanted, counter, step);
+    await writeFiles(raw, "knowledgeFiles", knowledgeWanted, counter, step, fileBytes);
     await reloadKnowledge();
     await reloadActivityLog();
 

@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { invoke } from "./bridge";
+import { invoke, type InvokeBytes } from "./bridge";
 import type { EvidenceFileStore } from "./evidence-file-store";
 import { checkedFileId, checkedUserKey } from "./file-ids";
 import { getCurrentUserKey } from "@/lib/stores/session-store";
@@ -29,8 +29,28 @@ async function exists(path: string): Promise<boolean> {
 }
 
 // Bytes travel as the body of the call; the path and options ride along as headers.
-export async function writeFileBytes(path: string, bytes: ArrayBuffer, options: object = {}): Promise<void> {
+export async function writeFileBytes(path: string, bytes: InvokeBytes, options: object = {}): Promise<void> {
   await invoke("plugin:fs|write_file", bytes, { headers: { path, options: JSON.stringify(options) } });
+}
+
+const NO_BYTES = new Uint8Array(0);
+
+// A large file goes in several calls, so no call carries hundreds of
+// megabytes; the host puts it in place only when all of it has arrived, and a
+// failure leaves the file that was there.
+export async function writeFileInChunks(path: string, chunks: AsyncIterable<InvokeBytes>, options: object = {}): Promise<void> {
+  try {
+    let stage: "start" | "append" = "start";
+    for await (const chunk of chunks) {
+      await writeFileBytes(path, chunk, { ...options, stage });
+      stage = "append";
+    }
+    if (stage === "start") await writeFileBytes(path, NO_BYTES, { ...options, stage });
+    await writeFileBytes(path, NO_BYTES, { ...options, stage: "commit" });
+  } catch (error) {
+    await writeFileBytes(path, NO_BYTES, { ...options, stage: "discard" }).catch(() => {});
+    throw error;
+  }
 }
 
 export const desktopFileStore: EvidenceFileStore = {

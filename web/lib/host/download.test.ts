@@ -45,6 +45,38 @@ describe("downloadBlob on the desktop", () => {
     expect(bridge.calls.map((call) => call.cmd)).toEqual(["plugin:dialog|save"]);
   });
 
+  test("a large file goes in slices that the host puts in place at the end; a failed slice discards them", async () => {
+    const size = (8 << 20) * 2 + 3;
+    const bytes = new Uint8Array(size).map((_, index) => index % 251);
+    const stages: string[] = [];
+    let staged: Uint8Array[] = [];
+    let saved: Buffer | null = null;
+    let failAt = -1;
+    bridge = installFakeBridge({
+      "plugin:dialog|save": () => "/home/u/backup.json",
+      "plugin:fs|write_file": (args, options) => {
+        const stage = JSON.parse(options!.headers!.options!).stage as string;
+        stages.push(stage);
+        if (stages.length === failAt) throw new Error("No space left on device");
+        if (stage === "start") staged = [];
+        if (stage === "start" || stage === "append") staged.push(new Uint8Array(args as unknown as ArrayBuffer).slice());
+        if (stage === "commit") saved = Buffer.concat(staged);
+        return null;
+      },
+    });
+    await expect(downloadBlob(new Blob([bytes]), "backup.json")).resolves.toBe(true);
+    expect(stages).toEqual(["start", "append", "append", "commit"]);
+    expect(saved!.length).toBe(size);
+    expect(Buffer.compare(saved!, Buffer.from(bytes))).toBe(0);
+
+    stages.length = 0;
+    saved = null;
+    failAt = 2;
+    await expect(downloadBlob(new Blob([bytes]), "backup.json")).rejects.toThrow("No space left on device");
+    expect(stages).toEqual(["start", "append", "discard"]);
+    expect(saved).toBeNull();
+  });
+
   test("a failed write rejects", async () => {
     bridge = installFakeBridge({
       "plugin:dialog|save": () => "/ro/x.csv",

@@ -1,6 +1,6 @@
 import { z } from "zod";
 import { invoke, isDesktopHost } from "./bridge";
-import { writeFileBytes } from "./desktop-file-store";
+import { writeFileBytes, writeFileInChunks } from "./desktop-file-store";
 
 interface DialogFilter {
   name: string;
@@ -13,6 +13,12 @@ function filtersFor(fileName: string): DialogFilter[] {
   const extension = fileName.slice(dot + 1);
   if (extension === "") return [];
   return [{ name: extension.toUpperCase(), extensions: [extension] }];
+}
+
+const CHUNK_BYTES = 8 << 20;
+
+async function* blobChunks(blob: Blob): AsyncGenerator<ArrayBuffer> {
+  for (let start = 0; start < blob.size; start += CHUNK_BYTES) yield await blob.slice(start, start + CHUNK_BYTES).arrayBuffer();
 }
 
 // True once the file is saved (or handed to the browser); false when the user cancelled.
@@ -34,7 +40,10 @@ export async function downloadBlob(blob: Blob, fileName: string): Promise<boolea
     { reply: z.string().nullable() },
   );
   if (path === null || path === "") return false;
-  await writeFileBytes(path, await blob.arrayBuffer());
+  // A large file is read and sent in slices, so neither side holds a second
+  // whole copy and the page keeps painting.
+  if (blob.size > CHUNK_BYTES) await writeFileInChunks(path, blobChunks(blob));
+  else await writeFileBytes(path, await blob.arrayBuffer());
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ std::error_code replace_file(const std::filesystem::path& target, std::string_vi
 enum class Create : std::uint8_t { IfMissing, Never };
 std::error_code append_file(const std::filesystem::path& target, std::string_view bytes,
                             Create create);
+
+// A file written in several calls goes to a staging file beside the target,
+// named after it, and is renamed over the target when complete; so the
+// target is never half written and a failed write leaves the old file.
+enum class Stage : std::uint8_t { Start, Append, Commit, Discard };
+std::filesystem::path staging_path(const std::filesystem::path& target);
+std::error_code write_staged(const std::filesystem::path& target, std::string_view bytes,
+                             Stage stage);
 
 std::error_code read_whole_file(const std::filesystem::path& path, std::string& bytes);
 

@@ -5,6 +5,7 @@
 
 #include "plugin_test_support.h"
 #include "shell/plugins.h"
+#include "shell_fs/paths.h"
 #include "shell_fs/picked_paths.h"
 
 namespace {
@@ -192,6 +193,70 @@ TEST_F(FsPluginTest, WritesReplaceWholeFilesOrAppend) {
           .kind,
       ReplyOutcome::Kind::Value);
   EXPECT_EQ(read_text(file), std::string("{\"v\":2}+more+text\0\xff", 19));
+}
+
+TEST_F(FsPluginTest, AStagedWriteReplacesTheFileOnlyWhenCommitted) {
+  stdfs::create_directories(data());
+  const auto file = (data() / "backup.json").string();
+  std::ofstream(file) << "the last good backup";
+  stdfs::permissions(file, stdfs::perms::owner_read | stdfs::perms::owner_write);
+  auto staged = [&](std::string bytes, const char* stage) {
+    return bytes_call("write_file", std::move(bytes), file, {{"stage", stage}});
+  };
+  auto entries = [&] {
+    return std::distance(stdfs::directory_iterator(data()), stdfs::directory_iterator());
+  };
+
+  // A write cut short and discarded leaves the old file and nothing beside it.
+  EXPECT_EQ(staged("{\"half", "start").kind, ReplyOutcome::Kind::Value);
+  EXPECT_EQ(read_text(file), "the last good backup");
+  EXPECT_EQ(staged("", "discard").kind, ReplyOutcome::Kind::Value);
+  EXPECT_EQ(entries(), 1);
+
+  // A leftover staging file is started over, not appended to.
+  EXPECT_EQ(staged("stale", "start").kind, ReplyOutcome::Kind::Value);
+  EXPECT_EQ(staged("{\"v\":", "start").kind, ReplyOutcome::Kind::Value);
+  EXPECT_EQ(staged(std::string("2,\0\xff", 4), "append").kind, ReplyOutcome::Kind::Value);
+  EXPECT_EQ(staged("}", "append").kind, ReplyOutcome::Kind::Value);
+  EXPECT_EQ(read_text(file), "the last good backup");
+  EXPECT_EQ(staged("", "commit").kind, ReplyOutcome::Kind::Value);
+  EXPECT_EQ(read_text(file), std::string("{\"v\":2,\0\xff}", 10));
+  EXPECT_EQ(stdfs::status(file).permissions() & stdfs::perms::all,
+            stdfs::perms::owner_read | stdfs::perms::owner_write);
+  EXPECT_EQ(entries(), 1);
+
+  EXPECT_EQ(failure_of(staged("x", "append")),
+            "Couldn't write file " + file + ": No such file or directory");
+  EXPECT_EQ(failure_of(staged("", "commit")),
+            "Couldn't write file " + file + ": No such file or directory");
+  EXPECT_EQ(failure_of(staged("x", "later")),
+            "invalid args `options` for command `plugin:fs|write_file`: stage must be start, "
+            "append, commit or discard");
+}
+
+TEST_F(FsPluginTest, AStagedWriteIsHeldToTheTargetsScopeAndNeverFollowsALink) {
+  TempFolder elsewhere;
+  const stdfs::path picked = elsewhere.path() / "backup.json";
+  fs::PickedPaths picks(config() / fs::PickedPaths::k_file_name);
+  ASSERT_TRUE(picks.record({picked}, fs::PickKind::File).ok());
+  // The staging file beside a picked file is the host's own, not the page's.
+  EXPECT_EQ(bytes_call("write_file", "{}", picked.string(), {{"stage", "start"}}).kind,
+            ReplyOutcome::Kind::Value);
+  EXPECT_EQ(bytes_call("write_file", "", picked.string(), {{"stage", "commit"}}).kind,
+            ReplyOutcome::Kind::Value);
+  EXPECT_EQ(read_text(picked), "{}");
+  const auto other = (elsewhere.path() / "other.json").string();
+  EXPECT_EQ(failure_of(bytes_call("write_file", "x", other, {{"stage", "start"}})),
+            "Access to " + other + " is not allowed");
+
+  // A link planted where the staging file goes is replaced, its target untouched.
+  std::ofstream(elsewhere.path() / "victim") << "keep";
+  stdfs::create_symlink(elsewhere.path() / "victim", fs::staging_path(picked));
+  EXPECT_EQ(failure_of(bytes_call("write_file", "x", picked.string(), {{"stage", "append"}})),
+            "Couldn't write file " + picked.string() + ": Too many levels of symbolic links");
+  EXPECT_EQ(bytes_call("write_file", "new", picked.string(), {{"stage", "start"}}).kind,
+            ReplyOutcome::Kind::Value);
+  EXPECT_EQ(read_text(elsewhere.path() / "victim"), "keep");
 }
 
 TEST_F(FsPluginTest, BytesCallsTakeTheirArgumentsFromHeaders) {
