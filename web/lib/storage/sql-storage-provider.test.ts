@@ -101,7 +101,28 @@ describe("opening the database", () => {
     host.db.run(insert, { $data: data });
     expect(await ids(host.provider())).toEqual(["old"]);
     expect(columns(table)).toContain("user_email");
+    expect(host.rows(`SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '${table}' AND sql IS NOT NULL`)).toHaveLength(1);
     expect(await ids(host.provider({ userKey: () => ALICE }))).toEqual([]);
+  });
+
+  test("every list reads its rows in index order instead of sorting them", async () => {
+    const provider = host.provider();
+    await Promise.all([
+      provider.listTestSuites(),
+      provider.listActivity(),
+      provider.listExecutionRuns(),
+      provider.listExecutionRuns("suite-1"),
+      provider.listEvidenceCases(),
+      provider.listEvidenceItems(),
+      provider.listKnowledgeArticles(),
+      provider.listKnowledgeCategories(),
+    ]);
+    const lists = host.statements.filter((s) => / ORDER BY /.test(s.query));
+    expect(lists).toHaveLength(8);
+    for (const { query, values } of lists) {
+      const plan = host.rows(`EXPLAIN QUERY PLAN ${query}`, values as never).map((row) => String(row.detail));
+      expect(plan.join("; "), query).not.toContain("TEMP B-TREE");
+    }
   });
 });
 

@@ -18,7 +18,7 @@ import {
   type KnowledgeCategory,
 } from "@/lib/types/knowledge";
 import type { CredentialStore } from "./credential-store";
-import { SETTINGS_CONVERSION, TABLES_GAINING_USER_COLUMN, schemaStatements } from "./schema";
+import { SETTINGS_CONVERSION, TABLES_GAINING_USER_COLUMN, indexStatements, schemaStatements } from "./schema";
 import { fillSecrets, secretFields, secretsInRow, storeSecrets, type SecretRecord } from "./secrets";
 import type { SqlDatabase } from "./sql-bridge";
 import { completeStoredSuite, storedSettingsSchema, storedTestSuiteSchema } from "./stored-records";
@@ -74,6 +74,7 @@ async function createAndMigrate(db: SqlDatabase): Promise<void> {
       await db.execute(`ALTER TABLE ${table} ADD COLUMN user_email TEXT NOT NULL DEFAULT 'local-guest'`);
     }
   }
+  for (const statement of indexStatements()) await db.execute(statement);
 }
 
 const EMPTY_TRACKER_SETTINGS = {
