@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace shell::sql {
 
@@ -123,6 +124,44 @@ void append_json_real(std::string& out, double value) {
   std::array<char, 32> buffer{};
   auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   out.append(buffer.data(), result.ptr);
+}
+
+bool one_json_container(std::string_view text) noexcept {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const char* at = text.data();
+  const char* end = at + text.size();
+  while (at < end && space(*at))
+    ++at;
+  while (end > at && space(end[-1]))
+    --end;
+  if (at == end || (*at != '{' && *at != '['))
+    return false;
+  std::size_t depth = 0;
+  while (at < end) {
+    const char c = *at++;
+    if (c == '"') {
+      for (;;) {
+        const auto* quote =
+            static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+        if (!quote)
+          return false;
+        const char* back = quote;
+        while (back > at && back[-1] == '\\')
+          --back;
+        at = quote + 1;
+        if ((quote - back) % 2 == 0)
+          break;
+      }
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth == 0)
+        return at == end;
+    }
+  }
+  return false;
 }
 
 } // namespace shell::sql

@@ -292,6 +292,17 @@ describe("records", () => {
   });
 });
 
+test("suites and runs are read as JSON values in one select, with no second read", async () => {
+  const provider = host.provider();
+  await provider.saveTestSuite(makeSuite({ id: "s1" }));
+  await provider.saveExecutionRun(makeRun({ id: "r1", suiteId: "s1" }));
+  host.bridge.calls.length = 0;
+  expect((await provider.listTestSuites()).map((suite) => suite.id)).toEqual(["s1"]);
+  expect((await provider.listExecutionRuns("s1")).map((run) => run.id)).toEqual(["r1"]);
+  const selects = host.bridge.calls.filter((c) => c.cmd === "plugin:sql|select").map((c) => c.args.jsonColumns);
+  expect(selects).toEqual([["data"], ["data"]]);
+});
+
 describe("rows that do not hold a valid record", () => {
   // The user column takes its default, the local guest.
   const INSERTS: Record<string, string> = {

@@ -259,6 +259,42 @@ TEST_F(SqlPlugin, ResultValuesOfEveryKindAreValidJsonInColumnOrder) {
   }
 }
 
+TEST_F(SqlPlugin, JsonColumnsGoInAsTheValuesTheyHold) {
+  load();
+  const auto json_select = [&](std::string_view query) {
+    return call("select", {{"db", k_db},
+                           {"query", query},
+                           {"values", json::array()},
+                           {"jsonColumns", {"data"}}});
+  };
+  struct Case {
+    const char* query;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {R"(SELECT ' {"a":[1,"]}"]} ' AS data, '{"b":2}' AS other)",
+       R"([{"data": {"a":[1,"]}"]} ,"other":"{\"b\":2}"}])"},
+      {"SELECT '[]' AS data UNION ALL SELECT NULL UNION ALL SELECT 3",
+       R"([{"data":[]},{"data":null},{"data":3}])"},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = json_select(c.query);
+    EXPECT_EQ(outcome.kind, ReplyOutcome::Kind::Value) << c.query;
+    EXPECT_EQ(outcome.payload, c.reply) << c.query;
+  }
+  // A value that would close its row and add rows of its own, or is no
+  // object or array, fails the select instead.
+  for (const char* data : {R"({"a":1}},{"forged":true})", R"({"a":1)", "12", R"("text")", ""}) {
+    const auto outcome = json_select("SELECT '" + std::string(data) + "' AS data");
+    EXPECT_EQ(outcome.kind, ReplyOutcome::Kind::Failure) << data;
+    EXPECT_EQ(outcome.payload,
+              "Couldn't read column data as JSON: it does not hold one JSON object or array")
+        << data;
+  }
+  EXPECT_EQ(failure("select", {{"db", k_db}, {"query", "SELECT 1"}, {"jsonColumns", "data"}}),
+            failure("select", {{"db", k_db}, {"query", "SELECT 1"}, {"jsonColumns", {1}}}));
+}
+
 TEST_F(SqlPlugin, PlaceholdersBindByTheirNumber) {
   load();
   EXPECT_EQ(select("SELECT $2 AS b, $1 AS a, $1 AS again", {"one", "two"}),
