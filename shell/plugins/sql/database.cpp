@@ -294,7 +294,8 @@ void append_value(std::string& out, sqlite3_stmt* statement, int column) {
 }
 
 // Which columns of a statement were named as holding JSON.
-std::vector<bool> json_flags(sqlite3_stmt* statement, const std::vector<std::string>& json_columns) {
+std::vector<bool> json_flags(sqlite3_stmt* statement,
+                             const std::vector<std::string>& json_columns) {
   const int count = sqlite3_column_count(statement);
   std::vector<bool> flags(static_cast<std::size_t>(count), false);
   for (int column = 0; column < count && !json_columns.empty(); ++column) {
@@ -372,7 +373,8 @@ Result<ExecuteOutcome> Database::run(std::string_view query, const nlohmann::jso
         if (column > 0)
           *rows += ',';
         *rows += keys[column];
-        if (as_json[column] && sqlite3_column_type(statement.get(), static_cast<int>(column)) == SQLITE_TEXT) {
+        if (as_json[column] &&
+            sqlite3_column_type(statement.get(), static_cast<int>(column)) == SQLITE_TEXT) {
           SHELL_TRY(append_json_text(*rows, statement.get(), static_cast<int>(column)));
           continue;
         }

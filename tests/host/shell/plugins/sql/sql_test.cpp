@@ -262,10 +262,9 @@ TEST_F(SqlPlugin, ResultValuesOfEveryKindAreValidJsonInColumnOrder) {
 TEST_F(SqlPlugin, JsonColumnsGoInAsTheValuesTheyHold) {
   load();
   const auto json_select = [&](std::string_view query) {
-    return call("select", {{"db", k_db},
-                           {"query", query},
-                           {"values", json::array()},
-                           {"jsonColumns", {"data"}}});
+    return call(
+        "select",
+        {{"db", k_db}, {"query", query}, {"values", json::array()}, {"jsonColumns", {"data"}}});
   };
   struct Case {
     const char* query;
