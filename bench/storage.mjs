@@ -1,17 +1,22 @@
 // listTestSuites and the suites store's first load with 1,000 suites of 20
 // cases each, in the page, through the page's own storage provider and the
-// real SQL bridge; beside them the same rows read through the bridge and
-// JSON-parsed with no record checks, for what the checks cost. bench/run.sh
-// runs this inside a throwaway desktop.
+// real SQL bridge; beside them the same read with no record checks (what the
+// checks cost), the earlier read of each record as a string parsed in the
+// page, a read of the list's summary columns alone, and SQLite natively
+// reading the same rows from the same file (Python's sqlite3 module).
+// bench/run.sh runs this inside a throwaway desktop.
 
-import { launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { freshHome, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
 
 const SUITES = 1000;
 const CASES = 20;
 const RUNS = Number(process.env.STORAGE_RUNS ?? 7);
 const BUDGET_MS = 150;
 
-const app = await launchApp();
+const home = freshHome();
+const app = await launchApp({ home });
 try {
   await waitFor(
     () =>
@@ -67,20 +72,36 @@ try {
       const lists = [];
       const loads = [];
       const raws = [];
+      const invoke = window.__TEVARION__.invoke;
+      const QUERY = "SELECT data FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC";
+      const db = "sqlite:tevarion.db";
       // The rows as listTestSuites reads them, without the record checks.
-      const readRaw = async () => {
-        const rows = await window.__TEVARION__.invoke("plugin:sql|select", {
-          db: "sqlite:tevarion.db",
-          query: "SELECT data FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC",
-          values: ["local-guest"],
-        });
-        return rows.map((row) => JSON.parse(row.data)).length;
-      };
+      const readRaw = async () =>
+        (await invoke("plugin:sql|select", { db, query: QUERY, values: ["local-guest"], jsonColumns: ["data"] })).length;
+      // Each record as a string, parsed in the page one by one.
+      const readStrings = async () =>
+        (await invoke("plugin:sql|select", { db, query: QUERY, values: ["local-guest"] })).map((row) => JSON.parse(row.data)).length;
+      const readSummaries = async () =>
+        (
+          await invoke("plugin:sql|select", {
+            db,
+            query: "SELECT id, feature_name, module, created_at FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC",
+            values: ["local-guest"],
+          })
+        ).length;
+      const strings = [];
+      const summaries = [];
       let count = 0;
       for (let run = 0; run <= RUNS; run++) {
         let start = performance.now();
         if ((await readRaw()) !== SUITES) throw new Error("the raw read did not give every suite");
         const raw = performance.now() - start;
+        start = performance.now();
+        if ((await readStrings()) !== SUITES) throw new Error("the string read did not give every suite");
+        const stringRead = performance.now() - start;
+        start = performance.now();
+        if ((await readSummaries()) !== SUITES) throw new Error("the summary read did not give every suite");
+        const summaryRead = performance.now() - start;
         start = performance.now();
         count = (await provider.listTestSuites()).length;
         const listed = performance.now() - start;
@@ -92,8 +113,10 @@ try {
         lists.push(listed);
         loads.push(loaded);
         raws.push(raw);
+        strings.push(stringRead);
+        summaries.push(summaryRead);
       }
-      done({ count, bytes, list: median(lists), load: median(loads), raw: median(raws), worst: Math.max(...lists, ...loads) });
+      done({ count, bytes, list: median(lists), load: median(loads), raw: median(raws), strings: median(strings), summaries: median(summaries), worst: Math.max(...lists, ...loads) });
     })().catch((error) => done({ error: String(error && error.message ? error.message : error) }));
   }, SUITES, CASES, RUNS);
   if (result.error) throw new Error(result.error);
@@ -107,7 +130,30 @@ try {
     `suites store first load, same data: median ${result.load.toFixed(1)} ms   [budget: ≤ ${BUDGET_MS} ms] ${verdict(result.load)}` +
       `  (slowest of either ${result.worst.toFixed(1)} ms)`,
   );
-  console.log(`the same rows through the bridge and JSON.parse alone, no record checks: median ${result.raw.toFixed(1)} ms`);
+  console.log(`the same read with no record checks: median ${result.raw.toFixed(1)} ms`);
+  console.log(`the earlier read, each record a string parsed in the page: median ${result.strings.toFixed(1)} ms`);
+  console.log(`the list's columns alone (id, name, module, date), no records: median ${result.summaries.toFixed(1)} ms`);
+  const file = join(home.configDir, "tevarion.db");
+  const native = execFileSync(
+    "python3",
+    [
+      "-c",
+      `import sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1])
+times = []
+for _ in range(${RUNS}):
+    start = time.perf_counter()
+    rows = db.execute("SELECT data FROM test_suites WHERE user_email = ? ORDER BY created_at DESC", ("local-guest",)).fetchall()
+    times.append((time.perf_counter() - start) * 1000)
+times.sort()
+print(times[len(times) // 2], len(rows))`,
+      file,
+    ],
+    { encoding: "utf8" },
+  )
+    .trim()
+    .split(" ");
+  console.log(`SQLite natively, the same rows from the same file: median ${Number(native[0]).toFixed(1)} ms (${native[1]} rows)`);
 } finally {
   await app.quit();
 }
