@@ -12,6 +12,7 @@ import { freshHome, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs"
 
 const SUITES = 1000;
 const CASES = 20;
+const RUNS_STORED = 500;
 const RUNS = Number(process.env.STORAGE_RUNS ?? 7);
 const BUDGET_MS = 150;
 
@@ -30,7 +31,7 @@ try {
     what: "the page's storage hook",
   });
   await app.driver.manage().setTimeouts({ script: 600_000 });
-  const result = await app.driver.executeAsyncScript(function (SUITES, CASES, RUNS) {
+  const result = await app.driver.executeAsyncScript(function (SUITES, CASES, RUNS, RUNS_STORED) {
     const done = arguments[arguments.length - 1];
     const storage = window.__TEVARION_STORAGE__;
     const provider = storage.provider;
@@ -66,8 +67,31 @@ try {
       const mid = sorted.length >> 1;
       return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
     };
+    const run = (i) => ({
+      id: `bench-run-${i}`,
+      suiteId: `bench-suite-${i % SUITES}`,
+      name: `Checkout run ${i}`,
+      status: "completed",
+      environment: "QA",
+      buildVersion: "1.0.0",
+      browserDevice: "Chrome",
+      tester: "Guest",
+      tags: ["smoke"],
+      notes: "",
+      startedAt: new Date(Date.UTC(2026, 1, 1) + i * 1000).toISOString(),
+      completedAt: new Date(Date.UTC(2026, 1, 1) + i * 1000 + 60_000).toISOString(),
+      results: Object.fromEntries(
+        Array.from({ length: CASES }, (_, n) => {
+          const id = `TC-${String(n + 1).padStart(3, "0")}`;
+          return [id, { testCaseId: id, result: n % 5 === 0 ? "fail" : "pass", actualResult: text(2), defectRef: "", notes: "", stepResults: [], evidenceIds: [], executedAt: new Date(Date.UTC(2026, 1, 1)).toISOString() }];
+        }),
+      ),
+      archivedAt: null,
+      deletedAt: null,
+    });
     (async () => {
       for (let i = 0; i < SUITES; i++) await provider.saveTestSuite(suite(i));
+      for (let i = 0; i < RUNS_STORED; i++) await provider.saveExecutionRun(run(i));
       const bytes = JSON.stringify(suite(0)).length;
       const lists = [];
       const loads = [];
@@ -91,6 +115,7 @@ try {
         ).length;
       const strings = [];
       const summaries = [];
+      const both = [];
       let count = 0;
       for (let run = 0; run <= RUNS; run++) {
         let start = performance.now();
@@ -112,13 +137,17 @@ try {
         if (run === 0) continue; // warm-up
         lists.push(listed);
         loads.push(loaded);
+        start = performance.now();
+        await Promise.all([provider.listTestSuites(), provider.listExecutionRuns()]);
+        const bothRead = performance.now() - start;
         raws.push(raw);
+        both.push(bothRead);
         strings.push(stringRead);
         summaries.push(summaryRead);
       }
-      done({ count, bytes, list: median(lists), load: median(loads), raw: median(raws), strings: median(strings), summaries: median(summaries), worst: Math.max(...lists, ...loads) });
+      done({ count, bytes, list: median(lists), load: median(loads), raw: median(raws), strings: median(strings), summaries: median(summaries), both: median(both), worst: Math.max(...lists, ...loads) });
     })().catch((error) => done({ error: String(error && error.message ? error.message : error) }));
-  }, SUITES, CASES, RUNS);
+  }, SUITES, CASES, RUNS, RUNS_STORED);
   if (result.error) throw new Error(result.error);
   if (result.count !== SUITES) throw new Error(`listTestSuites gave ${result.count} suites, not ${SUITES}`);
   const verdict = (ms) => (ms <= BUDGET_MS ? "ok" : "OVER BUDGET");
@@ -129,6 +158,10 @@ try {
   console.log(
     `suites store first load, same data: median ${result.load.toFixed(1)} ms   [budget: ≤ ${BUDGET_MS} ms] ${verdict(result.load)}` +
       `  (slowest of either ${result.worst.toFixed(1)} ms)`,
+  );
+  console.log(
+    `the dashboard's and executions home's data, ${SUITES} suites and ${RUNS_STORED} runs read together: median ${result.both.toFixed(1)} ms   ` +
+      `[budget: ≤ ${BUDGET_MS} ms to the first useful frame] ${verdict(result.both)}`,
   );
   console.log(`the same read with no record checks: median ${result.raw.toFixed(1)} ms`);
   console.log(`the earlier read, each record a string parsed in the page: median ${result.strings.toFixed(1)} ms`);
