@@ -225,28 +225,9 @@ try {
   await waitFor(() => driver.executeScript(`return Boolean(document.querySelector('tr[id^="test-case-row-"]'))`), { what: "the test plan" });
   await driver.executeScript(`[...document.querySelectorAll('[role="tab"]')].find((tab) => tab.textContent.includes("Test Cases"))?.click()`);
   const planScroll = await scrollFrames(240);
-  const bare = await driver.executeAsyncScript(function (DROPPED_MS) {
-    const done = arguments[arguments.length - 1];
-    // The engine alone: frames of a page with nothing on it.
-    document.body.innerHTML = '<div style="height: 40000px"></div>';
-    window.scrollTo(0, 0);
-    const gaps = [];
-    let last = 0;
-    let left = 240;
-    const step = (now) => {
-      if (last) gaps.push(now - last);
-      last = now;
-      if (left-- === 0) {
-        const sorted = [...gaps].sort((a, b) => a - b);
-        const usual = sorted[sorted.length >> 1];
-        done({ dropped: gaps.filter((gap) => gap > DROPPED_MS).length, worst: sorted.at(-1), usual });
-        return;
-      }
-      window.scrollBy(0, 40);
-      requestAnimationFrame(step);
-    };
-    requestAnimationFrame(step);
-  }, DROPPED_MS);
+  // The engine alone: the same scroll of a page with nothing on it.
+  await driver.executeScript(`document.body.innerHTML = '<div style="height: 40000px"></div>'`);
+  const bare = await scrollFrames(240);
   console.log(
     `Suites, scrolling a ${SCROLLED}-case suite 40 px a frame for ${scroll.frames} frames: ${scroll.dropped} dropped frames ` +
       `(usual frame ${scroll.usual.toFixed(1)} ms, longest ${scroll.worst.toFixed(1)} ms)   [budget: none dropped] ${scroll.dropped === 0 ? "ok" : "OVER BUDGET"}; ` +

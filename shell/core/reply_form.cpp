@@ -1,6 +1,6 @@
 #include "reply_form.h"
 
-#include <cstring>
+#include "shell/command.h"
 
 namespace shell {
 
@@ -30,18 +30,9 @@ ReplyForm reply_form(std::string_view json_text, std::size_t bytes_per_value) no
     const char c = *at++;
     switch (c) {
     case '"':
-      for (;;) {
-        const auto* quote =
-            static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
-        if (!quote)
-          return ReplyForm::Text;
-        const char* back = quote;
-        while (back > at && back[-1] == '\\')
-          --back;
-        at = quote + 1;
-        if ((quote - back) % 2 == 0)
-          break;
-      }
+      at = skip_json_string(at, end);
+      if (!at)
+        return ReplyForm::Text;
       break;
     case ',':
     case ':':

@@ -1,9 +1,10 @@
 #include "json_text.h"
 
+#include "shell/command.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace shell::sql {
 
@@ -140,18 +141,9 @@ bool one_json_container(std::string_view text) noexcept {
   while (at < end) {
     const char c = *at++;
     if (c == '"') {
-      for (;;) {
-        const auto* quote =
-            static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
-        if (!quote)
-          return false;
-        const char* back = quote;
-        while (back > at && back[-1] == '\\')
-          --back;
-        at = quote + 1;
-        if ((quote - back) % 2 == 0)
-          break;
-      }
+      at = skip_json_string(at, end);
+      if (!at)
+        return false;
       continue;
     }
     if (c == '{' || c == '[') {

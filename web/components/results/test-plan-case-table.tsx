@@ -4,7 +4,7 @@ import { ArrowDownIcon, ArrowUpDownIcon, ArrowUpIcon, ChevronRightIcon, MoreHori
 import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { useWindowRows } from "@/components/common/window-rows";
-import { CategoryBadge, PriorityBadge, SeverityBadge } from "@/components/suites/badges";
+import { CaseBadgeCells } from "@/components/suites/badges";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { FilterSelect } from "@/components/suites/filter-select";
 import { TestCaseFields } from "@/components/suites/test-case-fields";
@@ -411,15 +411,7 @@ const CaseRow = memo(function CaseRow({
       <td className="px-3 py-2">
         <Highlight text={testCase.title} query={query} />
       </td>
-      <td className="px-3 py-2">
-        <CategoryBadge category={testCase.category} />
-      </td>
-      <td className="px-3 py-2">
-        <SeverityBadge severity={testCase.severity} />
-      </td>
-      <td className="px-3 py-2">
-        <PriorityBadge priority={testCase.priority} />
-      </td>
+      <CaseBadgeCells testCase={testCase} />
       <td className="px-3 py-2" onClick={(event) => event.stopPropagation()}>
         <DropdownMenu>
           <DropdownMenuTrigger render={<Button variant="ghost" size="icon-sm" aria-label="Row actions" />}>

@@ -18,7 +18,7 @@ import {
   type TestCaseFilters,
 } from "@/lib/suites/test-case-filters";
 import { cn } from "@/lib/utils";
-import { CategoryBadge, PriorityBadge, SeverityBadge } from "./badges";
+import { CaseBadgeCells } from "./badges";
 import { ExportAction } from "./export-action";
 import { FilterSelect } from "./filter-select";
 import { TestCaseFields } from "./test-case-fields";
@@ -417,15 +417,7 @@ const SuiteCaseRow = memo(function SuiteCaseRow({
       )}
       <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">{testCase.id}</td>
       <td className="px-3 py-2">{testCase.title}</td>
-      <td className="px-3 py-2">
-        <CategoryBadge category={testCase.category} />
-      </td>
-      <td className="px-3 py-2">
-        <SeverityBadge severity={testCase.severity} />
-      </td>
-      <td className="px-3 py-2">
-        <PriorityBadge priority={testCase.priority} />
-      </td>
+      <CaseBadgeCells testCase={testCase} />
       <td className="px-1">
         <Button
           variant="ghost"

@@ -335,6 +335,8 @@ TEST_F(SqlPlugin, PlaceholdersBindByTheirNumber) {
 struct PagesSchema {
   std::string text;
   json tables = json::array();
+  // CREATE INDEX statements, run after the migrations.
+  std::vector<std::string> indexes;
 };
 
 const PagesSchema& pages_schema() {
@@ -354,6 +356,13 @@ const PagesSchema& pages_schema() {
       }
       out.text += "\n);\n";
       out.tables.push_back({{"name", name}});
+    }
+    for (const auto& index : file.at("indexes")) {
+      std::string columns;
+      for (const auto& column : index.at("columns"))
+        columns += (columns.empty() ? "" : ", ") + column.get<std::string>();
+      out.indexes.push_back("CREATE INDEX IF NOT EXISTS " + index.at("name").get<std::string>() +
+                            " ON " + index.at("table").get<std::string>() + " (" + columns + ")");
     }
     return out;
   }();
@@ -605,12 +614,14 @@ json values_for(std::string_view query) {
 
 TEST_F(SqlPlugin, RunsEveryStatementOfTheStorageLayer) {
   const fs::path storage = TEVARION_WEB_STORAGE_DIR;
-  // The tables are created from the schema file, as the pages build them;
-  // schema.ts holds the template of that and the migrations.
+  // The tables and indexes are created from the schema file, as the pages
+  // build them; schema.ts holds the templates of that and the migrations.
   const auto schema = [&] {
     auto texts = sql_texts(storage / "schema.ts");
-    std::erase_if(
-        texts, [](const std::string& text) { return text.find("${table.") != std::string::npos; });
+    std::erase_if(texts, [](const std::string& text) {
+      return text.find("${table.") != std::string::npos ||
+             text.find("${index.") != std::string::npos;
+    });
     texts.insert(texts.begin(), pages_schema().text);
     return texts;
   }();
@@ -623,7 +634,7 @@ TEST_F(SqlPlugin, RunsEveryStatementOfTheStorageLayer) {
           "INSERT INTO settings VALUES (1, '{}');"
           "CREATE TABLE test_suites (id TEXT PRIMARY KEY, feature_name TEXT NOT NULL, "
           "module TEXT, created_at TEXT NOT NULL, data TEXT NOT NULL)");
-  for (const auto* texts : {&schema, &provider}) {
+  for (const auto* texts : {&schema, &provider, &pages_schema().indexes}) {
     for (const auto& query : *texts) {
       EXPECT_EQ(query.find("${"), std::string::npos)
           << "a value this test does not fill in: " << query;
