@@ -488,9 +488,8 @@ void GtkShell::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) 
   // copy of it lets the page's reply go.
   Reply answer([this, pending = std::move(pending)](ReplyOutcome outcome) mutable {
     // Chosen here, off the main thread when the command answers from a task.
-    const ReplyForm form = outcome.kind == ReplyOutcome::Kind::Value
-                               ? reply_form(outcome.payload)
-                               : ReplyForm::Text;
+    const ReplyForm form =
+        outcome.kind == ReplyOutcome::Kind::Value ? reply_form(outcome.payload) : ReplyForm::Text;
     post_to_main([pending = std::move(pending), outcome = std::move(outcome), form]() mutable {
       deliver(*pending, std::move(outcome), form);
     });
