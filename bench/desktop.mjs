@@ -126,15 +126,14 @@ async function idleMemory() {
   const MiB = (kib) => (kib / 1024).toFixed(1);
   const host = firstPaint(BIN, [], home, ["--hold-ms", "5000"]);
   const engine = firstPaint(MINIBROWSER, ["--full-screen", EXPORT_URL], freshHome(), ["--hold-ms", "5000"]);
+  const ratio = host.private_kib / engine.private_kib;
   report(
-    "resident memory of the host process, 5 s after the first paint",
-    `tevarion ${MiB(host.rss_kib)} MiB VmRSS (Pss ${MiB(host.pss_kib)} MiB, private ${MiB(host.private_kib)} MiB; ` +
-      `its web processes ${MiB(host.others_rss_kib)} MiB apart)`,
-    "≤ 60 MiB",
-    host.rss_kib <= 60 * 1024,
-  );
-  console.log(
-    `  for comparison, MiniBrowser's own process: ${MiB(engine.rss_kib)} MiB VmRSS (Pss ${MiB(engine.pss_kib)} MiB, private ${MiB(engine.private_kib)} MiB)`,
+    "private memory of the host process, 5 s after the first paint, beside MiniBrowser's own process",
+    `tevarion ${MiB(host.private_kib)} MiB private, MiniBrowser ${MiB(engine.private_kib)} MiB private, ratio ${ratio.toFixed(2)}× ` +
+      `(VmRSS ${MiB(host.rss_kib)} / ${MiB(engine.rss_kib)} MiB, Pss ${MiB(host.pss_kib)} / ${MiB(engine.pss_kib)} MiB; ` +
+      `tevarion's web processes ${MiB(host.others_rss_kib)} MiB apart)`,
+    "≤ 60 MiB and ≤ 1.2× MiniBrowser",
+    host.private_kib <= 60 * 1024 && ratio <= 1.2,
   );
 }
 

@@ -70,6 +70,11 @@ TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node
 # have loaded (budget < 300 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/dashboard.mjs"
 
+# A 10,000-case suite opened on Suites and on the test plan page, searched,
+# sorted and reordered (budget ≤ 500 ms to open, no frame gap over 100 ms),
+# and a 500-case suite scrolled (budget: no dropped frame).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/large-suite.mjs"
+
 # Download Backup, Delete Everything and Restore of 1,000 suites and 200 MB
 # of evidence through the Settings page, with the longest frame gap of each.
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/backup.mjs"

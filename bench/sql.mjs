@@ -23,6 +23,7 @@ async function pageRun() {
     await app.driver.manage().setTimeouts({ script: 300_000 });
     const result = await app.driver.executeAsyncScript(function (ROWS, RUNS) {
       const done = arguments[arguments.length - 1];
+      const BATCH = 10;
       const invoke = window.__TEVARION__.invoke;
       const DB = "sqlite:bench.db";
       // The same statements and rows as bench/sql_bench.cpp.
@@ -50,13 +51,11 @@ async function pageRun() {
         await invoke("plugin:sql|load", { db: DB });
         await invoke("plugin:sql|execute", { db: DB, query: CREATE, values: [] });
         // The bridge's own share of one call: a select of one small row.
-        const small = [];
-        for (let i = 0; i < 220; i++) {
-          const start = performance.now();
-          await invoke("plugin:sql|select", { db: DB, query: "SELECT 1 AS one", values: [] });
-          if (i >= 20) small.push(performance.now() - start);
-        }
-        const smallMs = small.reduce((a, b) => a + b, 0) / small.length;
+        // The page's clock ticks in whole milliseconds: time calls in batches.
+        for (let i = 0; i < 20; i++) await invoke("plugin:sql|select", { db: DB, query: "SELECT 1 AS one", values: [] });
+        const smallStart = performance.now();
+        for (let i = 0; i < 200; i++) await invoke("plugin:sql|select", { db: DB, query: "SELECT 1 AS one", values: [] });
+        const smallMs = (performance.now() - smallStart) / 200;
         const rows = Array.from({ length: ROWS }, (_, i) => rowValues(i));
         let start = performance.now();
         // Each awaited before the next, as the pages' stores do.
@@ -68,14 +67,16 @@ async function pageRun() {
         let count = 0;
         for (let run = 0; run < RUNS + 1; run++) {
           start = performance.now();
-          const found = await invoke("plugin:sql|select", { db: DB, query: SELECT, values: ["bench@example.com"] });
-          const took = performance.now() - start;
+          let found;
+          for (let batch = 0; batch < BATCH; batch++)
+            found = await invoke("plugin:sql|select", { db: DB, query: SELECT, values: ["bench@example.com"] });
+          const took = (performance.now() - start) / BATCH;
           count = found.length;
           // The page's share: parsing a reply text of the same size.
           const text = JSON.stringify(found);
           const parseStart = performance.now();
-          JSON.parse(text);
-          const parseMs = performance.now() - parseStart;
+          for (let batch = 0; batch < BATCH; batch++) JSON.parse(text);
+          const parseMs = (performance.now() - parseStart) / BATCH;
           if (run === 0) continue; // warm-up
           selects.push(took);
           parses.push(parseMs);

@@ -1,17 +1,23 @@
 // listTestSuites and the suites store's first load with 1,000 suites of 20
 // cases each, in the page, through the page's own storage provider and the
-// real SQL bridge; beside them the same rows read through the bridge and
-// JSON-parsed with no record checks, for what the checks cost. bench/run.sh
-// runs this inside a throwaway desktop.
+// real SQL bridge; beside them the same read with no record checks (what the
+// checks cost), the earlier read of each record as a string parsed in the
+// page, a read of the list's summary columns alone, and SQLite natively
+// reading the same rows from the same file (Python's sqlite3 module).
+// bench/run.sh runs this inside a throwaway desktop.
 
-import { launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { freshHome, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
 
 const SUITES = 1000;
 const CASES = 20;
+const RUNS_STORED = 500;
 const RUNS = Number(process.env.STORAGE_RUNS ?? 7);
 const BUDGET_MS = 150;
 
-const app = await launchApp();
+const home = freshHome();
+const app = await launchApp({ home });
 try {
   await waitFor(
     () =>
@@ -25,7 +31,7 @@ try {
     what: "the page's storage hook",
   });
   await app.driver.manage().setTimeouts({ script: 600_000 });
-  const result = await app.driver.executeAsyncScript(function (SUITES, CASES, RUNS) {
+  const result = await app.driver.executeAsyncScript(function (SUITES, CASES, RUNS, RUNS_STORED) {
     const done = arguments[arguments.length - 1];
     const storage = window.__TEVARION_STORAGE__;
     const provider = storage.provider;
@@ -61,26 +67,66 @@ try {
       const mid = sorted.length >> 1;
       return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
     };
+    const run = (i) => ({
+      id: `bench-run-${i}`,
+      suiteId: `bench-suite-${i % SUITES}`,
+      name: `Checkout run ${i}`,
+      status: "completed",
+      environment: "QA",
+      buildVersion: "1.0.0",
+      browserDevice: "Chrome",
+      tester: "Guest",
+      tags: ["smoke"],
+      notes: "",
+      startedAt: new Date(Date.UTC(2026, 1, 1) + i * 1000).toISOString(),
+      completedAt: new Date(Date.UTC(2026, 1, 1) + i * 1000 + 60_000).toISOString(),
+      results: Object.fromEntries(
+        Array.from({ length: CASES }, (_, n) => {
+          const id = `TC-${String(n + 1).padStart(3, "0")}`;
+          return [id, { testCaseId: id, result: n % 5 === 0 ? "fail" : "pass", actualResult: text(2), defectRef: "", notes: "", stepResults: [], evidenceIds: [], executedAt: new Date(Date.UTC(2026, 1, 1)).toISOString() }];
+        }),
+      ),
+      archivedAt: null,
+      deletedAt: null,
+    });
     (async () => {
       for (let i = 0; i < SUITES; i++) await provider.saveTestSuite(suite(i));
+      for (let i = 0; i < RUNS_STORED; i++) await provider.saveExecutionRun(run(i));
       const bytes = JSON.stringify(suite(0)).length;
       const lists = [];
       const loads = [];
       const raws = [];
+      const invoke = window.__TEVARION__.invoke;
+      const QUERY = "SELECT data FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC";
+      const db = "sqlite:tevarion.db";
       // The rows as listTestSuites reads them, without the record checks.
-      const readRaw = async () => {
-        const rows = await window.__TEVARION__.invoke("plugin:sql|select", {
-          db: "sqlite:tevarion.db",
-          query: "SELECT data FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC",
-          values: ["local-guest"],
-        });
-        return rows.map((row) => JSON.parse(row.data)).length;
-      };
+      const readRaw = async () =>
+        (await invoke("plugin:sql|select", { db, query: QUERY, values: ["local-guest"], jsonColumns: ["data"] })).length;
+      // Each record as a string, parsed in the page one by one.
+      const readStrings = async () =>
+        (await invoke("plugin:sql|select", { db, query: QUERY, values: ["local-guest"] })).map((row) => JSON.parse(row.data)).length;
+      const readSummaries = async () =>
+        (
+          await invoke("plugin:sql|select", {
+            db,
+            query: "SELECT id, feature_name, module, created_at FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC",
+            values: ["local-guest"],
+          })
+        ).length;
+      const strings = [];
+      const summaries = [];
+      const both = [];
       let count = 0;
       for (let run = 0; run <= RUNS; run++) {
         let start = performance.now();
         if ((await readRaw()) !== SUITES) throw new Error("the raw read did not give every suite");
         const raw = performance.now() - start;
+        start = performance.now();
+        if ((await readStrings()) !== SUITES) throw new Error("the string read did not give every suite");
+        const stringRead = performance.now() - start;
+        start = performance.now();
+        if ((await readSummaries()) !== SUITES) throw new Error("the summary read did not give every suite");
+        const summaryRead = performance.now() - start;
         start = performance.now();
         count = (await provider.listTestSuites()).length;
         const listed = performance.now() - start;
@@ -91,11 +137,17 @@ try {
         if (run === 0) continue; // warm-up
         lists.push(listed);
         loads.push(loaded);
+        start = performance.now();
+        await Promise.all([provider.listTestSuites(), provider.listExecutionRuns()]);
+        const bothRead = performance.now() - start;
         raws.push(raw);
+        both.push(bothRead);
+        strings.push(stringRead);
+        summaries.push(summaryRead);
       }
-      done({ count, bytes, list: median(lists), load: median(loads), raw: median(raws), worst: Math.max(...lists, ...loads) });
+      done({ count, bytes, list: median(lists), load: median(loads), raw: median(raws), strings: median(strings), summaries: median(summaries), both: median(both), worst: Math.max(...lists, ...loads) });
     })().catch((error) => done({ error: String(error && error.message ? error.message : error) }));
-  }, SUITES, CASES, RUNS);
+  }, SUITES, CASES, RUNS, RUNS_STORED);
   if (result.error) throw new Error(result.error);
   if (result.count !== SUITES) throw new Error(`listTestSuites gave ${result.count} suites, not ${SUITES}`);
   const verdict = (ms) => (ms <= BUDGET_MS ? "ok" : "OVER BUDGET");
@@ -107,7 +159,34 @@ try {
     `suites store first load, same data: median ${result.load.toFixed(1)} ms   [budget: ≤ ${BUDGET_MS} ms] ${verdict(result.load)}` +
       `  (slowest of either ${result.worst.toFixed(1)} ms)`,
   );
-  console.log(`the same rows through the bridge and JSON.parse alone, no record checks: median ${result.raw.toFixed(1)} ms`);
+  console.log(
+    `the dashboard's and executions home's data, ${SUITES} suites and ${RUNS_STORED} runs read together: median ${result.both.toFixed(1)} ms   ` +
+      `[budget: ≤ ${BUDGET_MS} ms to the first useful frame] ${verdict(result.both)}`,
+  );
+  console.log(`the same read with no record checks: median ${result.raw.toFixed(1)} ms`);
+  console.log(`the earlier read, each record a string parsed in the page: median ${result.strings.toFixed(1)} ms`);
+  console.log(`the list's columns alone (id, name, module, date), no records: median ${result.summaries.toFixed(1)} ms`);
+  const file = join(home.configDir, "tevarion.db");
+  const native = execFileSync(
+    "python3",
+    [
+      "-c",
+      `import sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1])
+times = []
+for _ in range(${RUNS}):
+    start = time.perf_counter()
+    rows = db.execute("SELECT data FROM test_suites WHERE user_email = ? ORDER BY created_at DESC", ("local-guest",)).fetchall()
+    times.append((time.perf_counter() - start) * 1000)
+times.sort()
+print(times[len(times) // 2], len(rows))`,
+      file,
+    ],
+    { encoding: "utf8" },
+  )
+    .trim()
+    .split(" ");
+  console.log(`SQLite natively, the same rows from the same file: median ${Number(native[0]).toFixed(1)} ms (${native[1]} rows)`);
 } finally {
   await app.quit();
 }

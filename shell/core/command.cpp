@@ -5,6 +5,21 @@
 
 namespace shell {
 
+const char* skip_json_string(const char* at, const char* end) noexcept {
+  for (;;) {
+    const auto* quote =
+        static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+    if (!quote)
+      return nullptr;
+    const char* back = quote;
+    while (back > at && back[-1] == '\\')
+      --back;
+    at = quote + 1;
+    if ((quote - back) % 2 == 0)
+      return at;
+  }
+}
+
 bool json_depth_within(std::string_view text, std::size_t limit) noexcept {
   std::size_t depth = 0;
   const char* at = text.data();
@@ -13,20 +28,9 @@ bool json_depth_within(std::string_view text, std::size_t limit) noexcept {
     char c = *at++;
     switch (c) {
     case '"':
-      // Skip the string: find its closing quote, one not escaped by an odd
-      // run of backslashes.
-      for (;;) {
-        const auto* quote =
-            static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
-        if (!quote)
-          return true;
-        const char* back = quote;
-        while (back > at && back[-1] == '\\')
-          --back;
-        at = quote + 1;
-        if ((quote - back) % 2 == 0)
-          break;
-      }
+      at = skip_json_string(at, end);
+      if (!at)
+        return true;
       break;
     case '[':
     case '{':

@@ -25,11 +25,22 @@ constexpr std::string_view k_script = R"js((() => {
       if (!response.ok) throw new Error("The command's bytes could not be fetched");
       return response.arrayBuffer();
     });
-  // Message replies arrive as values; replies to a bytes call as JSON text.
-  const settle = (value) => {
+  const fromValue = (value) => {
     if (value === undefined || value === null) return null;
     return typeof value === "object" && typeof value.__tevarionBytes === "string" &&
       Object.keys(value).length === 1 ? fetchBytes(value.__tevarionBytes) : value;
+  };
+  // A message reply is an object or array as a value, or any reply as its
+  // JSON text (never a bare string value), whichever crosses faster.
+  const settle = (reply) => {
+    if (typeof reply !== "string") return fromValue(reply);
+    let value;
+    try {
+      value = JSON.parse(reply);
+    } catch (_) {
+      throw new Error("The command's reply is not valid JSON");
+    }
+    return fromValue(value);
   };
   const invokeWithBytes = async (cmd, bytes, headers) => {
     const response = await fetch("%IPC%", {
@@ -46,7 +57,7 @@ constexpr std::string_view k_script = R"js((() => {
     if ((response.headers.get("content-type") || "").startsWith("application/octet-stream"))
       return response.arrayBuffer();
     const text = await response.text();
-    return text === "" ? null : settle(JSON.parse(text));
+    return text === "" ? null : fromValue(JSON.parse(text));
   };
   const invoke = (cmd, args, options) => {
     try {

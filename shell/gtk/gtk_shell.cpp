@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bridge_script.h"
+#include "reply_form.h"
 #include "shell_support/webkit.h"
 #include "window.h"
 
@@ -50,29 +51,37 @@ struct PendingReply {
   GObjectPtr<JSCContext> context;
 };
 
-void deliver(const PendingReply& pending, ReplyOutcome outcome) {
+void deliver(const PendingReply& pending, ReplyOutcome outcome, ReplyForm form) {
   if (outcome.kind == ReplyOutcome::Kind::Bytes) {
     // The message channel carries only JSON-like values: the page fetches
     // the bytes from the scheme.
     outcome = {ReplyOutcome::Kind::Value,
                pending.shell->keep_byte_reply(std::move(outcome.payload))};
+    form = ReplyForm::Text;
   }
-  if (outcome.kind == ReplyOutcome::Kind::Value) {
-    // A parsed value crosses to the page many times faster than the same
-    // JSON as one string (which the engine widens and copies per hop), so
-    // large query results reach the page in a fraction of the time.
-    auto value = GObjectPtr<JSCValue>::adopt(
-        jsc_value_new_from_json(pending.context.get(), outcome.payload.c_str()));
-    if (value) {
-      webkit_script_message_reply_return_value(pending.reply.get(), value.get());
-    } else {
-      jsc_context_clear_exception(pending.context.get());
-      webkit_script_message_reply_return_error_message(pending.reply.get(),
-                                                       "The command's reply is not valid JSON");
-    }
+  if (outcome.kind == ReplyOutcome::Kind::Failure) {
+    webkit_script_message_reply_return_error_message(pending.reply.get(), outcome.payload.c_str());
     return;
   }
-  webkit_script_message_reply_return_error_message(pending.reply.get(), outcome.payload.c_str());
+  if (form == ReplyForm::Text) {
+    // The page parses it; a NUL stays in the text, so bad JSON is refused
+    // there rather than cut short here.
+    auto bytes = support::GBytesPtr::adopt(
+        g_bytes_new_static(outcome.payload.data(), outcome.payload.size()));
+    auto text = GObjectPtr<JSCValue>::adopt(
+        jsc_value_new_string_from_bytes(pending.context.get(), bytes.get()));
+    webkit_script_message_reply_return_value(pending.reply.get(), text.get());
+    return;
+  }
+  auto value = GObjectPtr<JSCValue>::adopt(
+      jsc_value_new_from_json(pending.context.get(), outcome.payload.c_str()));
+  if (!value) {
+    jsc_context_clear_exception(pending.context.get());
+    webkit_script_message_reply_return_error_message(pending.reply.get(),
+                                                     "The command's reply is not valid JSON");
+    return;
+  }
+  webkit_script_message_reply_return_value(pending.reply.get(), value.get());
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -478,8 +487,11 @@ void GtkShell::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) 
   // The pending reply is only ever touched on the main thread, where the last
   // copy of it lets the page's reply go.
   Reply answer([this, pending = std::move(pending)](ReplyOutcome outcome) mutable {
-    post_to_main([pending = std::move(pending), outcome = std::move(outcome)]() mutable {
-      deliver(*pending, std::move(outcome));
+    // Chosen here, off the main thread when the command answers from a task.
+    const ReplyForm form =
+        outcome.kind == ReplyOutcome::Kind::Value ? reply_form(outcome.payload) : ReplyForm::Text;
+    post_to_main([pending = std::move(pending), outcome = std::move(outcome), form]() mutable {
+      deliver(*pending, std::move(outcome), form);
     });
   });
   route_call(std::move(envelope.value()), std::nullopt, std::move(answer));

@@ -93,6 +93,11 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 // anything is built from it.
 inline constexpr std::size_t k_max_json_depth = 512;
 
+// Given `at` just past a string's opening quote, the character just past its
+// closing quote (one no odd run of backslashes escapes), or null when the
+// string does not end before `end`.
+[[nodiscard]] const char* skip_json_string(const char* at, const char* end) noexcept;
+
 // Whether no array or object in `text` opens deeper than `limit` (brackets
 // inside strings do not count). Checks nothing else of the syntax.
 [[nodiscard]] bool json_depth_within(std::string_view text,

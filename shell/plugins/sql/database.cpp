@@ -169,13 +169,14 @@ Result<ExecuteOutcome> Database::execute(std::string_view query, const nlohmann:
   return run(query, values, nullptr);
 }
 
-Result<std::string> Database::select(std::string_view query, const nlohmann::json& values) {
+Result<std::string> Database::select(std::string_view query, const nlohmann::json& values,
+                                     const std::vector<std::string>& json_columns) {
   std::string rows;
   // Growing a reply of a few hundred KiB step by step costs more than
   // building it: start from the size of the last one.
   rows.reserve(std::max(m_reply_size_hint, k_min_reply_reserve));
   rows += '[';
-  SHELL_TRY_ASSIGN(auto outcome, run(query, values, &rows));
+  SHELL_TRY_ASSIGN(auto outcome, run(query, values, &rows, json_columns));
   static_cast<void>(outcome);
   rows += ']';
   m_reply_size_hint = rows.size() + rows.size() / 8;
@@ -292,10 +293,38 @@ void append_value(std::string& out, sqlite3_stmt* statement, int column) {
   }
 }
 
+// Which columns of a statement were named as holding JSON.
+std::vector<bool> json_flags(sqlite3_stmt* statement,
+                             const std::vector<std::string>& json_columns) {
+  const int count = sqlite3_column_count(statement);
+  std::vector<bool> flags(static_cast<std::size_t>(count), false);
+  for (int column = 0; column < count && !json_columns.empty(); ++column) {
+    const char* name = sqlite3_column_name(statement, column);
+    flags[static_cast<std::size_t>(column)] =
+        name && std::find(json_columns.begin(), json_columns.end(), name) != json_columns.end();
+  }
+  return flags;
+}
+
+Result<void> append_json_text(std::string& out, sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+  const std::string_view value = text ? std::string_view(text, size) : std::string_view();
+  // The page parses the whole reply; this only makes sure a value cannot
+  // close its row and add rows of its own.
+  if (!one_json_container(value))
+    return make_error(fmt::format("Couldn't read column {} as JSON: it does not hold one JSON "
+                                  "object or array",
+                                  sqlite3_column_name(statement, column)));
+  out += value;
+  return {};
+}
+
 } // namespace
 
 Result<ExecuteOutcome> Database::run(std::string_view query, const nlohmann::json& values,
-                                     std::string* rows) {
+                                     std::string* rows,
+                                     const std::vector<std::string>& json_columns) {
   if (query.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     return make_error("error returned from database: the query is too long");
   ExecuteOutcome outcome;
@@ -322,6 +351,7 @@ Result<ExecuteOutcome> Database::run(std::string_view query, const nlohmann::jso
 
     const sqlite3_int64 changes_before = sqlite3_total_changes64(m_db.get());
     std::vector<std::string> keys;
+    std::vector<bool> as_json;
     m_refusal->stepping = true;
     for (;;) {
       const int stepped = sqlite3_step(statement.get());
@@ -331,8 +361,10 @@ Result<ExecuteOutcome> Database::run(std::string_view query, const nlohmann::jso
         return database_error();
       if (rows == nullptr)
         continue;
-      if (keys.empty())
+      if (keys.empty()) {
         keys = column_keys(statement.get());
+        as_json = json_flags(statement.get(), json_columns);
+      }
       if (!first_row)
         *rows += ',';
       first_row = false;
@@ -341,6 +373,11 @@ Result<ExecuteOutcome> Database::run(std::string_view query, const nlohmann::jso
         if (column > 0)
           *rows += ',';
         *rows += keys[column];
+        if (as_json[column] &&
+            sqlite3_column_type(statement.get(), static_cast<int>(column)) == SQLITE_TEXT) {
+          SHELL_TRY(append_json_text(*rows, statement.get(), static_cast<int>(column)));
+          continue;
+        }
         append_value(*rows, statement.get(), static_cast<int>(column));
       }
       *rows += '}';

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/result.h"
 #include "shell_support/sqlite.h"
@@ -34,8 +35,12 @@ public:
   // placeholder $n of any statement takes element n-1.
   Result<ExecuteOutcome> execute(std::string_view query, const nlohmann::json& values);
   // As execute, giving the rows of every statement as JSON text: an array of
-  // objects keyed by column name, in column order.
-  Result<std::string> select(std::string_view query, const nlohmann::json& values);
+  // objects keyed by column name, in column order. The TEXT of a column named
+  // in `json_columns` goes in as it is, not quoted, when it is one JSON object
+  // or array; otherwise the select fails. Records stored as JSON then reach
+  // the page in one parse, with no escaping here and no string per record.
+  Result<std::string> select(std::string_view query, const nlohmann::json& values,
+                             const std::vector<std::string>& json_columns = {});
 
   // Why the authorizer refused the statement that ran last; "" when it did not.
   struct Refusal {
@@ -48,7 +53,7 @@ private:
       : m_refusal(std::move(refusal)), m_db(std::move(db)) {}
   // Appends the rows to `rows` when given.
   Result<ExecuteOutcome> run(std::string_view query, const nlohmann::json& values,
-                             std::string* rows);
+                             std::string* rows, const std::vector<std::string>& json_columns = {});
   Result<void> bind(sqlite3_stmt* statement, const nlohmann::json& values);
   [[nodiscard]] Error database_error() const;
 

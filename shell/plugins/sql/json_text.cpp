@@ -1,5 +1,7 @@
 #include "json_text.h"
 
+#include "shell/command.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -123,6 +125,35 @@ void append_json_real(std::string& out, double value) {
   std::array<char, 32> buffer{};
   auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   out.append(buffer.data(), result.ptr);
+}
+
+bool one_json_container(std::string_view text) noexcept {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const char* at = text.data();
+  const char* end = at + text.size();
+  while (at < end && space(*at))
+    ++at;
+  while (end > at && space(end[-1]))
+    --end;
+  if (at == end || (*at != '{' && *at != '['))
+    return false;
+  std::size_t depth = 0;
+  while (at < end) {
+    const char c = *at++;
+    if (c == '"') {
+      at = skip_json_string(at, end);
+      if (!at)
+        return false;
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth == 0)
+        return at == end;
+    }
+  }
+  return false;
 }
 
 } // namespace shell::sql

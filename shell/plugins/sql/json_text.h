@@ -17,4 +17,8 @@ void append_json_integer(std::string& out, std::int64_t value);
 // JSON cannot carry, become null.
 void append_json_real(std::string& out, double value);
 
+// Whether `text` is one JSON object or array and nothing after it: its
+// brackets close exactly at its end (strings skipped). Checks no other syntax.
+[[nodiscard]] bool one_json_container(std::string_view text) noexcept;
+
 } // namespace shell::sql

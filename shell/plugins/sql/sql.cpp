@@ -52,6 +52,27 @@ Result<const nlohmann::json*> values_of(const CommandCall& call) {
   return &*it;
 }
 
+// The `jsonColumns` of a select: names of TEXT columns holding JSON, sent as
+// the values they hold instead of as strings; absent or null is none.
+Result<std::vector<std::string>> json_columns_of(const CommandCall& call) {
+  SHELL_TRY_ASSIGN(const nlohmann::json* args, call.args());
+  std::vector<std::string> names;
+  auto it = args->find("jsonColumns");
+  if (it == args->end() || it->is_null())
+    return names;
+  const auto refused = [&] {
+    return argument_error(call, "jsonColumns", "expected an array of column names");
+  };
+  if (!it->is_array())
+    return refused();
+  for (const auto& name : *it) {
+    if (!name.is_string())
+      return refused();
+    names.push_back(name.get<std::string>());
+  }
+  return names;
+}
+
 // One database and the thread that runs its statements in arrival order.
 class Connection {
 public:
@@ -105,8 +126,10 @@ private:
     if (query.find('\0') != std::string::npos)
       return argument_error(call, "query", "the query holds a NUL character");
     SHELL_TRY_ASSIGN(const nlohmann::json* values, values_of(call));
-    if (command == Command::Select)
-      return m_database->select(query, *values);
+    if (command == Command::Select) {
+      SHELL_TRY_ASSIGN(std::vector<std::string> json_columns, json_columns_of(call));
+      return m_database->select(query, *values, json_columns);
+    }
     SHELL_TRY_ASSIGN(ExecuteOutcome outcome, m_database->execute(query, *values));
     return fmt::format("[{},{}]", outcome.rows_affected, outcome.last_insert_id);
   }

@@ -28,7 +28,9 @@ export function TestCaseSection({
   return (
     <div className="grid gap-4">
       <TestCaseStats testCases={testCases} filters={filters} onFiltersChange={setFilters} />
-      <SectionCard id="section-test-cases" title="Detailed Test Cases" icon={<ListIcon />} flashed={flashed}>
+      {/* A shadow around a card thousands of rows tall is painted again on
+          every scrolled frame, which halves the frame rate here. */}
+      <SectionCard id="section-test-cases" title="Detailed Test Cases" icon={<ListIcon />} flashed={flashed} className="shadow-none">
         <TestPlanCaseTable
           testCases={testCases}
           featureName={featureName}

@@ -1,9 +1,10 @@
 "use client";
 
 import { ArrowDownIcon, ArrowUpDownIcon, ArrowUpIcon, ChevronRightIcon, MoreHorizontalIcon, PlusIcon, XIcon } from "lucide-react";
-import { Fragment, useEffect, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { SearchInput } from "@/components/common/search-input";
-import { CategoryBadge, PriorityBadge, SeverityBadge } from "@/components/suites/badges";
+import { useWindowRows } from "@/components/common/window-rows";
+import { CaseBadgeCells } from "@/components/suites/badges";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { FilterSelect } from "@/components/suites/filter-select";
 import { TestCaseFields } from "@/components/suites/test-case-fields";
@@ -32,6 +33,13 @@ export interface FocusRequest {
 type EditRequest = { mode: "edit"; testCase: TestCase } | { mode: "add"; insertAfterId?: string };
 
 const COLUMN_COUNT = 7;
+// A collapsed row as the default window draws it (the title wraps); rows and
+// open details are measured as drawn, so this only places those not drawn yet.
+const ROW_HEIGHT = 97;
+const DETAILS_HEIGHT = 320;
+
+// A case and, while it is open, its details: each its own table row.
+type Line = { testCase: TestCase; details: boolean };
 const rowElementId = (id: string) => `test-case-row-${id}`;
 
 export function TestPlanCaseTable({
@@ -56,11 +64,20 @@ export function TestPlanCaseTable({
   const [editRequest, setEditRequest] = useState<EditRequest | null>(null);
   const [pendingDelete, setPendingDelete] = useState<TestCase | null>(null);
   const [adding, setAdding] = useState(false);
+  const [pendingScroll, setPendingScroll] = useState<string | null>(null);
   const { flashedId, flash } = useFlash();
   const addRowRef = useRef<HTMLTableRowElement>(null);
 
-  const rows = sortTestCaseRows(applyTestCaseFilters(testCases, filters), sort);
-  const categories = [...new Set(testCases.map((testCase) => testCase.category))].sort();
+  const rows = useMemo(() => sortTestCaseRows(applyTestCaseFilters(testCases, filters), sort), [testCases, filters, sort]);
+  const categories = useMemo(() => [...new Set(testCases.map((testCase) => testCase.category))].sort(), [testCases]);
+  const lines = useMemo(() => {
+    const out: Line[] = [];
+    for (const testCase of rows) {
+      out.push({ testCase, details: false });
+      if (expanded.has(testCase.id)) out.push({ testCase, details: true });
+    }
+    return out;
+  }, [rows, expanded]);
 
   // A traceability badge asks for a row: show it even if the filters hid it.
   const handledNonce = useRef<number | null>(null);
@@ -71,18 +88,30 @@ export function TestPlanCaseTable({
     if (!testCases.some((testCase) => testCase.id === id)) return;
     if (!applyTestCaseFilters(testCases, filters).some((testCase) => testCase.id === id)) onFiltersChange({ ...DEFAULT_TEST_CASE_FILTERS });
     setExpanded((current) => new Set(current).add(id));
-    afterTwoFrames(() => {
-      document.getElementById(rowElementId(id))?.scrollIntoView({ behavior: "smooth", block: "center" });
-      flash(id);
-    });
+    // Only rows near the window are drawn: bring the row there first.
+    setPendingScroll(id);
+    afterTwoFrames(() => flash(id));
   }, [focusRequest, testCases, filters, onFiltersChange, flash]);
 
-  const toggleExpanded = (id: string) =>
-    setExpanded((current) => {
-      const next = new Set(current);
-      if (!next.delete(id)) next.add(id);
-      return next;
-    });
+  // The same handlers across renders, so unchanged rows are not drawn again.
+  const latest = useRef({ testCases, onTestCasesChange });
+  latest.current = { testCases, onTestCasesChange };
+  const handlers = useMemo<CaseRowHandlers>(
+    () => ({
+      toggle: (id) =>
+        setExpanded((current) => {
+          const next = new Set(current);
+          if (!next.delete(id)) next.add(id);
+          return next;
+        }),
+      edit: (testCase) => setEditRequest({ mode: "edit", testCase }),
+      duplicate: (testCase) =>
+        commitCaseEdit(duplicateTestCase(latest.current.testCases, testCase, "after-original"), latest.current.onTestCasesChange),
+      insertBelow: (testCase) => setEditRequest({ mode: "add", insertAfterId: testCase.id }),
+      remove: (testCase) => setPendingDelete(testCase),
+    }),
+    [],
+  );
 
   function openAddRow() {
     setAdding(true);
@@ -177,30 +206,15 @@ export function TestPlanCaseTable({
               <th className="w-12 px-3 py-2 font-medium">Actions</th>
             </tr>
           </thead>
-          <tbody>
-            {rows.length === 0 && (
-              <tr>
-                <td colSpan={COLUMN_COUNT} className="px-3 py-8 text-center text-muted-foreground">
-                  No test cases match the current filters.
-                </td>
-              </tr>
-            )}
-            {rows.map((testCase) => (
-              <Fragment key={testCase.id}>
-                <CaseRow
-                  testCase={testCase}
-                  query={filters.search}
-                  expanded={expanded.has(testCase.id)}
-                  flashed={flashedId === testCase.id}
-                  onToggle={() => toggleExpanded(testCase.id)}
-                  onEdit={() => setEditRequest({ mode: "edit", testCase })}
-                  onDuplicate={() => commit(duplicateTestCase(testCases, testCase, "after-original"))}
-                  onInsertBelow={() => setEditRequest({ mode: "add", insertAfterId: testCase.id })}
-                  onDelete={() => setPendingDelete(testCase)}
-                />
-                {expanded.has(testCase.id) && <CaseDetails testCase={testCase} />}
-              </Fragment>
-            ))}
+          <TestPlanRows
+            lines={lines}
+            query={filters.search}
+            expanded={expanded}
+            flashedId={flashedId}
+            scrollTarget={pendingScroll}
+            onScrolled={() => setPendingScroll(null)}
+            handlers={handlers}
+          >
             {adding && (
               <tr ref={addRowRef}>
                 <td colSpan={COLUMN_COUNT} className="border-t border-border bg-muted/30 p-4">
@@ -218,7 +232,7 @@ export function TestPlanCaseTable({
                 </td>
               </tr>
             )}
-          </tbody>
+          </TestPlanRows>
         </table>
       </div>
 
@@ -278,34 +292,114 @@ function SortHeading({ label, column, sort, onSort }: { label: string; column: S
   );
 }
 
-function CaseRow({
+type Measure = (element: HTMLTableRowElement | null) => void;
+
+interface CaseRowHandlers {
+  toggle: (id: string) => void;
+  edit: (testCase: TestCase) => void;
+  duplicate: (testCase: TestCase) => void;
+  insertBelow: (testCase: TestCase) => void;
+  remove: (testCase: TestCase) => void;
+}
+
+// The body alone re-renders as the window scrolls.
+function TestPlanRows({
+  lines,
+  query,
+  expanded,
+  flashedId,
+  scrollTarget,
+  onScrolled,
+  handlers,
+  children,
+}: {
+  lines: Line[];
+  query: string;
+  expanded: ReadonlySet<string>;
+  flashedId: string | null;
+  scrollTarget: string | null;
+  onScrolled: () => void;
+  handlers: CaseRowHandlers;
+  children: ReactNode;
+}) {
+  const drawn = useWindowRows({
+    count: lines.length,
+    estimateSize: (index) => (lines[index].details ? DETAILS_HEIGHT : ROW_HEIGHT),
+    getItemKey: (index) => `${lines[index].testCase.id}${lines[index].details ? ":details" : ""}`,
+    columns: COLUMN_COUNT,
+  });
+  const { virtualizer } = drawn;
+
+  // Only rows near the window are drawn: bring the row there first.
+  useEffect(() => {
+    if (scrollTarget === null) return;
+    const index = lines.findIndex((line) => !line.details && line.testCase.id === scrollTarget);
+    if (index < 0) return;
+    onScrolled();
+    virtualizer.scrollToIndex(index, { align: "center" });
+    afterTwoFrames(() => document.getElementById(rowElementId(scrollTarget))?.scrollIntoView({ behavior: "smooth", block: "center" }));
+  }, [scrollTarget, lines, virtualizer, onScrolled]);
+
+  return (
+    <tbody ref={drawn.bodyRef}>
+      {lines.length === 0 && (
+        <tr>
+          <td colSpan={COLUMN_COUNT} className="px-3 py-8 text-center text-muted-foreground">
+            No test cases match the current filters.
+          </td>
+        </tr>
+      )}
+      {drawn.before}
+      {drawn.indexes.map((index) => {
+        const { testCase, details } = lines[index];
+        if (details) return <CaseDetails key={`${testCase.id}:details`} index={index} measure={virtualizer.measureElement} testCase={testCase} />;
+        return (
+          <CaseRow
+            key={testCase.id}
+            index={index}
+            measure={virtualizer.measureElement}
+            testCase={testCase}
+            query={query}
+            expanded={expanded.has(testCase.id)}
+            flashed={flashedId === testCase.id}
+            handlers={handlers}
+          />
+        );
+      })}
+      {drawn.after}
+      {children}
+    </tbody>
+  );
+}
+
+const CaseRow = memo(function CaseRow({
+  index,
+  measure,
   testCase,
   query,
   expanded,
   flashed,
-  onToggle,
-  onEdit,
-  onDuplicate,
-  onInsertBelow,
-  onDelete,
+  handlers,
 }: {
+  index: number;
+  measure: Measure;
   testCase: TestCase;
   query: string;
   expanded: boolean;
   flashed: boolean;
-  onToggle: () => void;
-  onEdit: () => void;
-  onDuplicate: () => void;
-  onInsertBelow: () => void;
-  onDelete: () => void;
+  handlers: CaseRowHandlers;
 }) {
   const ref = useFlashFade<HTMLTableRowElement>(flashed);
   return (
     <tr
-      ref={ref}
+      ref={(element) => {
+        ref.current = element;
+        measure(element);
+      }}
+      data-index={index}
       id={rowElementId(testCase.id)}
       aria-expanded={expanded}
-      onClick={onToggle}
+      onClick={() => handlers.toggle(testCase.id)}
       className={cn("cursor-pointer border-t border-border hover:bg-muted/40", flashed && FLASH_CLASSES)}
     >
       <td className="px-2 py-2 text-muted-foreground">
@@ -317,26 +411,18 @@ function CaseRow({
       <td className="px-3 py-2">
         <Highlight text={testCase.title} query={query} />
       </td>
-      <td className="px-3 py-2">
-        <CategoryBadge category={testCase.category} />
-      </td>
-      <td className="px-3 py-2">
-        <SeverityBadge severity={testCase.severity} />
-      </td>
-      <td className="px-3 py-2">
-        <PriorityBadge priority={testCase.priority} />
-      </td>
+      <CaseBadgeCells testCase={testCase} />
       <td className="px-3 py-2" onClick={(event) => event.stopPropagation()}>
         <DropdownMenu>
           <DropdownMenuTrigger render={<Button variant="ghost" size="icon-sm" aria-label="Row actions" />}>
             <MoreHorizontalIcon />
           </DropdownMenuTrigger>
           <DropdownMenuContent align="end">
-            <DropdownMenuItem onClick={onEdit}>Edit</DropdownMenuItem>
-            <DropdownMenuItem onClick={onDuplicate}>Duplicate</DropdownMenuItem>
-            <DropdownMenuItem onClick={onInsertBelow}>Insert row below</DropdownMenuItem>
+            <DropdownMenuItem onClick={() => handlers.edit(testCase)}>Edit</DropdownMenuItem>
+            <DropdownMenuItem onClick={() => handlers.duplicate(testCase)}>Duplicate</DropdownMenuItem>
+            <DropdownMenuItem onClick={() => handlers.insertBelow(testCase)}>Insert row below</DropdownMenuItem>
             <DropdownMenuSeparator />
-            <DropdownMenuItem variant="destructive" onClick={onDelete}>
+            <DropdownMenuItem variant="destructive" onClick={() => handlers.remove(testCase)}>
               Delete
             </DropdownMenuItem>
           </DropdownMenuContent>
@@ -344,9 +430,9 @@ function CaseRow({
       </td>
     </tr>
   );
-}
+});
 
-function CaseDetails({ testCase }: { testCase: TestCase }) {
+const CaseDetails = memo(function CaseDetails({ index, measure, testCase }: { index: number; measure: Measure; testCase: TestCase }) {
   const fields = [
     ["Objective", testCase.objective],
     ["Preconditions", testCase.preconditions],
@@ -354,7 +440,7 @@ function CaseDetails({ testCase }: { testCase: TestCase }) {
     ["Requirement ID", testCase.requirementReference],
   ] as const;
   return (
-    <tr className="bg-muted/20">
+    <tr ref={measure} data-index={index} className="bg-muted/20">
       <td colSpan={COLUMN_COUNT} className="px-10 py-4">
         <div className="grid gap-4 md:grid-cols-2">
           {fields.map(([label, value]) => (
@@ -385,4 +471,4 @@ function CaseDetails({ testCase }: { testCase: TestCase }) {
       </td>
     </tr>
   );
-}
+});

@@ -1,4 +1,4 @@
-import type { Priority, Severity, TestCategory } from "@/lib/generation/types";
+import type { Priority, Severity, TestCase, TestCategory } from "@/lib/generation/types";
 import { CATEGORY_BADGE_CLASSES, PRIORITY_BADGE_CLASSES, SEVERITY_BADGE_CLASSES } from "@/lib/suites/constants";
 import { cn } from "@/lib/utils";
 
@@ -14,4 +14,21 @@ export function SeverityBadge({ severity }: { severity: Severity }) {
 
 export function PriorityBadge({ priority }: { priority: Priority }) {
   return <span className={cn(BASE, PRIORITY_BADGE_CLASSES[priority])}>{priority}</span>;
+}
+
+// The category, severity and priority cells of a case's table row.
+export function CaseBadgeCells({ testCase }: { testCase: Pick<TestCase, "category" | "severity" | "priority"> }) {
+  return (
+    <>
+      <td className="px-3 py-2">
+        <CategoryBadge category={testCase.category} />
+      </td>
+      <td className="px-3 py-2">
+        <SeverityBadge severity={testCase.severity} />
+      </td>
+      <td className="px-3 py-2">
+        <PriorityBadge priority={testCase.priority} />
+      </td>
+    </>
+  );
 }

@@ -1,8 +1,9 @@
 "use client";
 
 import { CopyIcon, GripVerticalIcon, PlusIcon, RotateCcwIcon, Trash2Icon, XIcon } from "lucide-react";
-import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { SearchInput } from "@/components/common/search-input";
+import { outsideRange, useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
 import { PRIORITIES, SEVERITIES, type TestCase, type TestSuite } from "@/lib/generation/types";
 import { AUTOMATION_FEATURE_ENABLED, TEST_CASE_SORT_LABELS, type TestCaseSort } from "@/lib/suites/constants";
@@ -17,7 +18,7 @@ import {
   type TestCaseFilters,
 } from "@/lib/suites/test-case-filters";
 import { cn } from "@/lib/utils";
-import { CategoryBadge, PriorityBadge, SeverityBadge } from "./badges";
+import { CaseBadgeCells } from "./badges";
 import { ExportAction } from "./export-action";
 import { FilterSelect } from "./filter-select";
 import { TestCaseFields } from "./test-case-fields";
@@ -27,6 +28,10 @@ export interface SuiteCaseTableState {
   sort: TestCaseSort;
   selection: Selection;
 }
+
+// A row as the default window draws it (the title wraps); rows are measured
+// as drawn, so this only places the rows not drawn yet.
+const ROW_HEIGHT = 97;
 
 const AUTOMATION_LABELS: Record<string, { option: string; face: string; chip: string }> = {
   yes: { option: "Automation candidate", face: "Candidate", chip: "Automation: Candidate" },
@@ -69,8 +74,6 @@ export function SuiteCaseTable({
   const categories = useMemo(() => [...new Set(cases.map((testCase) => testCase.category))].sort(), [cases]);
 
   const [adding, setAdding] = useState(false);
-  const [dragIndex, setDragIndex] = useState<number | null>(null);
-  const [dropIndex, setDropIndex] = useState<number | null>(null);
   const addRow = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -95,11 +98,6 @@ export function SuiteCaseTable({
   if (filters.priority !== ALL) chips.push({ key: "priority", text: `Priority: ${filters.priority}` });
   if (AUTOMATION_FEATURE_ENABLED && filters.automation !== ALL)
     chips.push({ key: "automation", text: AUTOMATION_LABELS[filters.automation].chip });
-
-  const endDrag = () => {
-    setDragIndex(null);
-    setDropIndex(null);
-  };
 
   return (
     <section data-slot="suite-case-table" className="flex flex-col gap-3">
@@ -217,89 +215,16 @@ export function SuiteCaseTable({
               <th className="w-10" aria-label="Duplicate" />
             </tr>
           </thead>
-          <tbody>
-            {shown.length === 0 && (
-              <tr>
-                <td colSpan={7} className="px-3 py-6 text-center text-muted-foreground">
-                  No test cases match the current filters.
-                </td>
-              </tr>
-            )}
-            {shown.map((testCase, index) => {
-              const selected = selection.selected.has(testCase.id);
-              return (
-                <tr
-                  key={`${testCase.id}-${index}`}
-                  data-test-case-id={testCase.id}
-                  data-selected={selected || undefined}
-                  onClick={(event) => onRowClick(event, shownIds, testCase)}
-                  onDragOver={(event) => {
-                    if (dragIndex === null) return;
-                    event.preventDefault();
-                    if (dropIndex !== index) setDropIndex(index);
-                  }}
-                  onDrop={(event) => {
-                    event.preventDefault();
-                    if (dragIndex !== null && dragIndex !== index) onReorder(dragIndex, index);
-                    endDrag();
-                  }}
-                  className={cn(
-                    "cursor-pointer border-t border-border hover:bg-muted/40",
-                    selected && "bg-primary/10 hover:bg-primary/15",
-                    !selected && openCaseId === testCase.id && "bg-muted",
-                    dragIndex === index && "opacity-40",
-                    dropIndex === index && dragIndex !== index && "border-t-2 border-t-primary",
-                  )}
-                >
-                  {canReorder && (
-                    <td className="px-1">
-                      <span
-                        role="button"
-                        tabIndex={-1}
-                        draggable
-                        aria-label={`Reorder ${testCase.title}`}
-                        data-slot="drag-handle"
-                        className="flex cursor-grab items-center justify-center text-muted-foreground"
-                        onClick={(event) => event.stopPropagation()}
-                        onDragStart={(event) => {
-                          event.dataTransfer?.setData("text/plain", testCase.id);
-                          if (event.dataTransfer) event.dataTransfer.effectAllowed = "move";
-                          setDragIndex(index);
-                        }}
-                        onDragEnd={endDrag}
-                      >
-                        <GripVerticalIcon className="size-4" />
-                      </span>
-                    </td>
-                  )}
-                  <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">{testCase.id}</td>
-                  <td className="px-3 py-2">{testCase.title}</td>
-                  <td className="px-3 py-2">
-                    <CategoryBadge category={testCase.category} />
-                  </td>
-                  <td className="px-3 py-2">
-                    <SeverityBadge severity={testCase.severity} />
-                  </td>
-                  <td className="px-3 py-2">
-                    <PriorityBadge priority={testCase.priority} />
-                  </td>
-                  <td className="px-1">
-                    <Button
-                      variant="ghost"
-                      size="icon-sm"
-                      aria-label={`Duplicate ${testCase.title}`}
-                      onClick={(event) => {
-                        event.stopPropagation();
-                        onDuplicateOne(testCase);
-                      }}
-                    >
-                      <CopyIcon />
-                    </Button>
-                  </td>
-                </tr>
-              );
-            })}
-          </tbody>
+          <SuiteCaseRows
+            shown={shown}
+            shownIds={shownIds}
+            selected={selection.selected}
+            openCaseId={openCaseId}
+            canReorder={canReorder}
+            onRowClick={onRowClick}
+            onDuplicateOne={onDuplicateOne}
+            onReorder={onReorder}
+          />
         </table>
       </div>
 
@@ -322,3 +247,190 @@ export function SuiteCaseTable({
   );
 }
 
+
+// The body alone re-renders as the window scrolls; rows whose case and marks
+// are unchanged are not drawn again.
+function SuiteCaseRows({
+  shown,
+  shownIds,
+  selected,
+  openCaseId,
+  canReorder,
+  onRowClick,
+  onDuplicateOne,
+  onReorder,
+}: {
+  shown: TestCase[];
+  shownIds: string[];
+  selected: ReadonlySet<string>;
+  openCaseId: string | null;
+  canReorder: boolean;
+  onRowClick: (event: MouseEvent, shownIds: string[], testCase: TestCase) => void;
+  onDuplicateOne: (testCase: TestCase) => void;
+  onReorder: (draggedIndex: number, targetIndex: number) => void;
+}) {
+  const [dragIndex, setDragIndex] = useState<number | null>(null);
+  const [dropIndex, setDropIndex] = useState<number | null>(null);
+  const rows = useWindowRows({
+    count: shown.length,
+    estimateSize: () => ROW_HEIGHT,
+    getItemKey: (index) => `${shown[index].id}-${index}`,
+    columns: canReorder ? 7 : 6,
+    keep: dragIndex,
+  });
+  // Handlers stay the same across renders so the memoised rows can skip.
+  const latest = useRef({ shownIds, onRowClick, onDuplicateOne, onReorder, dragIndex, dropIndex });
+  latest.current = { shownIds, onRowClick, onDuplicateOne, onReorder, dragIndex, dropIndex };
+  const handlers = useMemo<RowHandlers>(
+    () => ({
+      click: (event, testCase) => latest.current.onRowClick(event, latest.current.shownIds, testCase),
+      duplicate: (testCase) => latest.current.onDuplicateOne(testCase),
+      dragStart: (index) => setDragIndex(index),
+      dragOver: (index) => {
+        if (latest.current.dragIndex === null) return false;
+        if (latest.current.dropIndex !== index) setDropIndex(index);
+        return true;
+      },
+      drop: (index) => {
+        const from = latest.current.dragIndex;
+        if (from !== null && from !== index) latest.current.onReorder(from, index);
+        setDragIndex(null);
+        setDropIndex(null);
+      },
+      dragEnd: () => {
+        setDragIndex(null);
+        setDropIndex(null);
+      },
+    }),
+    [],
+  );
+
+  return (
+    <tbody ref={rows.bodyRef}>
+      {shown.length === 0 && (
+        <tr>
+          <td colSpan={7} className="px-3 py-6 text-center text-muted-foreground">
+            No test cases match the current filters.
+          </td>
+        </tr>
+      )}
+      {rows.before}
+      {rows.indexes.map((index) => {
+        const testCase = shown[index];
+        return (
+          <SuiteCaseRow
+            key={`${testCase.id}-${index}`}
+            index={index}
+            testCase={testCase}
+            measure={rows.virtualizer.measureElement}
+            hidden={index === dragIndex && outsideRange(rows, index)}
+            selected={selected.has(testCase.id)}
+            open={openCaseId === testCase.id}
+            dragged={dragIndex === index}
+            dropTarget={dropIndex === index && dragIndex !== index}
+            canReorder={canReorder}
+            handlers={handlers}
+          />
+        );
+      })}
+      {rows.after}
+    </tbody>
+  );
+}
+
+interface RowHandlers {
+  click: (event: MouseEvent, testCase: TestCase) => void;
+  duplicate: (testCase: TestCase) => void;
+  dragStart: (index: number) => void;
+  // Whether a drag of ours is under way (the row then accepts the drop).
+  dragOver: (index: number) => boolean;
+  drop: (index: number) => void;
+  dragEnd: () => void;
+}
+
+const SuiteCaseRow = memo(function SuiteCaseRow({
+  index,
+  testCase,
+  measure,
+  hidden,
+  selected,
+  open,
+  dragged,
+  dropTarget,
+  canReorder,
+  handlers,
+}: {
+  index: number;
+  testCase: TestCase;
+  measure: (element: HTMLTableRowElement | null) => void;
+  hidden: boolean;
+  selected: boolean;
+  open: boolean;
+  dragged: boolean;
+  dropTarget: boolean;
+  canReorder: boolean;
+  handlers: RowHandlers;
+}) {
+  return (
+    <tr
+      ref={measure}
+      data-index={index}
+      hidden={hidden}
+      data-test-case-id={testCase.id}
+      data-selected={selected || undefined}
+      onClick={(event) => handlers.click(event, testCase)}
+      onDragOver={(event) => {
+        if (handlers.dragOver(index)) event.preventDefault();
+      }}
+      onDrop={(event) => {
+        event.preventDefault();
+        handlers.drop(index);
+      }}
+      className={cn(
+        "cursor-pointer border-t border-border hover:bg-muted/40",
+        selected && "bg-primary/10 hover:bg-primary/15",
+        !selected && open && "bg-muted",
+        dragged && "opacity-40",
+        dropTarget && "border-t-2 border-t-primary",
+      )}
+    >
+      {canReorder && (
+        <td className="px-1">
+          <span
+            role="button"
+            tabIndex={-1}
+            draggable
+            aria-label={`Reorder ${testCase.title}`}
+            data-slot="drag-handle"
+            className="flex cursor-grab items-center justify-center text-muted-foreground"
+            onClick={(event) => event.stopPropagation()}
+            onDragStart={(event) => {
+              event.dataTransfer?.setData("text/plain", testCase.id);
+              if (event.dataTransfer) event.dataTransfer.effectAllowed = "move";
+              handlers.dragStart(index);
+            }}
+            onDragEnd={handlers.dragEnd}
+          >
+            <GripVerticalIcon className="size-4" />
+          </span>
+        </td>
+      )}
+      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">{testCase.id}</td>
+      <td className="px-3 py-2">{testCase.title}</td>
+      <CaseBadgeCells testCase={testCase} />
+      <td className="px-1">
+        <Button
+          variant="ghost"
+          size="icon-sm"
+          aria-label={`Duplicate ${testCase.title}`}
+          onClick={(event) => {
+            event.stopPropagation();
+            handlers.duplicate(testCase);
+          }}
+        >
+          <CopyIcon />
+        </Button>
+      </td>
+    </tr>
+  );
+});

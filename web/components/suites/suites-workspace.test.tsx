@@ -372,4 +372,35 @@ describe("open suite", () => {
       ["TC-003", "Case TC-001"],
     ]);
   });
+
+  test("a suite of thousands of cases draws only the rows near the window, and keeps a dragged row drawn", async () => {
+    // happy-dom lays nothing out: each row measures as tall as the default window draws it.
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.tagName === "TR" ? 97 : 0;
+    });
+    await renderWith([named("s1", "Checkout", "2026-01-03T00:00:00.000Z", { testCases: makeCases(2000, 4) })]);
+    fireEvent.click(suiteRow("Checkout"));
+    await waitFor(() => expect(document.querySelector('tr[data-test-case-id="TC-0001"]')).toBeTruthy());
+    const drawn = () => document.querySelectorAll("tr[data-test-case-id]").length;
+    expect(drawn()).toBeGreaterThan(0);
+    expect(drawn()).toBeLessThan(100);
+    expect(screen.getByText(/^2000 of 2000 test cases/)).toBeTruthy();
+
+    fireEvent.dragStart(screen.getByRole("button", { name: "Reorder Case TC-0001" }));
+    await act(async () => {
+      window.scrollTo(0, 97 * 1500);
+      window.dispatchEvent(new Event("scroll"));
+    });
+    await waitFor(() => expect(document.querySelector('tr[data-test-case-id="TC-1500"]')).toBeTruthy());
+    const source = document.querySelector<HTMLElement>('tr[data-test-case-id="TC-0001"]');
+    expect(source?.hidden).toBe(true);
+    fireEvent.dragEnd(screen.getByRole("button", { name: "Reorder Case TC-0001", hidden: true }));
+    await waitFor(() => expect(document.querySelector('tr[data-test-case-id="TC-0001"]')).toBeNull());
+
+    const user = userEvent.setup();
+    await user.type(screen.getByRole("textbox", { name: "Search test cases" }), "TC-1999");
+    await waitFor(() => expect(drawn()).toBe(1));
+    expect(document.querySelector('tr[data-test-case-id="TC-1999"]')).toBeTruthy();
+    vi.restoreAllMocks();
+  });
 });

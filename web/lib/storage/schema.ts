@@ -11,6 +11,13 @@ export function schemaStatements(): string[] {
   return schema.tables.map((table) => `CREATE TABLE IF NOT EXISTS ${table.name} (\n  ${table.columns.join(",\n  ")}\n)`);
 }
 
+// Each list reads one user's rows newest (or oldest) first; with an index on
+// the user and the sort column SQLite reads them in order instead of sorting
+// whole records. Created after the migration, which may add the user column.
+export function indexStatements(): string[] {
+  return schema.indexes.map((index) => `CREATE INDEX IF NOT EXISTS ${index.name} ON ${index.table} (${index.columns.join(", ")})`);
+}
+
 // Tables of earlier versions that predate the user column.
 export const TABLES_GAINING_USER_COLUMN = ["test_suites", "activity_log"] as const;
 

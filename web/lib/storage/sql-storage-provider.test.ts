@@ -101,7 +101,28 @@ describe("opening the database", () => {
     host.db.run(insert, { $data: data });
     expect(await ids(host.provider())).toEqual(["old"]);
     expect(columns(table)).toContain("user_email");
+    expect(host.rows(`SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '${table}' AND sql IS NOT NULL`)).toHaveLength(1);
     expect(await ids(host.provider({ userKey: () => ALICE }))).toEqual([]);
+  });
+
+  test("every list reads its rows in index order instead of sorting them", async () => {
+    const provider = host.provider();
+    await Promise.all([
+      provider.listTestSuites(),
+      provider.listActivity(),
+      provider.listExecutionRuns(),
+      provider.listExecutionRuns("suite-1"),
+      provider.listEvidenceCases(),
+      provider.listEvidenceItems(),
+      provider.listKnowledgeArticles(),
+      provider.listKnowledgeCategories(),
+    ]);
+    const lists = host.statements.filter((s) => / ORDER BY /.test(s.query));
+    expect(lists).toHaveLength(8);
+    for (const { query, values } of lists) {
+      const plan = host.rows(`EXPLAIN QUERY PLAN ${query}`, values as never).map((row) => String(row.detail));
+      expect(plan.join("; "), query).not.toContain("TEMP B-TREE");
+    }
   });
 });
 
@@ -269,6 +290,17 @@ describe("records", () => {
     await expect(operation(provider)).rejects.toThrow(`A row of ${table} holds data that is not valid JSON`);
     expect(dump()).toEqual(before);
   });
+});
+
+test("suites and runs are read as JSON values in one select, with no second read", async () => {
+  const provider = host.provider();
+  await provider.saveTestSuite(makeSuite({ id: "s1" }));
+  await provider.saveExecutionRun(makeRun({ id: "r1", suiteId: "s1" }));
+  host.bridge.calls.length = 0;
+  expect((await provider.listTestSuites()).map((suite) => suite.id)).toEqual(["s1"]);
+  expect((await provider.listExecutionRuns("s1")).map((run) => run.id)).toEqual(["r1"]);
+  const selects = host.bridge.calls.filter((c) => c.cmd === "plugin:sql|select").map((c) => c.args.jsonColumns);
+  expect(selects).toEqual([["data"], ["data"]]);
 });
 
 describe("rows that do not hold a valid record", () => {

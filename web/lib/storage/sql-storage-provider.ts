@@ -18,10 +18,10 @@ import {
   type KnowledgeCategory,
 } from "@/lib/types/knowledge";
 import type { CredentialStore } from "./credential-store";
-import { SETTINGS_CONVERSION, TABLES_GAINING_USER_COLUMN, schemaStatements } from "./schema";
+import { SETTINGS_CONVERSION, TABLES_GAINING_USER_COLUMN, indexStatements, schemaStatements } from "./schema";
 import { fillSecrets, secretFields, secretsInRow, storeSecrets, type SecretRecord } from "./secrets";
-import type { SqlDatabase } from "./sql-bridge";
-import { completeStoredSuite, storedSettingsSchema, storedTestSuiteSchema } from "./stored-records";
+import type { SqlDatabase, SqlValue } from "./sql-bridge";
+import { completeStoredSuite, storedSettingsSchema, storedTestSuiteCheck, storedTestSuiteSchema } from "./stored-records";
 import { activityEntrySchema, buildActivityEntry, nowIso, type ActivityLog, type StorageProvider, type TrackerId } from "./types";
 
 export const ACTIVITY_RETENTION = 30;
@@ -45,7 +45,10 @@ const columnRow = z.object({ name: z.string() });
 // operation that reads it, naming the table, rather than handing the page
 // half a list or a record that breaks it later. The record is handed on as
 // stored: members this version does not know are kept for the next write.
-function parseData<T>(table: string, schema: z.ZodType<T>, text: string): T {
+// What a row's record is checked with.
+type RecordCheck<T> = Pick<z.ZodType<T>, "safeParse">;
+
+function parseData<T>(table: string, schema: RecordCheck<T>, text: string): T {
   let value: unknown;
   try {
     value = JSON.parse(text);
@@ -57,8 +60,27 @@ function parseData<T>(table: string, schema: z.ZodType<T>, text: string): T {
   return value as T;
 }
 
-function parseRows<T>(table: string, schema: z.ZodType<T>, rows: DataRow[]): T[] {
+function parseRows<T>(table: string, schema: RecordCheck<T>, rows: DataRow[]): T[] {
   return rows.map((row) => parseData(table, schema, row.data));
+}
+
+const jsonDataRow = z.object({ data: z.unknown() });
+
+// Large lists read their records as values the host puts in one reply, which
+// the page parses once. A record that is no valid JSON fails that read; the
+// plain read then names the row's fault as every list does.
+async function selectRecords<T>(db: SqlDatabase, table: string, schema: RecordCheck<T>, query: string, values: SqlValue[]): Promise<T[]> {
+  let records: unknown[];
+  try {
+    records = (await db.select(query, values, jsonDataRow, { json: ["data"] })).map((row) => row.data);
+  } catch {
+    return parseRows(table, schema, await db.select(query, values, dataRow));
+  }
+  return records.map((value) => {
+    const checked = schema.safeParse(value);
+    if (!checked.success) throw new Error(`A row of ${table} does not hold a valid record: ${schemaIssueText(checked.error)}`);
+    return value as T;
+  });
 }
 
 async function createAndMigrate(db: SqlDatabase): Promise<void> {
@@ -74,6 +96,7 @@ async function createAndMigrate(db: SqlDatabase): Promise<void> {
       await db.execute(`ALTER TABLE ${table} ADD COLUMN user_email TEXT NOT NULL DEFAULT 'local-guest'`);
     }
   }
+  for (const statement of indexStatements()) await db.execute(statement);
 }
 
 const EMPTY_TRACKER_SETTINGS = {
@@ -229,8 +252,8 @@ export class SqlStorageProvider implements StorageProvider {
 
   async listTestSuites(): Promise<TestSuite[]> {
     const [db, user] = await this.session();
-    const rows = await db.select("SELECT data FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC", [user], dataRow);
-    return parseRows("test_suites", storedTestSuiteSchema, rows) as TestSuite[];
+    const query = "SELECT data FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC";
+    return (await selectRecords(db, "test_suites", storedTestSuiteCheck, query, [user])) as TestSuite[];
   }
 
   // Ids are global keys: a save whose id belongs to another user's row
@@ -304,15 +327,15 @@ export class SqlStorageProvider implements StorageProvider {
 
   async listExecutionRuns(suiteId?: string): Promise<ExecutionRun[]> {
     const [db, user] = await this.session();
-    const rows =
-      suiteId === undefined
-        ? await db.select("SELECT data FROM execution_runs WHERE user_email = $1 ORDER BY updated_at DESC", [user], dataRow)
-        : await db.select(
-            "SELECT data FROM execution_runs WHERE user_email = $1 AND suite_id = $2 ORDER BY updated_at DESC",
-            [user, suiteId],
-            dataRow,
-          );
-    return parseRows("execution_runs", executionRunSchema, rows);
+    return suiteId === undefined
+      ? selectRecords(db, "execution_runs", executionRunSchema, "SELECT data FROM execution_runs WHERE user_email = $1 ORDER BY updated_at DESC", [user])
+      : selectRecords(
+          db,
+          "execution_runs",
+          executionRunSchema,
+          "SELECT data FROM execution_runs WHERE user_email = $1 AND suite_id = $2 ORDER BY updated_at DESC",
+          [user, suiteId],
+        );
   }
 
   async saveExecutionRun(run: ExecutionRun): Promise<void> {

@@ -35,10 +35,21 @@ export const storedTestSuiteSchema = testSuiteSchema.extend({
   testCases: z.array(storedTestCaseSchema),
 });
 
+// A list of a thousand suites is checked once, not again when completed: the
+// provider's check of each freshly read record is kept for it.
+const checkedSuites = new WeakMap<object, ReturnType<typeof storedTestSuiteSchema.safeParse>>();
+export const storedTestSuiteCheck = {
+  safeParse(value: unknown) {
+    const checked = storedTestSuiteSchema.safeParse(value);
+    if (checked.success && typeof value === "object" && value !== null) checkedSuites.set(value, checked);
+    return checked;
+  },
+};
+
 // The suite with its cases completed. Providers refuse rows that do not pass
 // the check; anything else is handed on as it is.
 export function completeStoredSuite(suite: TestSuite): TestSuite {
-  const checked = storedTestSuiteSchema.safeParse(suite);
+  const checked = checkedSuites.get(suite) ?? storedTestSuiteSchema.safeParse(suite);
   return checked.success ? { ...suite, testCases: withUniqueIds(checked.data.testCases) } : suite;
 }
 

@@ -85,7 +85,24 @@ export async function startSqliteHost(existing?: Uint8Array): Promise<SqliteHost
       const query = String(args.query);
       const values = (args.values as unknown[]) ?? [];
       statements.push({ query, values });
-      return run(db, query, values);
+      const rows = run(db, query, values);
+      const json = (args.jsonColumns as string[] | undefined) ?? [];
+      for (const row of rows)
+        for (const column of json) {
+          const text = row[column];
+          if (typeof text !== "string") continue;
+          // As the host: one object or array, or the select fails.
+          let value: unknown;
+          try {
+            value = JSON.parse(text);
+          } catch {
+            value = undefined;
+          }
+          if (typeof value !== "object" || value === null)
+            throw new Error(`Couldn't read column ${column} as JSON: it does not hold one JSON object or array`);
+          row[column] = value;
+        }
+      return rows;
     },
     credential_read: (args) => credentials.get(String(args.entry)) ?? null,
     credential_write: (args) => {

@@ -259,6 +259,41 @@ TEST_F(SqlPlugin, ResultValuesOfEveryKindAreValidJsonInColumnOrder) {
   }
 }
 
+TEST_F(SqlPlugin, JsonColumnsGoInAsTheValuesTheyHold) {
+  load();
+  const auto json_select = [&](std::string_view query) {
+    return call(
+        "select",
+        {{"db", k_db}, {"query", query}, {"values", json::array()}, {"jsonColumns", {"data"}}});
+  };
+  struct Case {
+    const char* query;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {R"(SELECT ' {"a":[1,"]}"]} ' AS data, '{"b":2}' AS other)",
+       R"([{"data": {"a":[1,"]}"]} ,"other":"{\"b\":2}"}])"},
+      {"SELECT '[]' AS data UNION ALL SELECT NULL UNION ALL SELECT 3",
+       R"([{"data":[]},{"data":null},{"data":3}])"},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = json_select(c.query);
+    EXPECT_EQ(outcome.kind, ReplyOutcome::Kind::Value) << c.query;
+    EXPECT_EQ(outcome.payload, c.reply) << c.query;
+  }
+  // A value that would close its row and add rows of its own, or is no
+  // object or array, fails the select instead.
+  for (const char* data : {R"({"a":1}},{"forged":true})", R"({"a":1)", "12", R"("text")", ""}) {
+    const auto outcome = json_select("SELECT '" + std::string(data) + "' AS data");
+    EXPECT_EQ(outcome.kind, ReplyOutcome::Kind::Failure) << data;
+    EXPECT_EQ(outcome.payload,
+              "Couldn't read column data as JSON: it does not hold one JSON object or array")
+        << data;
+  }
+  EXPECT_EQ(failure("select", {{"db", k_db}, {"query", "SELECT 1"}, {"jsonColumns", "data"}}),
+            failure("select", {{"db", k_db}, {"query", "SELECT 1"}, {"jsonColumns", {1}}}));
+}
+
 TEST_F(SqlPlugin, PlaceholdersBindByTheirNumber) {
   load();
   EXPECT_EQ(select("SELECT $2 AS b, $1 AS a, $1 AS again", {"one", "two"}),
@@ -300,6 +335,8 @@ TEST_F(SqlPlugin, PlaceholdersBindByTheirNumber) {
 struct PagesSchema {
   std::string text;
   json tables = json::array();
+  // CREATE INDEX statements, run after the migrations.
+  std::vector<std::string> indexes;
 };
 
 const PagesSchema& pages_schema() {
@@ -319,6 +356,13 @@ const PagesSchema& pages_schema() {
       }
       out.text += "\n);\n";
       out.tables.push_back({{"name", name}});
+    }
+    for (const auto& index : file.at("indexes")) {
+      std::string columns;
+      for (const auto& column : index.at("columns"))
+        columns += (columns.empty() ? "" : ", ") + column.get<std::string>();
+      out.indexes.push_back("CREATE INDEX IF NOT EXISTS " + index.at("name").get<std::string>() +
+                            " ON " + index.at("table").get<std::string>() + " (" + columns + ")");
     }
     return out;
   }();
@@ -570,12 +614,14 @@ json values_for(std::string_view query) {
 
 TEST_F(SqlPlugin, RunsEveryStatementOfTheStorageLayer) {
   const fs::path storage = TEVARION_WEB_STORAGE_DIR;
-  // The tables are created from the schema file, as the pages build them;
-  // schema.ts holds the template of that and the migrations.
+  // The tables and indexes are created from the schema file, as the pages
+  // build them; schema.ts holds the templates of that and the migrations.
   const auto schema = [&] {
     auto texts = sql_texts(storage / "schema.ts");
-    std::erase_if(
-        texts, [](const std::string& text) { return text.find("${table.") != std::string::npos; });
+    std::erase_if(texts, [](const std::string& text) {
+      return text.find("${table.") != std::string::npos ||
+             text.find("${index.") != std::string::npos;
+    });
     texts.insert(texts.begin(), pages_schema().text);
     return texts;
   }();
@@ -588,7 +634,7 @@ TEST_F(SqlPlugin, RunsEveryStatementOfTheStorageLayer) {
           "INSERT INTO settings VALUES (1, '{}');"
           "CREATE TABLE test_suites (id TEXT PRIMARY KEY, feature_name TEXT NOT NULL, "
           "module TEXT, created_at TEXT NOT NULL, data TEXT NOT NULL)");
-  for (const auto* texts : {&schema, &provider}) {
+  for (const auto* texts : {&schema, &provider, &pages_schema().indexes}) {
     for (const auto& query : *texts) {
       EXPECT_EQ(query.find("${"), std::string::npos)
           << "a value this test does not fill in: " << query;

@@ -1,0 +1,73 @@
+"use client";
+
+import { useWindowVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+
+// Rows drawn past each edge of the window, so a quick scroll shows no gap.
+const OVERSCAN = 10;
+
+export interface WindowRows {
+  bodyRef: React.RefObject<HTMLTableSectionElement | null>;
+  virtualizer: Virtualizer<Window, Element>;
+  // The indexes to draw, in order.
+  indexes: number[];
+  // Spacer rows standing for the rows above and below the drawn ones.
+  before: ReactNode;
+  after: ReactNode;
+}
+
+// A long table body scrolled with the page draws only the rows near the
+// window; each drawn row passes `data-index` and `ref={virtualizer.measureElement}`.
+// `keep` stays drawn (hidden when out of view): a drag's source row must
+// outlive the scroll, or its dragend never arrives.
+export function useWindowRows({
+  count,
+  estimateSize,
+  getItemKey,
+  columns,
+  keep = null,
+}: {
+  count: number;
+  estimateSize: (index: number) => number;
+  getItemKey: (index: number) => string;
+  columns: number;
+  keep?: number | null;
+}): WindowRows {
+  const bodyRef = useRef<HTMLTableSectionElement>(null);
+  const [scrollMargin, setScrollMargin] = useState(0);
+  // What stands above the table (toolbars, chips, cards, a tab shown) moves
+  // it, and any such change resizes the page.
+  useLayoutEffect(() => {
+    const body = bodyRef.current;
+    if (!body) return;
+    const measure = () => setScrollMargin(Math.round(body.getBoundingClientRect().top + window.scrollY));
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(document.body);
+    return () => observer.disconnect();
+  }, []);
+  const virtualizer = useWindowVirtualizer({ count, estimateSize, getItemKey, overscan: OVERSCAN, scrollMargin });
+  const items = virtualizer.getVirtualItems();
+  const indexes = items.map((item) => item.index);
+  if (keep !== null && keep < count && !indexes.includes(keep)) indexes.push(keep);
+  indexes.sort((a, b) => a - b);
+
+  const first = items[0];
+  const last = items[items.length - 1];
+  const top = first ? first.start - scrollMargin : 0;
+  const bottom = last ? virtualizer.getTotalSize() - (last.end - scrollMargin) : 0;
+  const spacer = (height: number, slot: string) =>
+    height > 0 ? (
+      <tr aria-hidden="true" data-slot={slot}>
+        <td colSpan={columns} style={{ height, padding: 0, border: 0 }} />
+      </tr>
+    ) : null;
+  return { bodyRef, virtualizer, indexes, before: spacer(top, "rows-before"), after: spacer(bottom, "rows-after") };
+}
+
+// Whether a kept row lies outside the drawn range (and so is drawn hidden).
+export function outsideRange(rows: WindowRows, index: number): boolean {
+  const items = rows.virtualizer.getVirtualItems();
+  return items.length === 0 || index < items[0].index || index > items[items.length - 1].index;
+}
