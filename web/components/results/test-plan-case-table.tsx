@@ -193,17 +193,17 @@ export function TestPlanCaseTable({
 
       <div className="overflow-x-auto rounded-md border border-border">
         <table className="w-full text-sm">
-          <thead className="bg-muted/50 text-left text-xs text-muted-foreground">
+          <thead className="bg-muted text-left text-xs text-muted-foreground">
             <tr>
               <th className="w-8 px-2 py-2">
                 <span className="sr-only">Details</span>
               </th>
               <SortHeading label="ID" column="id" sort={sort} onSort={setSort} />
-              <th className="px-3 py-2 font-medium">Title</th>
+              <th className="min-w-56 px-3 py-2 font-medium">Title</th>
               <SortHeading label="Category" column="category" sort={sort} onSort={setSort} />
               <SortHeading label="Severity" column="severity" sort={sort} onSort={setSort} />
               <SortHeading label="Priority" column="priority" sort={sort} onSort={setSort} />
-              <th className="w-12 px-3 py-2 font-medium">Actions</th>
+              <th className="sticky right-0 w-12 bg-muted px-3 py-2 font-medium">Actions</th>
             </tr>
           </thead>
           <TestPlanRows
@@ -412,7 +412,7 @@ const CaseRow = memo(function CaseRow({
         <Highlight text={testCase.title} query={query} />
       </td>
       <CaseBadgeCells testCase={testCase} />
-      <td className="px-3 py-2" onClick={(event) => event.stopPropagation()}>
+      <td className="sticky right-0 bg-card px-3 py-2" onClick={(event) => event.stopPropagation()}>
         <DropdownMenu>
           <DropdownMenuTrigger render={<Button variant="ghost" size="icon-sm" aria-label="Row actions" />}>
             <MoreHorizontalIcon />

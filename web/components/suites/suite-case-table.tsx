@@ -204,15 +204,15 @@ export function SuiteCaseTable({
 
       <div className="overflow-x-auto rounded-md border border-border">
         <table className="w-full text-sm">
-          <thead className="bg-muted/50 text-left text-xs text-muted-foreground">
+          <thead className="bg-muted text-left text-xs text-muted-foreground">
             <tr>
               {canReorder && <th className="w-8" aria-label="Reorder" />}
               <th className="px-3 py-2 font-medium">ID</th>
-              <th className="px-3 py-2 font-medium">Title</th>
+              <th className="min-w-56 px-3 py-2 font-medium">Title</th>
               <th className="px-3 py-2 font-medium">Category</th>
               <th className="px-3 py-2 font-medium">Severity</th>
               <th className="px-3 py-2 font-medium">Priority</th>
-              <th className="w-10" aria-label="Duplicate" />
+              <th className="sticky right-0 w-10 bg-muted" aria-label="Duplicate" />
             </tr>
           </thead>
           <SuiteCaseRows
@@ -418,7 +418,7 @@ const SuiteCaseRow = memo(function SuiteCaseRow({
       <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">{testCase.id}</td>
       <td className="px-3 py-2">{testCase.title}</td>
       <CaseBadgeCells testCase={testCase} />
-      <td className="px-1">
+      <td className="sticky right-0 bg-background px-1">
         <Button
           variant="ghost"
           size="icon-sm"
