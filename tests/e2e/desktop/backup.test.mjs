@@ -1,11 +1,10 @@
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, saveThroughDialog, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const KEY = "sk-ant-e2e-never-in-a-backup";
@@ -54,30 +53,6 @@ const toasts = (app) => app.driver.executeScript(() => Array.from(document.query
 
 async function waitForToast(app, text) {
   await waitFor(async () => (await toasts(app)).some((shown) => shown.includes(text)), { timeout: 20_000, what: `the toast "${text}"` });
-}
-
-function appWindows(pid) {
-  const found = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", "."], { encoding: "utf8" });
-  return found.stdout
-    .split("\n")
-    .filter(Boolean)
-    .map((id) => ({ id, title: execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).trim() }));
-}
-
-const key = (...keys) => execFileSync("xdotool", ["key", "--clearmodifiers", ...keys]);
-
-// Answers the real save dialog with `target`.
-async function saveThroughDialog(app, target) {
-  const dialog = await waitFor(() => appWindows(app.pid).find((window) => window.title === "Save File"), { what: "the save dialog" });
-  execFileSync("xdotool", ["windowactivate", "--sync", dialog.id]);
-  key("ctrl+a");
-  execFileSync("xdotool", ["type", "--delay", "5", target]);
-  key("Return");
-  const closed = await waitFor(() => !appWindows(app.pid).some((window) => window.title === "Save File"), {
-    timeout: 3_000,
-    what: "the save dialog to close",
-  }).catch(() => false);
-  if (!closed) key("Return");
 }
 
 describe("backup, wipe and restore on the desktop", () => {

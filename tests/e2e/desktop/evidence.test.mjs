@@ -6,7 +6,7 @@ import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, invoke, launchApp, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, invoke, launchApp, saveThroughDialog, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const HOSTILE_NOTES = readFileSync(new URL("../../../web/lib/evidence/fixtures/hostile-notes.html", import.meta.url), "utf8");
@@ -161,31 +161,6 @@ function decodeThumbnail(app, dataUrl) {
 }
 
 const near = ([r, g, b], [er, eg, eb]) => Math.abs(r - er) < 40 && Math.abs(g - eg) < 40 && Math.abs(b - eb) < 40;
-
-function appWindows(pid) {
-  const found = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", "."], { encoding: "utf8" });
-  return found.stdout
-    .split("\n")
-    .filter(Boolean)
-    .map((id) => ({ id, title: execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).trim() }));
-}
-
-const key = (...keys) => execFileSync("xdotool", ["key", "--clearmodifiers", ...keys]);
-
-// Answers the real save dialog with `target`.
-async function saveThroughDialog(app, target) {
-  const dialog = await waitFor(() => appWindows(app.pid).find((window) => window.title === "Save File"), { what: "the save dialog" });
-  execFileSync("xdotool", ["windowactivate", "--sync", dialog.id]);
-  key("ctrl+a");
-  execFileSync("xdotool", ["type", "--delay", "5", target]);
-  key("Return");
-  // The location entry's completion popup can take the first Return.
-  const closed = await waitFor(() => !appWindows(app.pid).some((window) => window.title === "Save File"), {
-    timeout: 3_000,
-    what: "the save dialog to close",
-  }).catch(() => false);
-  if (!closed) key("Return");
-}
 
 describe("the Evidence Vault on the desktop", () => {
   const home = freshHome();

@@ -1,12 +1,12 @@
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, invoke, launchApp, waitFor } from "./harness.mjs";
+import { APP_ORIGIN, appWindows, freshHome, invoke, launchApp, pressKeys, waitFor } from "./harness.mjs";
 
 // Files, dialogs and external links as the pages use them. The save dialog
 // answers through TEVARION_TEST_SAVE_PATH and the opener writes what it would
@@ -121,25 +121,12 @@ describe("files, dialogs and links", () => {
   });
 });
 
-// The app's visible windows: [{ id, title }].
-function appWindows(pid) {
-  const found = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", "."], {
-    encoding: "utf8",
-  });
-  return found.stdout
-    .split("\n")
-    .filter(Boolean)
-    .map((id) => ({ id, title: execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).trim() }));
-}
-
 // Waits for the window, gives it the keyboard and types into it.
 async function focusWindow(pid, matches, what) {
   const window = await waitFor(() => appWindows(pid).find(matches), { what });
   execFileSync("xdotool", ["windowactivate", "--sync", window.id]);
   return window;
 }
-
-const key = (...keys) => execFileSync("xdotool", ["key", "--clearmodifiers", ...keys]);
 
 describe("the real save dialog", () => {
   let app;
@@ -176,26 +163,26 @@ describe("the real save dialog", () => {
     await focusWindow(app.pid, saveDialog, "the save dialog");
     // The page keeps running while the dialog is open.
     assert.equal(await app.driver.executeScript(() => 1 + 1), 2);
-    key("Escape");
+    pressKeys("Escape");
     assert.deepEqual(await saved(), { path: null });
 
     const target = join(app.home.root, "existing.pdf");
     writeFileSync(target, "old");
     await startSave();
     await focusWindow(app.pid, saveDialog, "the save dialog");
-    key("ctrl+a");
+    pressKeys("ctrl+a");
     execFileSync("xdotool", ["type", "--delay", "5", target]);
     const known = new Set(appWindows(app.pid).map((window) => window.id));
     const confirmation = (window) => !known.has(window.id);
-    key("Return");
+    pressKeys("Return");
     // The location entry's completion popup can take the first Return.
     const appeared = await waitFor(() => appWindows(app.pid).some(confirmation), {
       timeout: 3_000,
       what: "the replace confirmation",
     }).catch(() => false);
-    if (!appeared) key("Return");
+    if (!appeared) pressKeys("Return");
     await focusWindow(app.pid, confirmation, "the replace confirmation");
-    key("alt+r");
+    pressKeys("alt+r");
     assert.deepEqual(await saved(), { path: target });
 
     const written = await invoke(app.driver, "plugin:fs|write_text_file", { path: target, data: "%PDF-1.7" });

@@ -262,7 +262,7 @@ export async function waitForText(driver, text, { timeout = 10_000 } = {}) {
 }
 
 function xdotool(...args) {
-  return execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+  return execFileSync("xdotool", args.map(String), { encoding: "utf8" }).trim();
 }
 
 function xprop(id, property) {
@@ -409,4 +409,72 @@ export async function clickXpath(driver, xpath, what) {
     },
     { what: `a click on ${what}` },
   );
+}
+
+// The app's visible windows: [{ id, title }].
+export function appWindows(pid) {
+  const found = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", "."], { encoding: "utf8" });
+  return found.stdout
+    .split("\n")
+    .filter(Boolean)
+    .map((id) => ({ id, title: execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).trim() }));
+}
+
+// Presses keys in the focused window, as the user's keyboard would.
+export const pressKeys = (...keys) => execFileSync("xdotool", ["key", "--clearmodifiers", ...keys]);
+
+// Answers the real save dialog with `target`.
+export async function saveThroughDialog(app, target) {
+  const dialog = await waitFor(() => appWindows(app.pid).find((window) => window.title === "Save File"), { what: "the save dialog" });
+  execFileSync("xdotool", ["windowactivate", "--sync", dialog.id]);
+  pressKeys("ctrl+a");
+  execFileSync("xdotool", ["type", "--delay", "5", target]);
+  pressKeys("Return");
+  // The location entry's completion popup can take the first Return.
+  const closed = await waitFor(() => !appWindows(app.pid).some((window) => window.title === "Save File"), {
+    timeout: 3_000,
+    what: "the save dialog to close",
+  }).catch(() => false);
+  if (!closed) pressKeys("Return");
+}
+
+// A point inside the element, in screen coordinates (fx, fy: 0 to 1 across
+// it). `view` is the window's geometry; the view fills the undecorated window.
+export async function screenPoint(driver, view, css, fx = 0.5, fy = 0.5) {
+  const box = await waitFor(
+    () =>
+      driver.executeScript((selector) => {
+        const element = document.querySelector(selector);
+        if (!element) return null;
+        element.scrollIntoView({ block: "nearest" });
+        const { left, top, width, height } = element.getBoundingClientRect();
+        return { left, top, width, height };
+      }, css),
+    { what: `the element ${css}` },
+  );
+  return [Math.round(view.x + box.left + box.width * fx), Math.round(view.y + box.top + box.height * fy)];
+}
+
+// A real mouse click on the element.
+export async function mouseClick(driver, view, css, { button = 1, fx = 0.5, fy = 0.5 } = {}) {
+  const [x, y] = await screenPoint(driver, view, css, fx, fy);
+  xdotool("mousemove", x, y);
+  await delay(50);
+  xdotool("click", button);
+}
+
+// A real drag: press, move in steps as a hand would, hover, let go.
+export async function mouseDrag(driver, view, fromCss, toCss, { fromFx = 0.5, fy = 0.5 } = {}) {
+  const [x0, y0] = await screenPoint(driver, view, fromCss, fromFx, 0.5);
+  const [x1, y1] = await screenPoint(driver, view, toCss, 0.5, fy);
+  xdotool("mousemove", x0, y0);
+  await delay(50);
+  xdotool("mousedown", 1);
+  for (let step = 1; step <= 12; step++) {
+    xdotool("mousemove", Math.round(x0 + ((x1 - x0) * step) / 12), Math.round(y0 + ((y1 - y0) * step) / 12));
+    await delay(40);
+  }
+  await delay(250);
+  xdotool("mouseup", 1);
+  await delay(250);
 }

@@ -8,7 +8,7 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, useLocalOllama, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, mouseClick, mouseDrag, pageScreenshot, screenshotDir, useLocalOllama, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const STORAGE_KEY = "tevarion:kanban-board";
@@ -50,43 +50,8 @@ describe("the Kanban board on the desktop", () => {
   const storedCards = () => app.driver.executeScript((key) => JSON.parse(localStorage.getItem(key) ?? "[]"), STORAGE_KEY);
   const cardCss = (id) => `[data-card-id="${id}"]`;
 
-  async function point(css, fx = 0.5, fy = 0.5) {
-    const box = await waitFor(
-      () =>
-        app.driver.executeScript((selector) => {
-          const element = document.querySelector(selector);
-          if (!element) return null;
-          element.scrollIntoView({ block: "nearest" });
-          const { left, top, width, height } = element.getBoundingClientRect();
-          return { left, top, width, height };
-        }, css),
-      { what: `the element ${css}` },
-    );
-    return [Math.round(view.x + box.left + box.width * fx), Math.round(view.y + box.top + box.height * fy)];
-  }
-
-  async function click(css) {
-    const [x, y] = await point(css);
-    xdotool("mousemove", x, y);
-    await delay(50);
-    xdotool("click", 1);
-  }
-
-  // Press, move in steps as a hand would, hover, let go.
-  async function drag(fromCss, toCss, fy) {
-    const [x0, y0] = await point(fromCss, 0.3, 0.5);
-    const [x1, y1] = await point(toCss, 0.5, fy);
-    xdotool("mousemove", x0, y0);
-    await delay(50);
-    xdotool("mousedown", 1);
-    for (let step = 1; step <= 12; step++) {
-      xdotool("mousemove", Math.round(x0 + ((x1 - x0) * step) / 12), Math.round(y0 + ((y1 - y0) * step) / 12));
-      await delay(40);
-    }
-    await delay(250);
-    xdotool("mouseup", 1);
-    await delay(250);
-  }
+  const click = (css) => mouseClick(app.driver, view, css);
+  const drag = (fromCss, toCss, fy) => mouseDrag(app.driver, view, fromCss, toCss, { fromFx: 0.3, fy });
 
   async function button(text, scope = "") {
     return waitFor(

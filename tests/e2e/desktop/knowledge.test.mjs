@@ -5,7 +5,7 @@ import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, waitFor, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, mouseClick, mouseDrag, waitFor, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 
@@ -34,45 +34,8 @@ describe("the Knowledge Hub on the desktop", () => {
   let app;
   let view;
 
-  // The element's box in the page, as screen coordinates of a point inside it
-  // (fx, fy: 0 to 1 across it). The view fills the undecorated window.
-  async function point(css, fx = 0.5, fy = 0.5) {
-    const box = await waitFor(
-      () =>
-        app.driver.executeScript((selector) => {
-          const element = document.querySelector(selector);
-          if (!element) return null;
-          element.scrollIntoView({ block: "nearest" });
-          const { left, top, width, height } = element.getBoundingClientRect();
-          return { left, top, width, height };
-        }, css),
-      { what: `the element ${css}` },
-    );
-    return [Math.round(view.x + box.left + box.width * fx), Math.round(view.y + box.top + box.height * fy)];
-  }
-
-  async function click(css, { button = 1, fx = 0.5, fy = 0.5 } = {}) {
-    const [x, y] = await point(css, fx, fy);
-    xdotool("mousemove", x, y);
-    await delay(50);
-    xdotool("click", button);
-  }
-
-  // Press, move in steps as a hand would, hover, let go.
-  async function drag(fromCss, toCss, fy) {
-    const [x0, y0] = await point(fromCss);
-    const [x1, y1] = await point(toCss, 0.5, fy);
-    xdotool("mousemove", x0, y0);
-    await delay(50);
-    xdotool("mousedown", 1);
-    for (let step = 1; step <= 12; step++) {
-      xdotool("mousemove", Math.round(x0 + ((x1 - x0) * step) / 12), Math.round(y0 + ((y1 - y0) * step) / 12));
-      await delay(40);
-    }
-    await delay(250);
-    xdotool("mouseup", 1);
-    await delay(250);
-  }
+  const click = (css, options) => mouseClick(app.driver, view, css, options);
+  const drag = (fromCss, toCss, fy) => mouseDrag(app.driver, view, fromCss, toCss, { fy });
 
   async function menuItem(text) {
     const xpath = `//*[@role='menuitem'][normalize-space(.)='${text}']`;
@@ -100,8 +63,17 @@ describe("the Knowledge Hub on the desktop", () => {
     return app.driver.executeScript(() => Array.from(document.querySelectorAll("[data-category-id]"), (block) => block.dataset.categoryId));
   }
 
+  // A closing dialog's overlay still takes the pointer (and a right-click on
+  // it opens the web view's own menu).
+  async function dialogClosed() {
+    await waitFor(async () => (await app.driver.findElements(By.css("[role='dialog'], [data-slot='dialog-overlay']"))).length === 0, {
+      what: "the dialog to close",
+    });
+  }
+
   // A blank article from a category's menu, renamed from its row's menu.
   async function createArticle(categoryId, title) {
+    await dialogClosed();
     await click(headerCss(categoryId), { button: 3 });
     await menuItem("Create Article");
     const blank = await waitFor(async () => (await app.driver.findElements(By.xpath("//button[normalize-space(.)='Blank Article']")))[0]);
@@ -119,10 +91,7 @@ describe("the Knowledge Hub on the desktop", () => {
   }
 
   async function renameArticle(categoryId, id, title) {
-    // A closing dialog's overlay still takes the pointer.
-    await waitFor(async () => (await app.driver.findElements(By.css("[role='dialog'], [data-slot='dialog-overlay']"))).length === 0, {
-      what: "the dialog to close",
-    });
+    await dialogClosed();
     await click(rowCss(categoryId, id), { button: 3 });
     await menuItem("Rename");
     await waitFor(() => app.driver.executeScript(() => document.activeElement?.getAttribute("aria-label") === "Article title"), {
