@@ -3,6 +3,7 @@ import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { settle } from "@/lib/testing/settle";
 import { results } from "@/lib/executions/test-fixtures";
 import type { TestSuite } from "@/lib/generation/types";
 import { KANBAN_STORAGE_KEY } from "@/lib/kanban/cards";
@@ -39,10 +40,6 @@ afterEach(() => {
   host.remove();
   vi.clearAllMocks();
 });
-
-async function settle() {
-  for (let i = 0; i < 20; i++) await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
-}
 
 async function renderDashboard({ suites = [], runs = [], activity = [] }: { suites?: TestSuite[]; runs?: ExecutionRun[]; activity?: string[] }) {
   for (const suite of [...suites].reverse()) await mocks.provider.saveTestSuite(suite);

@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
 import { Blob as NodeBlob, File as NodeFile } from "node:buffer";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { settle } from "@/lib/testing/settle";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { attachDiskFolder, type DiskFolder } from "@/lib/evidence/testing";
 import type { StorageProvider } from "@/lib/storage";
@@ -33,10 +34,6 @@ afterEach(() => {
   disk.remove();
   vi.clearAllMocks();
 });
-
-async function settle() {
-  for (let i = 0; i < 20; i++) await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
-}
 
 const live = makeEvidenceCase({ id: "live", name: "Login bug" });
 const binned = makeEvidenceCase({ id: "binned", name: "Old", deletedAt: "2026-01-02T00:00:00.000Z" });

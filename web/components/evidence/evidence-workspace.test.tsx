@@ -5,6 +5,7 @@ import { join } from "node:path";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { settle } from "@/lib/testing/settle";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { attachDiskFolder, type DiskFolder } from "@/lib/evidence/testing";
 import type { StorageProvider } from "@/lib/storage";
@@ -40,10 +41,6 @@ afterEach(() => {
   disk.remove();
   vi.clearAllMocks();
 });
-
-async function settle() {
-  for (let i = 0; i < 20; i++) await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
-}
 
 async function renderWith({ cases = [] as EvidenceCase[], items = [] as EvidenceItem[], files = {} as Record<string, string> } = {}) {
   for (const evidenceCase of cases) await mocks.provider.saveEvidenceCase(evidenceCase);

@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
-import { act, render, screen, within } from "@testing-library/react";
+import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { settle } from "@/lib/testing/settle";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { entry, results } from "@/lib/executions/test-fixtures";
 import type { StorageProvider } from "@/lib/storage";
@@ -29,10 +30,6 @@ afterEach(() => {
   host.remove();
   vi.clearAllMocks();
 });
-
-async function settle() {
-  for (let i = 0; i < 20; i++) await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
-}
 
 const withRef = (suite: TestSuite, requirementRef: string): TestSuite => ({ ...suite, input: { ...suite.input, requirementRef } });
 const checkout = withRef(makeSuite({ id: "s1", featureName: "Checkout", testCases: makeCases(4) }), "REQ-7");

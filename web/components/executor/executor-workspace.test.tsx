@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { settle } from "@/lib/testing/settle";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import { FAVORITE_SUITES_KEY, RECENT_SUITES_KEY } from "@/lib/executions/suite-picks";
 import { results } from "@/lib/executions/test-fixtures";
@@ -36,10 +37,6 @@ afterEach(() => {
   host.remove();
   vi.clearAllMocks();
 });
-
-async function settle() {
-  for (let i = 0; i < 20; i++) await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
-}
 
 const DAY = 86_400_000;
 const ago = (ms: number) => new Date(Date.now() - ms).toISOString();

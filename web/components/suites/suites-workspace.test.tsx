@@ -2,6 +2,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { settle } from "@/lib/testing/settle";
 import { TooltipProvider } from "@/components/ui/tooltip";
 import type { TestSuite } from "@/lib/generation/types";
 import { DEFAULT_SETTINGS } from "@/lib/settings/settings";
@@ -33,10 +34,6 @@ afterEach(() => {
   host.remove();
   vi.clearAllMocks();
 });
-
-async function settle() {
-  for (let i = 0; i < 20; i++) await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
-}
 
 async function renderWith(suites: TestSuite[]) {
   for (const suite of [...suites].reverse()) await mocks.provider.saveTestSuite(suite);
