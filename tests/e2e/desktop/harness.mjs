@@ -478,3 +478,23 @@ export async function mouseDrag(driver, view, fromCss, toCss, { fromFx = 0.5, fy
   xdotool("mouseup", 1);
   await delay(250);
 }
+
+// A fresh app on the Toolbox whose save dialog answers with the returned
+// `savePath` (a hook of test builds).
+export async function launchToolbox() {
+  const home = freshHome();
+  mkdirSync(join(home.root, "chosen"), { recursive: true });
+  const savePath = join(home.root, "chosen", "saved.bin");
+  home.env.TEVARION_TEST_SAVE_PATH = savePath;
+  const app = await launchApp({ home });
+  await app.driver.get(`${APP_ORIGIN}/tools`);
+  await waitFor(
+    async () => {
+      const launch = await app.driver.findElements(By.xpath("//button[normalize-space()='Launch Workspace']"));
+      if (launch.length > 0) await launch[0].click();
+      return (await app.driver.findElements(By.css("[data-slot=tool-list]"))).length > 0;
+    },
+    { timeout: 20_000, what: "the Toolbox" },
+  );
+  return { app, savePath };
+}

@@ -1,11 +1,11 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { launchToolbox, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 async function inView(driver, element) {
   await driver.executeScript((target) => target.scrollIntoView({ block: "center" }), element);
@@ -71,21 +71,7 @@ describe("media tools in the desktop window", () => {
   let savePath;
 
   before(async () => {
-    const home = freshHome();
-    mkdirSync(join(home.root, "chosen"), { recursive: true });
-    savePath = join(home.root, "chosen", "saved.bin");
-    home.env.TEVARION_TEST_SAVE_PATH = savePath;
-    app = await launchApp({ home });
-    const { driver } = app;
-    await driver.get(`${APP_ORIGIN}/tools`);
-    await waitFor(
-      async () => {
-        const launch = await driver.findElements(By.xpath("//button[normalize-space()='Launch Workspace']"));
-        if (launch.length > 0) await launch[0].click();
-        return (await driver.findElements(By.css("[data-slot=tool-list]"))).length > 0;
-      },
-      { timeout: 20_000, what: "the Toolbox" },
-    );
+    ({ app, savePath } = await launchToolbox());
   });
   after(() => app?.quit());
 

@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, launchApp, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { launchToolbox, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 // Generated files saved through the real save dialog (answered by
 // TEVARION_TEST_SAVE_PATH in test builds) and read back with real tools.
@@ -46,23 +46,9 @@ describe("generators in the desktop window", () => {
   let savePath;
 
   before(async () => {
-    const home = freshHome();
-    mkdirSync(join(home.root, "chosen"), { recursive: true });
-    savePath = join(home.root, "chosen", "saved.bin");
-    home.env.TEVARION_TEST_SAVE_PATH = savePath;
-    app = await launchApp({ home });
-    const { driver } = app;
-    await driver.get(`${APP_ORIGIN}/tools`);
-    await waitFor(
-      async () => {
-        const launch = await driver.findElements(By.xpath("//button[normalize-space()='Launch Workspace']"));
-        if (launch.length > 0) await launch[0].click();
-        return (await driver.findElements(By.css("[data-slot=tool-list]"))).length > 0;
-      },
-      { timeout: 20_000, what: "the Toolbox" },
-    );
+    ({ app, savePath } = await launchToolbox());
     // The narrow panel users see at 800 × 600 with the list hidden.
-    await (await driver.findElement(By.css("button[title='Hide sidebar']"))).click();
+    await (await app.driver.findElement(By.css("button[title='Hide sidebar']"))).click();
   });
   after(() => app?.quit());
 
