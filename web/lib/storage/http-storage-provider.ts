@@ -15,7 +15,8 @@ import {
 import type { ExecutionRun } from "@/lib/types/execution";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
 import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
-import { buildActivityEntry, nowIso, type ActivityLog, type StorageProvider } from "./types";
+import { completeStoredSuite } from "./stored-records";
+import { buildActivityEntry, nowIso, summarizeSuite, type ActivityLog, type StorageProvider } from "./types";
 
 export interface HttpStorageDependencies {
   fetch?: typeof fetch;
@@ -78,6 +79,9 @@ export class HttpStorageProvider implements StorageProvider {
   setTrelloSettings = (settings: TrelloSettings) => this.write("PUT", "/trello/settings", settings);
 
   listTestSuites = () => this.read<TestSuite[]>("/test-suites", []);
+  // The server keeps no summaries: they are made from the records here.
+  listTestSuiteSummaries = async () => (await this.listTestSuites()).map((suite) => summarizeSuite(completeStoredSuite(suite)));
+  getTestSuite = (id: string) => this.read<TestSuite | undefined>(`/test-suites/${segment(id)}`, undefined);
   saveTestSuite = (suite: TestSuite) => this.write("POST", "/test-suites", suite);
 
   async updateTestSuite(id: string, change: (suite: TestSuite) => TestSuite): Promise<TestSuite> {

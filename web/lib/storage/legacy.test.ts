@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { DEFAULT_SETTINGS } from "@/lib/settings/settings";
 import { LEGACY_KEYS, readLegacyData, runLegacyImport } from "./legacy";
+import { SUITE_SUMMARY_BACKFILL } from "./schema";
 import { makeSuite } from "./testing/fixtures";
 import { startSqliteHost } from "./testing/sqlite-host";
 import type { StorageProvider } from "./types";
@@ -64,7 +65,8 @@ describe("runLegacyImport", () => {
 
       host.statements.length = 0;
       await runLegacyImport(host.provider());
-      expect(host.statements.filter((s) => !s.query.startsWith("CREATE") && !s.query.startsWith("PRAGMA")).map((s) => s.query)).toEqual([
+      const opening = (query: string) => query.startsWith("CREATE") || query.startsWith("PRAGMA") || SUITE_SUMMARY_BACKFILL.includes(query as never);
+      expect(host.statements.filter((s) => !opening(s.query)).map((s) => s.query)).toEqual([
         "SELECT value FROM app_meta WHERE key = 'local_storage_migrated'",
       ]);
     } finally {

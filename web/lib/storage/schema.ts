@@ -18,6 +18,24 @@ export function indexStatements(): string[] {
   return schema.indexes.map((index) => `CREATE INDEX IF NOT EXISTS ${index.name} ON ${index.table} (${index.columns.join(", ")})`);
 }
 
+// What the suite lists read in place of whole records, made by SQLite from a
+// record's JSON text (a parameter such as "$6", or the data column) whenever
+// the record is written, so it cannot drift from the record. Cases become
+// [id, title] pairs; a text that is no JSON gives NULL, and readers then fall
+// back to the records themselves. json() keeps nested JSON from being quoted
+// as text, which a CASE does in some SQLite versions.
+export function suiteSummarySql(record: string): string {
+  const at = (path: string) => `json_extract(${record}, '${path}')`;
+  return `CASE WHEN json_valid(${record}) THEN json_object('id', ${at("$.id")}, 'featureName', ${at("$.featureName")}, 'module', ${at("$.module")}, 'createdAt', ${at("$.createdAt")}, 'deletedAt', ${at("$.deletedAt")}, 'analyzed', json(CASE json_type(${record}, '$.analysis') WHEN 'object' THEN 'true' ELSE 'false' END), 'testCases', json(CASE WHEN json_type(${record}, '$.testCases') = 'array' THEN (SELECT json_group_array(json(CASE WHEN type = 'object' THEN json_array(json_extract(value, '$.id'), json_extract(value, '$.title')) END)) FROM json_each(${record}, '$.testCases')) END)) END`;
+}
+
+// Rows written before suites had summaries get theirs at open; the partial
+// index finds them without reading every record.
+export const SUITE_SUMMARY_BACKFILL = [
+  "CREATE INDEX IF NOT EXISTS test_suites_without_summary ON test_suites (id) WHERE summary IS NULL",
+  `UPDATE test_suites SET summary = ${suiteSummarySql("data")} WHERE summary IS NULL`,
+] as const;
+
 // Tables of earlier versions that predate the user column.
 export const TABLES_GAINING_USER_COLUMN = ["test_suites", "activity_log"] as const;
 

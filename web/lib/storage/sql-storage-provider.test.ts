@@ -7,7 +7,9 @@ import { loadSqlDatabase } from "./sql-bridge";
 import { SqlStorageProvider } from "./sql-storage-provider";
 import { makeArticle, makeCategory, makeEvidenceCase, makeEvidenceItem, makeRun, makeSuite, tickingClock } from "./testing/fixtures";
 import { startSqliteHost, type SqliteHost } from "./testing/sqlite-host";
-import type { StorageProvider } from "./types";
+import { completeStoredSuite, completeStoredSummary } from "./stored-records";
+import { summarizeSuite, type StorageProvider } from "./types";
+import { makeCases, withAnalysis } from "@/lib/suites/test-fixtures";
 
 let host: SqliteHost;
 beforeEach(async () => {
@@ -45,7 +47,7 @@ describe("opening the database", () => {
     await host.provider().isMigrated();
     expect(TABLES).toHaveLength(10);
     expect(tables()).toEqual([...TABLES]);
-    expect(columns("test_suites")).toEqual(["id", "user_email", "feature_name", "module", "created_at", "data"]);
+    expect(columns("test_suites")).toEqual(["id", "user_email", "feature_name", "module", "created_at", "data", "summary"]);
     expect(columns("integration_settings")).toEqual(["user_email", "provider", "data"]);
     const firstStatements = host.statements.map((s) => s.query);
 
@@ -101,7 +103,7 @@ describe("opening the database", () => {
     host.db.run(insert, { $data: data });
     expect(await ids(host.provider())).toEqual(["old"]);
     expect(columns(table)).toContain("user_email");
-    expect(host.rows(`SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '${table}' AND sql IS NOT NULL`)).toHaveLength(1);
+    expect(host.rows(`SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '${table}' AND sql IS NOT NULL AND sql NOT LIKE '%WHERE%'`)).toHaveLength(1);
     expect(await ids(host.provider({ userKey: () => ALICE }))).toEqual([]);
   });
 
@@ -381,6 +383,87 @@ describe("rows that do not hold a valid record", () => {
     };
     await provider.saveTestSuite(older as unknown as TestSuite);
     expect(await provider.listTestSuites()).toEqual([older]);
+  });
+});
+
+describe("suite summaries", () => {
+  const summariesRead = () => host.statements.filter((s) => s.query.startsWith("SELECT summary"));
+  const recordsRead = () => host.statements.filter((s) => s.query.startsWith("SELECT data FROM test_suites WHERE user_email"));
+  // What the lists would show if they read every record whole.
+  const fromRecords = async (provider: StorageProvider) =>
+    (await provider.listTestSuites()).map((suite) => summarizeSuite(completeStoredSuite(suite)));
+
+  const { module: _module, ...withoutModule } = makeSuite({ id: "no-module", createdAt: "2026-01-02T00:00:00.000Z" });
+  const odd = makeSuite({
+    id: "odd",
+    featureName: 'Pay "now" — ünïcode [x]',
+    createdAt: "2026-01-03T00:00:00.000Z",
+    deletedAt: "2026-01-04T00:00:00.000Z",
+    testCases: [
+      ...makeCases(2),
+      { ...makeCases(1)[0], id: "", title: '{"not":"json"}' },
+      { ...makeCases(1)[0], id: "TC-001", title: "a repeated id" },
+    ],
+  });
+  const analysed = withAnalysis(makeSuite({ id: "analysed", createdAt: "2026-01-05T00:00:00.000Z", testCases: makeCases(3) }), []);
+
+  test("are made with each save and update, and match the records, newest first", async () => {
+    const provider = host.provider();
+    for (const suite of [withoutModule as TestSuite, odd, analysed]) await provider.saveTestSuite(suite);
+    await provider.updateTestSuite("analysed", (suite) => ({ ...suite, featureName: "Renamed", testCases: suite.testCases.slice(1) }));
+    await provider.saveTestSuite({ ...odd, deletedAt: null });
+    host.statements.length = 0;
+
+    const summaries = (await provider.listTestSuiteSummaries()).map(completeStoredSummary);
+    expect(summaries).toEqual(await fromRecords(provider));
+    expect(summaries.map((s) => [s.id, s.featureName, s.testCases.length, s.analyzed, s.deletedAt])).toEqual([
+      ["analysed", "Renamed", 2, true, null],
+      ["odd", odd.featureName, 4, false, null],
+      ["no-module", "Checkout", 0, false, null],
+    ]);
+    expect(summaries[1].testCases.map((c) => c.id)).toEqual(["TC-001", "TC-002", "TC-2", "TC-001-2"]);
+    expect(recordsRead()).toHaveLength(1);
+  });
+
+  test("rows of an earlier version get theirs at the next open, and the list reads no record", async () => {
+    host.db.run("CREATE TABLE test_suites (id TEXT PRIMARY KEY, user_email TEXT NOT NULL DEFAULT 'local-guest', feature_name TEXT NOT NULL, module TEXT, created_at TEXT NOT NULL, data TEXT NOT NULL)");
+    for (const suite of [odd, analysed])
+      host.db.run("INSERT INTO test_suites (id, feature_name, created_at, data) VALUES ($id, 'x', $at, $data)", {
+        $id: suite.id,
+        $at: suite.createdAt,
+        $data: JSON.stringify(suite),
+      });
+    const provider = host.provider();
+    const summaries = await provider.listTestSuiteSummaries();
+    expect(summariesRead()).toHaveLength(1);
+    expect(recordsRead()).toHaveLength(0);
+    expect(summaries.map(completeStoredSummary)).toEqual(await fromRecords(provider));
+  });
+
+  test.each([
+    ["a text that is no JSON", "{"],
+    ["cases that are no list", JSON.stringify({ ...makeSuite({ id: "bad" }), testCases: "none" })],
+    ["a case that is no object", JSON.stringify({ ...makeSuite({ id: "bad" }), testCases: ["TC-1"] })],
+  ])("a row holding %s fails the list as listTestSuites does", async (_what, data) => {
+    const provider = host.provider();
+    await provider.saveTestSuite(makeSuite({ id: "good" }));
+    host.db.run("INSERT INTO test_suites (id, feature_name, created_at, data) VALUES ('bad', 'x', 'y', $data)", { $data: data });
+    const fault = await provider.listTestSuites().catch((error: Error) => error.message);
+    expect(fault).toMatch(/^A row of test_suites/);
+    await expect(provider.listTestSuiteSummaries()).rejects.toThrow(fault as string);
+    // Opened again, the row is summarised where it can be and still fails.
+    await expect(host.provider().listTestSuiteSummaries()).rejects.toThrow(fault as string);
+  });
+
+  test("getTestSuite gives the user's own record as stored, nothing for another's, and names a faulty row", async () => {
+    await host.provider({ userKey: () => ALICE }).saveTestSuite(makeSuite({ id: "alice" }));
+    const provider = host.provider();
+    await provider.saveTestSuite(odd);
+    expect(await provider.getTestSuite("odd")).toEqual(odd);
+    expect(await provider.getTestSuite("alice")).toBeUndefined();
+    expect(await provider.getTestSuite("missing")).toBeUndefined();
+    host.db.run("UPDATE test_suites SET data = '[]' WHERE id = 'odd'");
+    await expect(provider.getTestSuite("odd")).rejects.toThrow("A row of test_suites does not hold a valid record");
   });
 });
 

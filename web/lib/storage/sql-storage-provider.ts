@@ -18,11 +18,33 @@ import {
   type KnowledgeCategory,
 } from "@/lib/types/knowledge";
 import type { CredentialStore } from "./credential-store";
-import { SETTINGS_CONVERSION, TABLES_GAINING_USER_COLUMN, indexStatements, schemaStatements } from "./schema";
+import {
+  SETTINGS_CONVERSION,
+  SUITE_SUMMARY_BACKFILL,
+  TABLES_GAINING_USER_COLUMN,
+  indexStatements,
+  schemaStatements,
+  suiteSummarySql,
+} from "./schema";
 import { fillSecrets, secretFields, secretsInRow, storeSecrets, type SecretRecord } from "./secrets";
 import type { SqlDatabase, SqlValue } from "./sql-bridge";
-import { completeStoredSuite, storedSettingsSchema, storedTestSuiteCheck, storedTestSuiteSchema } from "./stored-records";
-import { activityEntrySchema, buildActivityEntry, nowIso, type ActivityLog, type StorageProvider, type TrackerId } from "./types";
+import {
+  completeStoredSuite,
+  storedSettingsSchema,
+  storedSuiteSummarySchema,
+  storedTestSuiteCheck,
+  storedTestSuiteSchema,
+} from "./stored-records";
+import {
+  activityEntrySchema,
+  buildActivityEntry,
+  nowIso,
+  summarizeSuite,
+  type ActivityLog,
+  type StorageProvider,
+  type TestSuiteSummary,
+  type TrackerId,
+} from "./types";
 
 export const ACTIVITY_RETENTION = 30;
 
@@ -65,6 +87,7 @@ function parseRows<T>(table: string, schema: RecordCheck<T>, rows: DataRow[]): T
 }
 
 const jsonDataRow = z.object({ data: z.unknown() });
+const summaryRow = z.object({ summary: storedSuiteSummarySchema });
 
 // Large lists read their records as values the host puts in one reply, which
 // the page parses once. A record that is no valid JSON fails that read; the
@@ -96,7 +119,10 @@ async function createAndMigrate(db: SqlDatabase): Promise<void> {
       await db.execute(`ALTER TABLE ${table} ADD COLUMN user_email TEXT NOT NULL DEFAULT 'local-guest'`);
     }
   }
+  const suiteColumns = await db.select("PRAGMA table_info(test_suites)", [], columnRow);
+  if (!suiteColumns.some((column) => column.name === "summary")) await db.execute("ALTER TABLE test_suites ADD COLUMN summary TEXT");
   for (const statement of indexStatements()) await db.execute(statement);
+  for (const statement of SUITE_SUMMARY_BACKFILL) await db.execute(statement);
 }
 
 const EMPTY_TRACKER_SETTINGS = {
@@ -256,12 +282,36 @@ export class SqlStorageProvider implements StorageProvider {
     return (await selectRecords(db, "test_suites", storedTestSuiteCheck, query, [user])) as TestSuite[];
   }
 
+  // Summaries are read as values spliced into the reply. A row without one,
+  // or with one that fails its check, sends the read to the whole records,
+  // which name a faulty row's fault as listTestSuites does.
+  async listTestSuiteSummaries(): Promise<TestSuiteSummary[]> {
+    const [db, user] = await this.session();
+    try {
+      const rows = await db.select(
+        "SELECT summary FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC",
+        [user],
+        summaryRow,
+        { json: ["summary"] },
+      );
+      return rows.map((row) => row.summary);
+    } catch {
+      return (await this.listTestSuites()).map((suite) => summarizeSuite(completeStoredSuite(suite)));
+    }
+  }
+
+  async getTestSuite(id: string): Promise<TestSuite | undefined> {
+    const [db, user] = await this.session();
+    const rows = await db.select("SELECT data FROM test_suites WHERE id = $1 AND user_email = $2", [id, user], dataRow);
+    return rows.length === 0 ? undefined : (parseData("test_suites", storedTestSuiteCheck, rows[0].data) as TestSuite);
+  }
+
   // Ids are global keys: a save whose id belongs to another user's row
   // leaves that row as it is (every upsert here does the same).
   async saveTestSuite(suite: TestSuite): Promise<void> {
     const [db, user] = await this.session();
     await db.execute(
-      "INSERT INTO test_suites (id, user_email, feature_name, module, created_at, data) VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT(id) DO UPDATE SET feature_name = excluded.feature_name, module = excluded.module, data = excluded.data WHERE test_suites.user_email = excluded.user_email",
+      `INSERT INTO test_suites (id, user_email, feature_name, module, created_at, data, summary) VALUES ($1, $2, $3, $4, $5, $6, ${suiteSummarySql("$6")}) ON CONFLICT(id) DO UPDATE SET feature_name = excluded.feature_name, module = excluded.module, data = excluded.data, summary = excluded.summary WHERE test_suites.user_email = excluded.user_email`,
       [suite.id, user, suite.featureName, suite.module ?? null, suite.createdAt, JSON.stringify(suite)],
     );
   }
@@ -271,7 +321,7 @@ export class SqlStorageProvider implements StorageProvider {
     const rows = await db.select("SELECT data FROM test_suites WHERE id = $1 AND user_email = $2", [id, user], dataRow);
     if (rows.length === 0) return undefined;
     const next = change(completeStoredSuite(parseData("test_suites", storedTestSuiteSchema, rows[0].data) as TestSuite));
-    await db.execute("UPDATE test_suites SET feature_name = $1, module = $2, data = $3 WHERE id = $4 AND user_email = $5", [
+    await db.execute(`UPDATE test_suites SET feature_name = $1, module = $2, data = $3, summary = ${suiteSummarySql("$3")} WHERE id = $4 AND user_email = $5`, [
       next.featureName,
       next.module ?? null,
       JSON.stringify(next),

@@ -1,5 +1,6 @@
 import { z } from "zod";
 import { prioritySchema, severitySchema, testCategorySchema, testSuiteSchema, type TestSuite } from "@/lib/generation/types";
+import type { TestSuiteSummary } from "./types";
 
 // Cases of suites imported by earlier versions or edited by hand may lack
 // members: each missing one takes the default of a case added by hand. A
@@ -57,6 +58,31 @@ export function completeStoredSuite(suite: TestSuite): TestSuite {
 // edited by hand) gets one of its own: "<id>-2", "-3", … in list order, the
 // same on every read, so results recorded against it hold until the next
 // write stores it.
+// A summary as SQLite makes it from a stored record (see suiteSummarySql):
+// null stands for a member the record lacks, and a case that is no object
+// is null, which fails the check as the record's own check would.
+const missingText = z
+  .string()
+  .nullable()
+  .transform((value) => value ?? "");
+export const storedSuiteSummarySchema = z.object({
+  id: z.string(),
+  featureName: z.string(),
+  module: z
+    .string()
+    .nullable()
+    .transform((value) => value ?? undefined),
+  createdAt: z.string(),
+  deletedAt: z.string().nullable(),
+  analyzed: z.boolean(),
+  testCases: z.array(z.tuple([missingText, missingText]).transform(([id, title]) => ({ id, title }))),
+});
+
+// The summary of the suite completeStoredSuite gives: the same case ids.
+export function completeStoredSummary(summary: TestSuiteSummary): TestSuiteSummary {
+  return { ...summary, testCases: withUniqueIds(summary.testCases) };
+}
+
 function withUniqueIds<T extends { id: string }>(cases: T[]): T[] {
   const taken = new Set(cases.map((testCase) => testCase.id));
   const seen = new Set<string>();

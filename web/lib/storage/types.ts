@@ -25,6 +25,34 @@ export interface ActivityLog {
   clearedAt: string | null;
 }
 
+// What lists of suites show and count: a suite without the body of its
+// cases, so a thousand of them read in a few milliseconds.
+export interface TestCaseHeading {
+  id: string;
+  title: string;
+}
+export interface TestSuiteSummary {
+  id: string;
+  featureName: string;
+  module?: string;
+  createdAt: string;
+  deletedAt?: string | null;
+  analyzed: boolean;
+  testCases: TestCaseHeading[];
+}
+
+export function summarizeSuite(suite: TestSuite): TestSuiteSummary {
+  return {
+    id: suite.id,
+    featureName: suite.featureName,
+    module: suite.module,
+    createdAt: suite.createdAt,
+    deletedAt: suite.deletedAt ?? null,
+    analyzed: Boolean(suite.analysis),
+    testCases: suite.testCases.map((testCase) => ({ id: testCase.id, title: testCase.title })),
+  };
+}
+
 // Every operation works on the current user's records only.
 export interface StorageProvider {
   getSettings(): Promise<AppSettings>;
@@ -38,6 +66,11 @@ export interface StorageProvider {
   getTrelloSettings(): Promise<TrelloSettings>;
   setTrelloSettings(settings: TrelloSettings): Promise<void>;
   listTestSuites(): Promise<TestSuite[]>;
+  // Newest first, as listTestSuites; a row that listTestSuites would refuse
+  // fails this read too.
+  listTestSuiteSummaries(): Promise<TestSuiteSummary[]>;
+  // The stored record, or undefined when the user has no suite of that id.
+  getTestSuite(id: string): Promise<TestSuite | undefined>;
   saveTestSuite(suite: TestSuite): Promise<void>;
   updateTestSuite(id: string, change: (suite: TestSuite) => TestSuite): Promise<TestSuite | undefined>;
   removeTestSuite(id: string): Promise<void>;

@@ -27,8 +27,12 @@ export interface CachedStore<T> {
   // A reload for a Retry button: what it meets shows in the state, so it
   // never rejects.
   retry(): void;
+  // A reload, if anything has asked for the records yet; otherwise nothing
+  // is read.
+  reloadIfStarted(): Promise<void>;
   // Runs a write of these records. A failed one is reported to the user and
-  // the store reloads, so the screen shows what is stored, not the change.
+  // every store sharing the write tracker that has loaded reloads, so the
+  // screen shows what is stored, not the change.
   // Resolves true once the write has landed; never rejects.
   write(work: () => Promise<unknown>): Promise<boolean>;
 }
@@ -37,6 +41,22 @@ export interface CachedStoreOptions<T> {
   load(): Promise<T>;
   // Reload whenever the page is hidden or shown again, while anyone listens.
   reloadOnVisibilityChange?: boolean;
+  // Stores that hold views of the same rows share one: a write through any
+  // of them makes every one read again what it read meanwhile, and a failed
+  // one reloads them all.
+  writes?: WriteTracker;
+}
+
+// The writes under way to a set of rows, and the stores that show them.
+export interface WriteTracker {
+  version: number;
+  writing: number;
+  done: { promise: Promise<void>; resolve: () => void } | undefined;
+  readonly members: Set<() => void>;
+}
+
+export function createWriteTracker(): WriteTracker {
+  return { version: 0, writing: 0, done: undefined, members: new Set() };
 }
 
 // Also the state a prerendered page shows.
@@ -48,34 +68,35 @@ function asError(reason: unknown): Error {
 
 // One module-level cache per kind of record, shared by every component for the
 // whole page load.
-export function createCachedStore<T>({ load, reloadOnVisibilityChange = false }: CachedStoreOptions<T>): CachedStore<T> {
+export function createCachedStore<T>({
+  load,
+  reloadOnVisibilityChange = false,
+  writes = createWriteTracker(),
+}: CachedStoreOptions<T>): CachedStore<T> {
   const state = createStore<CachedState<T>>(LOADING_STATE, {
     whileObserved: reloadOnVisibilityChange ? () => onVisibilityChange(() => void reload().catch(() => {})) : undefined,
   });
   let loading: Promise<void> | undefined;
-  // Bumped by every change and every write: records read while either
-  // happened may predate it and are read again.
-  let version = 0;
-  let writing = 0;
-  let writesDone: { promise: Promise<void>; resolve: () => void } | undefined;
+  // The tracker's version is bumped by every change and every write: records
+  // read while either happened may predate it and are read again.
 
   const settled = (): Promise<void> => {
-    if (!writesDone) {
+    if (!writes.done) {
       let resolve!: () => void;
       const promise = new Promise<void>((done) => (resolve = done));
-      writesDone = { promise, resolve };
+      writes.done = { promise, resolve };
     }
-    return writesDone.promise;
+    return writes.done.promise;
   };
 
   // Reads only once every write under way has landed, so the rows it reads
   // have them; reads again if anything changed while it read.
   const loadFresh = async (): Promise<T> => {
     for (;;) {
-      if (writing > 0) await settled();
-      const seen = version;
+      if (writes.writing > 0) await settled();
+      const seen = writes.version;
       const value = await load();
-      if (seen === version) return value;
+      if (seen === writes.version) return value;
     }
   };
 
@@ -102,6 +123,9 @@ export function createCachedStore<T>({ load, reloadOnVisibilityChange = false }:
     return ensureLoaded();
   };
 
+  const reloadIfStarted = (): Promise<void> => (loading ? reload() : Promise.resolve());
+  writes.members.add(() => void reloadIfStarted().catch(() => {}));
+
   return {
     getState: state.get,
     get: () => state.get().value,
@@ -110,7 +134,7 @@ export function createCachedStore<T>({ load, reloadOnVisibilityChange = false }:
       if (current.status !== "ready") return;
       const next = change(current.value);
       if (next === current.value) return;
-      version++;
+      writes.version++;
       state.set({ status: "ready", value: next, error: undefined });
     },
     subscribe(listener) {
@@ -121,23 +145,24 @@ export function createCachedStore<T>({ load, reloadOnVisibilityChange = false }:
     ensureLoaded,
     reload,
     retry: () => void reload().catch(() => {}),
+    reloadIfStarted,
     async write(work) {
-      version++;
-      writing++;
+      writes.version++;
+      writes.writing++;
       let failure: { error: unknown } | undefined;
       try {
         await work();
       } catch (error) {
         failure = { error };
       } finally {
-        if (--writing === 0 && writesDone) {
-          writesDone.resolve();
-          writesDone = undefined;
+        if (--writes.writing === 0 && writes.done) {
+          writes.done.resolve();
+          writes.done = undefined;
         }
       }
       if (!failure) return true;
       reportFailedWrite(failure.error);
-      void reload().catch(() => {});
+      for (const reloadMember of writes.members) reloadMember();
       return false;
     },
   };

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { StorageProvider } from "@/lib/storage";
 import { makeArticle, makeEvidenceCase, makeEvidenceItem, makeRun, makeSuite, tickingClock } from "@/lib/storage/testing/fixtures";
 import { startSqliteHost, type SqliteHost } from "@/lib/storage/testing/sqlite-host";
+import { makeCases } from "@/lib/suites/test-fixtures";
 
 const current = vi.hoisted(() => ({ provider: undefined as unknown as StorageProvider }));
 vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => current.provider }));
@@ -202,6 +203,81 @@ describe("test suites", () => {
     document.dispatchEvent(new Event("visibilitychange"));
     await settle();
     expect(host.statements.length).toBe(selects);
+  });
+});
+
+describe("suite summaries and suites opened by id", () => {
+  type Stores = typeof import("./test-suites-store");
+  const heads = (store: Stores) => store.getTestSuiteSummariesSnapshot().summaries.map((s) => [s.id, s.featureName, s.testCases.length]);
+  const wholeReads = () => host.statements.filter((s) => s.query.startsWith("SELECT data FROM test_suites WHERE user_email"));
+
+  test("every change shows in the summaries and the opened suite, and no whole list is read", async () => {
+    await current.provider.saveTestSuite(makeSuite({ id: "a", featureName: "A", testCases: makeCases(2) }));
+    await current.provider.saveTestSuite(makeSuite({ id: "b", featureName: "B", createdAt: "2026-02-01T00:00:00.000Z" }));
+    const store = await import("./test-suites-store");
+    const opened = store.testSuiteStore("a");
+    await Promise.all([store.testSuiteSummariesStore.ensureLoaded(), opened.ensureLoaded()]);
+    expect(heads(store)).toEqual([["b", "B", 0], ["a", "A", 2]]);
+
+    // The opened copy is changed at once, and its summary with it.
+    store.updateTestSuite("a", (suite) => ({ ...suite, testCases: suite.testCases.slice(1) }));
+    expect(opened.get()?.testCases.map((c) => c.id)).toEqual(["TC-002"]);
+    expect(heads(store)[1]).toEqual(["a", "A", 1]);
+    store.saveTestSuite(makeSuite({ id: "c", featureName: "C", createdAt: "2026-03-01T00:00:00.000Z" }));
+    // Nothing holds "b" whole: its summary changes once the write has landed.
+    const renamed = store.updateTestSuite("b", (suite) => ({ ...suite, featureName: "Renamed" }));
+    expect(heads(store)[1]).toEqual(["b", "B", 0]);
+    await renamed;
+    expect(heads(store)).toEqual([["c", "C", 0], ["b", "Renamed", 0], ["a", "A", 1]]);
+    await store.softDeleteTestSuite("c");
+    expect(store.getTestSuiteSummariesSnapshot().deletedSummaries.map((s) => s.id)).toEqual(["c"]);
+    await settle();
+    expect(wholeReads()).toHaveLength(0);
+
+    const stored = (await current.provider.listTestSuites()).map((suite) => [suite.id, suite.featureName, suite.testCases.length]);
+    expect(stored).toEqual([["c", "C", 0], ["b", "Renamed", 0], ["a", "A", 1]]);
+  });
+
+  test("a suite opened while its save is under way is read once the save has landed", async () => {
+    const store = await import("./test-suites-store");
+    await store.testSuiteSummariesStore.ensureLoaded();
+    const saved = store.saveTestSuite(makeSuite({ id: "new" }));
+    await store.testSuiteStore("new").ensureLoaded();
+    expect(store.testSuiteStore("new").get()?.id).toBe("new");
+    expect(store.testSuiteStore("missing").get()).toBeUndefined();
+    await store.testSuiteStore("missing").ensureLoaded();
+    expect(store.testSuiteStore("missing").get()).toBeNull();
+    expect(await saved).toBe(true);
+  });
+
+  test("a failed write is toasted once and every view that was read shows what is stored; the whole list stays unread", async () => {
+    await current.provider.saveTestSuite(makeSuite({ id: "a", featureName: "A" }));
+    const store = await import("./test-suites-store");
+    await Promise.all([store.testSuiteSummariesStore.ensureLoaded(), store.testSuiteStore("a").ensureLoaded()]);
+    host.bridge.replies.set("plugin:sql|select", () => {
+      throw new Error("disk I/O error");
+    });
+    expect(await store.updateTestSuite("a", (suite) => ({ ...suite, featureName: "Lost" }))).toBe(false);
+    expect(toastError).toHaveBeenCalledTimes(1);
+    await settle();
+    // The reloads meet the same fault and show it.
+    expect(store.getTestSuiteSummariesSnapshot().status).toBe("failed");
+    expect(store.testSuiteStore("a").getState().status).toBe("failed");
+    expect(store.testSuitesStore.getState().status).toBe("loading");
+    expect(wholeReads()).toHaveLength(0);
+  });
+
+  test("a change of user reloads the summaries and opened suites with the new user's records", async () => {
+    await current.provider.saveTestSuite(makeSuite({ id: "alice" }));
+    const store = await import("./test-suites-store");
+    const { reloadUserStores } = await import("./reload-user-stores");
+    await Promise.all([store.testSuiteSummariesStore.ensureLoaded(), store.testSuiteStore("alice").ensureLoaded()]);
+    user = "bob@example.com";
+    await current.provider.saveTestSuite(makeSuite({ id: "bob" }));
+    reloadUserStores();
+    await settle();
+    expect(heads(store).map(([id]) => id)).toEqual(["bob"]);
+    expect(store.testSuiteStore("alice").get()).toBeNull();
   });
 });
 

@@ -1,10 +1,24 @@
 import type { TestSuite } from "@/lib/generation/types";
-import { completeStoredSuite } from "@/lib/storage/stored-records";
-import { nowIso } from "@/lib/storage/types";
-import { createCachedStore, memoView, sameList, type CachedState, type LoadStatus } from "./cached-store";
+import { completeStoredSuite, completeStoredSummary } from "@/lib/storage/stored-records";
+import { nowIso, summarizeSuite, type TestSuiteSummary } from "@/lib/storage/types";
+import {
+  createCachedStore,
+  createWriteTracker,
+  memoView,
+  sameList,
+  type CachedState,
+  type CachedStore,
+  type LoadStatus,
+} from "./cached-store";
 import { registerUserStoreReload } from "./reload-user-stores";
 import { purgeExpired } from "./retention";
 import { getStorageProvider } from "./storage";
+
+// Three views of the suite rows share their writes: the whole records (for
+// pages that work across every case), the summaries the lists show, and
+// single records opened by id. Each is read only once someone asks for it,
+// and every change is shown in each that has been read.
+const suiteWrites = createWriteTracker();
 
 async function loadTestSuites(): Promise<TestSuite[]> {
   const provider = getStorageProvider();
@@ -12,10 +26,46 @@ async function loadTestSuites(): Promise<TestSuite[]> {
   return purgeExpired(suites, (id) => provider.removeTestSuite(id));
 }
 
-export const testSuitesStore = createCachedStore<TestSuite[]>({ load: loadTestSuites, reloadOnVisibilityChange: true });
+async function loadSummaries(): Promise<TestSuiteSummary[]> {
+  const provider = getStorageProvider();
+  const summaries = (await provider.listTestSuiteSummaries()).map(completeStoredSummary);
+  return purgeExpired(summaries, (id) => provider.removeTestSuite(id));
+}
 
-export function reloadTestSuites(): Promise<void> {
-  return testSuitesStore.reload();
+export const testSuitesStore = createCachedStore<TestSuite[]>({ load: loadTestSuites, reloadOnVisibilityChange: true, writes: suiteWrites });
+
+export const testSuiteSummariesStore = createCachedStore<TestSuiteSummary[]>({
+  load: loadSummaries,
+  reloadOnVisibilityChange: true,
+  writes: suiteWrites,
+});
+
+// null: the user has no suite of that id.
+const openedSuites = new Map<string, CachedStore<TestSuite | null>>();
+
+export function testSuiteStore(id: string): CachedStore<TestSuite | null> {
+  let store = openedSuites.get(id);
+  if (!store) {
+    store = createCachedStore<TestSuite | null>({
+      load: async () => {
+        const suite = await getStorageProvider().getTestSuite(id);
+        return suite ? completeStoredSuite(suite) : null;
+      },
+      reloadOnVisibilityChange: true,
+      writes: suiteWrites,
+    });
+    openedSuites.set(id, store);
+  }
+  return store;
+}
+
+// Reloads every view someone has asked for; the others stay unread.
+export async function reloadTestSuites(): Promise<void> {
+  await Promise.all([
+    testSuitesStore.reloadIfStarted(),
+    testSuiteSummariesStore.reloadIfStarted(),
+    ...[...openedSuites.values()].map((store) => store.reloadIfStarted()),
+  ]);
 }
 registerUserStoreReload(reloadTestSuites);
 
@@ -47,30 +97,96 @@ export const testSuitesView = memoView<CachedState<TestSuite[]>, TestSuitesView>
 export const getTestSuitesSnapshot = () => testSuitesView(testSuitesStore.getState());
 export const getServerTestSuitesSnapshot = () => EMPTY_VIEW;
 
-function change(update: (list: TestSuite[]) => TestSuite[]): void {
-  testSuitesStore.update((current) => {
-    const next = update(current);
-    return sameList(current, next) ? current : next;
-  });
+export interface TestSuiteSummariesView {
+  summaries: TestSuiteSummary[];
+  deletedSummaries: TestSuiteSummary[];
+  loaded: boolean;
+  status: LoadStatus;
+  error: Error | undefined;
+}
+
+const EMPTY_SUMMARIES: TestSuiteSummariesView = Object.freeze({
+  summaries: [],
+  deletedSummaries: [],
+  loaded: false,
+  status: "loading",
+  error: undefined,
+});
+
+export const testSuiteSummariesView = memoView<CachedState<TestSuiteSummary[]>, TestSuiteSummariesView>((state) =>
+  state.status !== "ready"
+    ? state.status === "loading"
+      ? EMPTY_SUMMARIES
+      : { ...EMPTY_SUMMARIES, status: "failed", error: state.error }
+    : {
+        summaries: state.value.filter((suite) => !suite.deletedAt),
+        deletedSummaries: state.value.filter((suite) => Boolean(suite.deletedAt)),
+        loaded: true,
+        status: "ready",
+        error: undefined,
+      },
+);
+
+export const getTestSuiteSummariesSnapshot = () => testSuiteSummariesView(testSuiteSummariesStore.getState());
+export const getServerTestSuiteSummariesSnapshot = () => EMPTY_SUMMARIES;
+
+// Shows a change of one suite in every view that has been read. `update`
+// gets the freshest whole copy held (the opened one, else the list's) and
+// gives the new record, null once removed, or undefined when it cannot tell
+// without the record; then nothing is shown until the write has landed.
+function change(id: string, update: (suite: TestSuite | undefined) => TestSuite | null | undefined): boolean {
+  const opened = openedSuites.get(id);
+  const held = opened?.get() ?? testSuitesStore.get()?.find((suite) => suite.id === id);
+  const next = update(held ?? undefined);
+  if (next === undefined) return false;
+  show(id, next);
+  return true;
+}
+
+// A record only read back after its write replaces what is shown of it,
+// but is not added where it was not shown.
+function show(id: string, next: TestSuite | null, add = true): void {
+  testSuitesStore.update((current) => replaceIn(current, id, next, add));
+  openedSuites.get(id)?.update(() => next);
+  testSuiteSummariesStore.update((current) => replaceIn(current, id, next && summarizeSuite(next), add));
+}
+
+// undefined leaves the list as it is; null removes the record; a record
+// replaces the one of its id, or comes first when new.
+function replaceIn<T extends { id: string }>(list: T[], id: string, next: T | null | undefined, add: boolean): T[] {
+  if (next === undefined) return list;
+  const index = list.findIndex((item) => item.id === id);
+  if (next === null) return index === -1 ? list : list.filter((item) => item.id !== id);
+  if (index === -1) return add ? [next, ...list] : list;
+  if (list[index] === next) return list;
+  const copy = [...list];
+  copy[index] = next;
+  return sameList(list, copy) ? list : copy;
 }
 
 // Callers pass new suites (generated ones and copies); one with a known id
 // still replaces the cached copy rather than showing twice. Every action
 // resolves true once stored; callers that need not know may ignore it.
 export function saveTestSuite(suite: TestSuite): Promise<boolean> {
-  change((list) => [suite, ...list.filter((cached) => cached.id !== suite.id)]);
+  change(suite.id, () => suite);
   return testSuitesStore.write(() => getStorageProvider().saveTestSuite(suite));
 }
 
 export function removeTestSuite(id: string): Promise<boolean> {
-  change((list) => list.filter((suite) => suite.id !== id));
+  change(id, () => null);
   return testSuitesStore.write(() => getStorageProvider().removeTestSuite(id));
 }
 
-// The change is applied to the cached copy now and again to the stored copy.
-export function updateTestSuite(id: string, update: (suite: TestSuite) => TestSuite): Promise<boolean> {
-  change((list) => list.map((suite) => (suite.id === id ? update(suite) : suite)));
-  return testSuitesStore.write(() => getStorageProvider().updateTestSuite(id, update));
+// The change is applied to the cached copies now and again to the stored
+// copy.
+export async function updateTestSuite(id: string, update: (suite: TestSuite) => TestSuite): Promise<boolean> {
+  const shown = change(id, (suite) => (suite ? update(suite) : undefined));
+  let stored: TestSuite | undefined;
+  const landed = await testSuitesStore.write(async () => {
+    stored = await getStorageProvider().updateTestSuite(id, update);
+  });
+  if (landed && !shown && stored) show(id, completeStoredSuite(stored), false);
+  return landed;
 }
 
 export function softDeleteTestSuite(id: string): Promise<boolean> {
