@@ -1,3 +1,4 @@
+import type { SuiteHeadings } from "@/lib/storage/types";
 import { z } from "zod";
 import { prioritySchema, severitySchema, testCategorySchema, type TestCase, type TestSuite } from "@/lib/generation/types";
 
@@ -66,6 +67,6 @@ function sameCase(normal: TestCase, raw: TestCase): boolean {
   );
 }
 
-export function testCaseIds(suite: TestSuite | null | undefined): string[] {
+export function testCaseIds(suite: SuiteHeadings | null | undefined): string[] {
   return suite ? suite.testCases.map((testCase) => testCase.id) : [];
 }

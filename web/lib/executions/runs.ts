@@ -1,4 +1,5 @@
 import type { TestSuite } from "@/lib/generation/types";
+import type { SuiteHeadings } from "@/lib/storage/types";
 import { testCaseExecutionSchema, type ExecutionRun } from "@/lib/types/execution";
 import { computeRunCounts } from "./counts";
 import { appendDefectRef } from "./defect-refs";
@@ -17,25 +18,25 @@ export function runActivityTime(run: ExecutionRun): string {
   return run.completedAt ?? run.startedAt;
 }
 
-export type LiveSuiteLookup = (suiteId: string) => TestSuite | undefined;
+export type LiveSuiteLookup<S extends SuiteHeadings = TestSuite> = (suiteId: string) => S | undefined;
 
-export function suiteLookup(liveSuites: readonly TestSuite[]): LiveSuiteLookup {
+export function suiteLookup<S extends SuiteHeadings>(liveSuites: readonly S[]): LiveSuiteLookup<S> {
   const byId = new Map(liveSuites.map((suite) => [suite.id, suite]));
   return (suiteId) => byId.get(suiteId);
 }
 
-export function suiteNameOf(suite: TestSuite | undefined): string {
+export function suiteNameOf(suite: Pick<SuiteHeadings, "featureName"> | undefined): string {
   return suite ? suite.featureName : UNKNOWN_SUITE_NAME;
 }
 
 // A run in progress is kept while its suite lives; once the suite is gone
 // nothing can finish it, so it may go.
-export function canDeleteRun(run: ExecutionRun, liveSuite: LiveSuiteLookup): boolean {
+export function canDeleteRun(run: ExecutionRun, liveSuite: LiveSuiteLookup<SuiteHeadings>): boolean {
   return !(run.status === "in_progress" && liveSuite(run.suiteId) !== undefined);
 }
 
 // Completed, with a fail among the suite's current cases.
-export function hasFailedCase(run: ExecutionRun, suite: TestSuite | undefined): boolean {
+export function hasFailedCase(run: ExecutionRun, suite: SuiteHeadings | undefined): boolean {
   return run.status === "completed" && computeRunCounts(testCaseIds(suite), run.results).fail > 0;
 }
 

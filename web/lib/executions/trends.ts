@@ -1,4 +1,5 @@
 import type { TestCase, TestSuite } from "@/lib/generation/types";
+import type { SuiteHeadings, TestCaseHeading } from "@/lib/storage/types";
 import type { ExecutionRun, TestCaseExecution } from "@/lib/types/execution";
 
 // A case is flaky once its graded results changed between pass and fail this often.
@@ -6,8 +7,8 @@ export const FLAKY_TRANSITIONS_THRESHOLD = 2;
 
 export type GradedResult = "pass" | "fail";
 
-export interface TestCaseTrend {
-  testCase: TestCase;
+export interface TestCaseTrend<C extends TestCaseHeading = TestCase> {
+  testCase: C;
   graded: number;
   passCount: number;
   failCount: number;
@@ -15,10 +16,10 @@ export interface TestCaseTrend {
   lastResult: GradedResult | null;
 }
 
-export interface FlakyTest {
+export interface FlakyTest<C extends TestCaseHeading = TestCase> {
   suiteId: string;
   suiteName: string;
-  testCase: TestCase;
+  testCase: C;
   transitions: number;
 }
 
@@ -38,7 +39,7 @@ function gradedResult(run: ExecutionRun, testCaseId: string): GradedResult | nul
 }
 
 // The runs must come oldest first.
-export function computeTestCaseTrends(testCases: readonly TestCase[], runs: readonly ExecutionRun[]): TestCaseTrend[] {
+export function computeTestCaseTrends<C extends TestCaseHeading>(testCases: readonly C[], runs: readonly ExecutionRun[]): TestCaseTrend<C>[] {
   return testCases.map((testCase) => {
     let passCount = 0;
     let failCount = 0;
@@ -78,9 +79,12 @@ export function liveCompletedRunsBySuite(runs: readonly ExecutionRun[]): Map<str
 
 // The suites as the execution views read them (see executionSuite), in the
 // order to report them; the runs in any order, of any suites.
-export function findFlakyTestsAcrossSuites(suites: readonly TestSuite[], runs: readonly ExecutionRun[]): FlakyTest[] {
+export function findFlakyTestsAcrossSuites<S extends SuiteHeadings>(
+  suites: readonly S[],
+  runs: readonly ExecutionRun[],
+): FlakyTest<S["testCases"][number]>[] {
   const bySuite = liveCompletedRunsBySuite(runs);
-  const flaky: FlakyTest[] = [];
+  const flaky: FlakyTest<S["testCases"][number]>[] = [];
   for (const suite of suites) {
     const suiteRuns = bySuite.get(suite.id) ?? [];
     if (suiteRuns.length < 2) continue;

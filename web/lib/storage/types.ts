@@ -53,6 +53,15 @@ export function summarizeSuite(suite: TestSuite): TestSuiteSummary {
   };
 }
 
+// What the pure list and count functions read of a suite; whole suites and
+// summaries both have it.
+export interface SuiteHeadings {
+  id: string;
+  featureName: string;
+  module?: string;
+  testCases: readonly TestCaseHeading[];
+}
+
 // Every operation works on the current user's records only.
 export interface StorageProvider {
   getSettings(): Promise<AppSettings>;
