@@ -1,9 +1,10 @@
-// listTestSuites and the suites store's first load with 1,000 suites of 20
-// cases each, in the page, through the page's own storage provider and the
-// real SQL bridge; beside them the same read with no record checks (what the
-// checks cost), the earlier read of each record as a string parsed in the
-// page, a read of the list's summary columns alone, and SQLite natively
-// reading the same rows from the same file (Python's sqlite3 module).
+// listTestSuites, the suite summaries the lists read, and the stores' first
+// loads with 1,000 suites of 20 cases each, in the page, through the page's
+// own storage provider and the real SQL bridge; beside them the same whole
+// read with no record checks (what the checks cost), the earlier read of each
+// record as a string parsed in the page, a read of the list's plain columns
+// alone, and SQLite natively reading the same rows from the same file
+// (Python's sqlite3 module).
 // bench/run.sh runs this inside a throwaway desktop.
 
 import { execFileSync } from "node:child_process";
@@ -116,6 +117,9 @@ try {
       const strings = [];
       const summaries = [];
       const both = [];
+      const summaryLists = [];
+      const summaryLoads = [];
+      const dashboards = [];
       let count = 0;
       for (let run = 0; run <= RUNS; run++) {
         let start = performance.now();
@@ -131,12 +135,25 @@ try {
         count = (await provider.listTestSuites()).length;
         const listed = performance.now() - start;
         start = performance.now();
-        await storage.reloadTestSuites();
+        await storage.loadTestSuites();
         const loaded = performance.now() - start;
         if (storage.testSuites().testSuites.length !== SUITES) throw new Error("the store did not load every suite");
+        start = performance.now();
+        const summaryCount = (await provider.listTestSuiteSummaries()).length;
+        const summaryListed = performance.now() - start;
+        if (summaryCount !== SUITES) throw new Error("listTestSuiteSummaries did not give every suite");
+        start = performance.now();
+        await storage.loadSuiteSummaries();
+        const summaryLoaded = performance.now() - start;
+        if (storage.suiteSummaries().summaries.length !== SUITES) throw new Error("the summaries store did not load every suite");
         if (run === 0) continue; // warm-up
         lists.push(listed);
         loads.push(loaded);
+        summaryLists.push(summaryListed);
+        summaryLoads.push(summaryLoaded);
+        start = performance.now();
+        await Promise.all([provider.listTestSuiteSummaries(), provider.listExecutionRuns()]);
+        dashboards.push(performance.now() - start);
         start = performance.now();
         await Promise.all([provider.listTestSuites(), provider.listExecutionRuns()]);
         const bothRead = performance.now() - start;
@@ -145,7 +162,21 @@ try {
         strings.push(stringRead);
         summaries.push(summaryRead);
       }
-      done({ count, bytes, list: median(lists), load: median(loads), raw: median(raws), strings: median(strings), summaries: median(summaries), both: median(both), worst: Math.max(...lists, ...loads) });
+      done({
+        count,
+        bytes,
+        list: median(lists),
+        load: median(loads),
+        raw: median(raws),
+        strings: median(strings),
+        summaries: median(summaries),
+        both: median(both),
+        worst: Math.max(...lists, ...loads),
+        summaryList: median(summaryLists),
+        summaryLoad: median(summaryLoads),
+        summaryWorst: Math.max(...summaryLists, ...summaryLoads),
+        dashboard: median(dashboards),
+      });
     })().catch((error) => done({ error: String(error && error.message ? error.message : error) }));
   }, SUITES, CASES, RUNS, RUNS_STORED);
   if (result.error) throw new Error(result.error);
@@ -156,13 +187,22 @@ try {
       `median ${result.list.toFixed(1)} ms   [budget: ≤ ${BUDGET_MS} ms] ${verdict(result.list)}`,
   );
   console.log(
-    `suites store first load, same data: median ${result.load.toFixed(1)} ms   [budget: ≤ ${BUDGET_MS} ms] ${verdict(result.load)}` +
-      `  (slowest of either ${result.worst.toFixed(1)} ms)`,
+    `listTestSuiteSummaries, what the lists read of the same suites: median ${result.summaryList.toFixed(1)} ms   ` +
+      `[budget: ≤ ${BUDGET_MS} ms] ${verdict(result.summaryList)}`,
   );
   console.log(
-    `the dashboard's and executions home's data, ${SUITES} suites and ${RUNS_STORED} runs read together: median ${result.both.toFixed(1)} ms   ` +
-      `[budget: ≤ ${BUDGET_MS} ms to the first useful frame] ${verdict(result.both)}`,
+    `suite summaries store first load: median ${result.summaryLoad.toFixed(1)} ms   [budget: ≤ ${BUDGET_MS} ms] ${verdict(result.summaryLoad)}` +
+      `  (slowest of either ${result.summaryWorst.toFixed(1)} ms)`,
   );
+  console.log(
+    `the dashboard's and executions home's data, ${SUITES} suite summaries and ${RUNS_STORED} runs read together: median ${result.dashboard.toFixed(1)} ms   ` +
+      `[budget: ≤ ${BUDGET_MS} ms to the first useful frame] ${verdict(result.dashboard)}`,
+  );
+  console.log(
+    `whole-suites store first load (pages that read every case of every suite): median ${result.load.toFixed(1)} ms` +
+      `  (slowest of it and listTestSuites ${result.worst.toFixed(1)} ms)`,
+  );
+  console.log(`every suite whole and the ${RUNS_STORED} runs read together, as before: median ${result.both.toFixed(1)} ms`);
   console.log(`the same read with no record checks: median ${result.raw.toFixed(1)} ms`);
   console.log(`the earlier read, each record a string parsed in the page: median ${result.strings.toFixed(1)} ms`);
   console.log(`the list's columns alone (id, name, module, date), no records: median ${result.summaries.toFixed(1)} ms`);

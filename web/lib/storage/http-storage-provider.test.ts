@@ -2,7 +2,7 @@ import { describe, expect, test } from "vitest";
 import { DEFAULT_SETTINGS, EMPTY_GITHUB_SETTINGS, EMPTY_JIRA_SETTINGS } from "@/lib/settings/settings";
 import { HttpStorageProvider } from "./http-storage-provider";
 import { makeRun, makeSuite } from "./testing/fixtures";
-import type { StorageProvider } from "./types";
+import { summarizeSuite, type StorageProvider } from "./types";
 
 interface Sent {
   method: string;
@@ -82,6 +82,8 @@ describe("web-mode storage", () => {
     ["getSettings", (p) => p.getSettings(), DEFAULT_SETTINGS],
     ["getGithubSettings", (p) => p.getGithubSettings(), EMPTY_GITHUB_SETTINGS],
     ["listTestSuites", (p) => p.listTestSuites(), []],
+    ["listTestSuiteSummaries", (p) => p.listTestSuiteSummaries(), []],
+    ["getTestSuite", (p) => p.getTestSuite("s-1"), undefined],
     ["listActivity", (p) => p.listActivity(), { entries: [], clearedAt: null }],
     ["listExecutionRuns", (p) => p.listExecutionRuns(), []],
     ["listEvidenceItems", (p) => p.listEvidenceItems(), []],
@@ -99,6 +101,11 @@ describe("web-mode storage", () => {
     expect(await provider.isMigrated()).toBe(false);
     const suites = server(() => json([suite]));
     expect(await suites.provider.listTestSuites()).toEqual([suite]);
+    // The server keeps no summaries: the list is read whole and summarised here.
+    expect(await suites.provider.listTestSuiteSummaries()).toEqual([summarizeSuite(suite)]);
+    const one = server(() => json(suite));
+    expect(await one.provider.getTestSuite("s-1")).toEqual(suite);
+    expect(one.sent.map((r) => r.url)).toEqual(["https://api.example.test/api/test-suites/s-1"]);
   });
 
   test.each<[string, (p: StorageProvider) => Promise<unknown>, string]>([

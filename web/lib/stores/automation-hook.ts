@@ -1,11 +1,24 @@
 import type { StorageProvider } from "@/lib/storage";
 import { getStorageProvider } from "./storage";
-import { getTestSuitesSnapshot, reloadTestSuites, type TestSuitesView } from "./test-suites-store";
+import {
+  getTestSuiteSummariesSnapshot,
+  getTestSuitesSnapshot,
+  reloadTestSuites,
+  testSuiteSummariesStore,
+  testSuitesStore,
+  type TestSuiteSummariesView,
+  type TestSuitesView,
+} from "./test-suites-store";
 
 export interface StorageAutomation {
   provider: StorageProvider;
+  // Reads again every view of the suites that the page has read.
   reloadTestSuites(): Promise<void>;
   testSuites(): TestSuitesView;
+  // Each view loaded afresh, whether or not a page has asked for it.
+  loadTestSuites(): Promise<void>;
+  loadSuiteSummaries(): Promise<void>;
+  suiteSummaries(): TestSuiteSummariesView;
 }
 
 declare global {
@@ -23,5 +36,8 @@ export function exposeStorageToAutomation(): void {
     provider: getStorageProvider(),
     reloadTestSuites,
     testSuites: getTestSuitesSnapshot,
+    loadTestSuites: testSuitesStore.reload,
+    loadSuiteSummaries: testSuiteSummariesStore.reload,
+    suiteSummaries: getTestSuiteSummariesSnapshot,
   });
 }
