@@ -105,7 +105,7 @@ describe("storage on the desktop", () => {
           provider: "openai",
           createdAt: "2026-01-01T10:00:00.000Z",
           input: { featureName: "Checkout", module: "Payments", userStory: "", acceptanceCriteria: "", testingCategories: [] },
-          testCases: [],
+          testCases: [{ id: "TC-001", title: "Pay [by card]" }],
         });
         await provider.logActivity('Generated "Checkout"', "e2e-suite");
       },
@@ -127,10 +127,16 @@ describe("storage on the desktop", () => {
       settings: await provider.getSettings(),
       github: await provider.getGithubSettings(),
       suites: (await provider.listTestSuites()).map((suite) => suite.id),
+      // Made by the host's own SQLite: nested JSON must come out as JSON.
+      summaries: await provider.listTestSuiteSummaries(),
     }));
     assert.equal(back.settings.openai.apiKey, OPENAI_KEY);
     assert.deepEqual(back.github, { owner: "qa", repo: "app", token: GITHUB_TOKEN });
     assert.deepEqual(back.suites, ["e2e-suite"]);
+    assert.deepEqual(
+      back.summaries.map((summary) => [summary.id, summary.featureName, summary.analyzed, summary.testCases.length]),
+      [["e2e-suite", "Checkout", false, 1]],
+    );
   });
 
   test("after the app closes the files hold the ten tables and the rows, with no key in them", async () => {
@@ -146,6 +152,8 @@ describe("storage on the desktop", () => {
       assert.deepEqual(rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid").flat(), TABLES);
       const [[userEmail, featureName, module, data]] = rows("SELECT user_email, feature_name, module, data FROM test_suites");
       assert.deepEqual([userEmail, featureName, module, JSON.parse(data).id], ["local-guest", "Checkout", "Payments", "e2e-suite"]);
+      // The host's SQLite writes the summary as nested JSON, not as quoted text.
+      assert.deepEqual(JSON.parse(rows("SELECT summary FROM test_suites")[0][0]).testCases, [["TC-001", "Pay [by card]"]]);
       const settings = JSON.parse(rows("SELECT data FROM settings WHERE user_email = 'local-guest'")[0][0]);
       assert.equal(settings.activeProvider, "openai");
       assert.equal(settings.openai.apiKey, "");
