@@ -69,64 +69,57 @@ export async function reloadTestSuites(): Promise<void> {
 }
 registerUserStoreReload(reloadTestSuites);
 
-export interface TestSuitesView {
-  testSuites: TestSuite[];
-  deletedSuites: TestSuite[];
+interface LoadFields {
   loaded: boolean;
   status: LoadStatus;
   // Why the load failed, while it has.
   error: Error | undefined;
 }
 
-const EMPTY_VIEW: TestSuitesView = Object.freeze({ testSuites: [], deletedSuites: [], loaded: false, status: "loading", error: undefined });
+export interface TestSuitesView extends LoadFields {
+  testSuites: TestSuite[];
+  deletedSuites: TestSuite[];
+}
 
-export const testSuitesView = memoView<CachedState<TestSuite[]>, TestSuitesView>((state) =>
-  state.status !== "ready"
-    ? state.status === "loading"
-      ? EMPTY_VIEW
-      : { ...EMPTY_VIEW, status: "failed", error: state.error }
-    : {
-        testSuites: state.value.filter((suite) => !suite.deletedAt),
-        deletedSuites: state.value.filter((suite) => Boolean(suite.deletedAt)),
-        loaded: true,
-        status: "ready",
-        error: undefined,
-      },
-);
+export interface TestSuiteSummariesView extends LoadFields {
+  summaries: TestSuiteSummary[];
+  deletedSummaries: TestSuiteSummary[];
+}
+
+// A view per state that keeps the live records apart from those in the bin.
+function binnedView<T extends { deletedAt?: string | null }, V extends LoadFields>(
+  empty: V,
+  lists: (live: T[], binned: T[]) => Omit<V, keyof LoadFields>,
+): (state: CachedState<T[]>) => V {
+  return memoView<CachedState<T[]>, V>((state) =>
+    state.status !== "ready"
+      ? state.status === "loading"
+        ? empty
+        : { ...empty, status: "failed", error: state.error }
+      : ({
+          ...lists(
+            state.value.filter((record) => !record.deletedAt),
+            state.value.filter((record) => Boolean(record.deletedAt)),
+          ),
+          loaded: true,
+          status: "ready",
+          error: undefined,
+        } as V),
+  );
+}
+
+const UNREAD = { loaded: false, status: "loading", error: undefined } as const;
+const EMPTY_VIEW: TestSuitesView = Object.freeze({ ...UNREAD, testSuites: [], deletedSuites: [] });
+const EMPTY_SUMMARIES: TestSuiteSummariesView = Object.freeze({ ...UNREAD, summaries: [], deletedSummaries: [] });
+
+export const testSuitesView = binnedView<TestSuite, TestSuitesView>(EMPTY_VIEW, (testSuites, deletedSuites) => ({ testSuites, deletedSuites }));
+export const testSuiteSummariesView = binnedView<TestSuiteSummary, TestSuiteSummariesView>(EMPTY_SUMMARIES, (summaries, deletedSummaries) => ({
+  summaries,
+  deletedSummaries,
+}));
 
 export const getTestSuitesSnapshot = () => testSuitesView(testSuitesStore.getState());
 export const getServerTestSuitesSnapshot = () => EMPTY_VIEW;
-
-export interface TestSuiteSummariesView {
-  summaries: TestSuiteSummary[];
-  deletedSummaries: TestSuiteSummary[];
-  loaded: boolean;
-  status: LoadStatus;
-  error: Error | undefined;
-}
-
-const EMPTY_SUMMARIES: TestSuiteSummariesView = Object.freeze({
-  summaries: [],
-  deletedSummaries: [],
-  loaded: false,
-  status: "loading",
-  error: undefined,
-});
-
-export const testSuiteSummariesView = memoView<CachedState<TestSuiteSummary[]>, TestSuiteSummariesView>((state) =>
-  state.status !== "ready"
-    ? state.status === "loading"
-      ? EMPTY_SUMMARIES
-      : { ...EMPTY_SUMMARIES, status: "failed", error: state.error }
-    : {
-        summaries: state.value.filter((suite) => !suite.deletedAt),
-        deletedSummaries: state.value.filter((suite) => Boolean(suite.deletedAt)),
-        loaded: true,
-        status: "ready",
-        error: undefined,
-      },
-);
-
 export const getTestSuiteSummariesSnapshot = () => testSuiteSummariesView(testSuiteSummariesStore.getState());
 export const getServerTestSuiteSummariesSnapshot = () => EMPTY_SUMMARIES;
 
