@@ -1,5 +1,6 @@
 #include "gtk_shell.h"
 
+#include <malloc.h>
 #include <openssl/rand.h>
 
 #include <array>
@@ -42,6 +43,17 @@ gboolean run_posted(gpointer data) {
 
 void free_posted(gpointer data) {
   delete static_cast<std::function<void()>*>(data);
+}
+
+// Start-up (building the context, the first page's assets and commands)
+// frees most of what it allocated, but the allocator keeps those pages; hand
+// them back once the page has had time to settle.
+constexpr guint k_trim_delay_seconds = 2;
+
+gboolean trim_heap(gpointer pending) {
+  *static_cast<guint*>(pending) = 0;
+  malloc_trim(0);
+  return G_SOURCE_REMOVE;
 }
 
 // A page's pending answer; created and destroyed on the main thread.
@@ -198,7 +210,10 @@ GtkShell::GtkShell(AppContext context, std::vector<std::unique_ptr<Plugin>> plug
       m_router(m_context.capabilities, m_plugins, std::move(handler)), m_setup(std::move(setup)),
       m_options(options), m_token(random_token()) {}
 
-GtkShell::~GtkShell() = default;
+GtkShell::~GtkShell() {
+  if (m_trim_source != 0)
+    g_source_remove(m_trim_source);
+}
 
 Result<void> GtkShell::initialize_plugins() {
   for (auto& plugin : m_plugins) {
@@ -406,8 +421,12 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
   m_window_handle = std::make_unique<GtkWindowHandle>(
       config.label, window, view, [this](const WindowEvent& event) {
         // Byte replies the previous page never fetched are of no use now.
-        if (event.kind == WindowEvent::Kind::PageLoaded)
+        if (event.kind == WindowEvent::Kind::PageLoaded) {
           m_byte_replies.clear();
+          if (m_trim_source == 0)
+            m_trim_source = g_timeout_add_seconds_full(G_PRIORITY_LOW, k_trim_delay_seconds,
+                                                       trim_heap, &m_trim_source, nullptr);
+        }
         for (const auto& listener : m_window_listeners)
           listener(event);
       });

@@ -104,6 +104,7 @@ private:
   std::vector<DroppedFile> m_hovered_files;
   std::vector<DroppedFile> m_dropped_files;
   std::string m_drop_id;
+  guint m_trim_source = 0; // the pending heap trim after a page load, or 0
 };
 
 } // namespace shell::gtk
