@@ -1,9 +1,10 @@
 #include "gtk_shell.h"
 
 #include <malloc.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <fmt/format.h>
 #include <memory>
@@ -19,10 +20,19 @@ using support::GObjectPtr;
 
 namespace {
 
+// Straight from the kernel's generator: a generator library of our own
+// would be loaded and seeded at start for this alone.
 std::string random_token() {
   std::array<unsigned char, 24> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-    throw std::runtime_error("no secure random source for the bridge token");
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      throw std::runtime_error("no secure random source for the bridge token");
+    filled += static_cast<std::size_t>(got);
+  }
   std::string token;
   for (unsigned char byte : bytes)
     token += fmt::format("{:02x}", byte);
