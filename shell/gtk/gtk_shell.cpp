@@ -56,15 +56,9 @@ void free_posted(gpointer data) {
 }
 
 // Start-up (building the context, the first page's assets and commands)
-// frees most of what it allocated, but the allocator keeps those pages; hand
-// them back once the page has had time to settle.
-constexpr guint k_trim_delay_seconds = 2;
-
-gboolean trim_heap(gpointer pending) {
-  *static_cast<guint*>(pending) = 0;
-  malloc_trim(0);
-  return G_SOURCE_REMOVE;
-}
+// leaves pages behind that an idle host has no use for; they go once the
+// page has had time to settle.
+constexpr guint k_release_delay_seconds = 2;
 
 // A page's pending answer; created and destroyed on the main thread.
 struct PendingReply {
@@ -221,8 +215,15 @@ GtkShell::GtkShell(AppContext context, std::vector<std::unique_ptr<Plugin>> plug
       m_options(options), m_token(random_token()) {}
 
 GtkShell::~GtkShell() {
-  if (m_trim_source != 0)
-    g_source_remove(m_trim_source);
+  if (m_release_source != 0)
+    g_source_remove(m_release_source);
+}
+
+void GtkShell::release_startup_memory() {
+  m_release_source = 0;
+  // The allocator keeps what start-up freed unless asked.
+  malloc_trim(0);
+  m_context.assets.release_pages();
 }
 
 Result<void> GtkShell::initialize_plugins() {
@@ -433,9 +434,14 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
         // Byte replies the previous page never fetched are of no use now.
         if (event.kind == WindowEvent::Kind::PageLoaded) {
           m_byte_replies.clear();
-          if (m_trim_source == 0)
-            m_trim_source = g_timeout_add_seconds_full(G_PRIORITY_LOW, k_trim_delay_seconds,
-                                                       trim_heap, &m_trim_source, nullptr);
+          if (m_release_source == 0)
+            m_release_source = g_timeout_add_seconds_full(
+                G_PRIORITY_LOW, k_release_delay_seconds,
+                +[](gpointer self) -> gboolean {
+                  static_cast<GtkShell*>(self)->release_startup_memory();
+                  return G_SOURCE_REMOVE;
+                },
+                this, nullptr);
         }
         for (const auto& listener : m_window_listeners)
           listener(event);
