@@ -4,7 +4,12 @@
 #include <shell/assets.h>
 
 #include <brotli/decode.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace shell {
@@ -44,7 +49,59 @@ std::optional<std::string> brotli_decompress(std::span<const unsigned char> data
   }
 }
 
+struct Span {
+  std::uintptr_t from;
+  std::uintptr_t to;
+  bool read_only = false;
+};
+
+// Whether [from, to) lies in one loaded segment that is mapped read-only.
+int check_segment(dl_phdr_info* info, std::size_t, void* data) {
+  auto* span = static_cast<Span*>(data);
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD)
+      continue;
+    const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+    if (span->from >= start && span->to <= start + segment.p_memsz) {
+      span->read_only = (segment.p_flags & PF_W) == 0;
+      return 1;
+    }
+  }
+  return 0;
+}
+
 } // namespace
+
+// A served file's pages stay mapped after the request, and the kernel maps
+// its neighbours along with it; for constants of the executable dropping
+// them costs nothing but a fresh mapping from the page cache next time.
+// Writable or heap memory would lose its contents, hence the segment check.
+void AssetTable::release_pages() const noexcept {
+  const unsigned char* first = nullptr;
+  const unsigned char* last = nullptr; // the last byte
+  const std::less<> before;
+  for (const auto& entry : assets.entries) {
+    if (entry.data.empty())
+      continue;
+    if (!first || before(entry.data.data(), first))
+      first = entry.data.data();
+    if (!last || before(last, &entry.data.back()))
+      last = &entry.data.back();
+  }
+  if (!first)
+    return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  Span span{(reinterpret_cast<std::uintptr_t>(first) + page - 1) / page * page,
+            (reinterpret_cast<std::uintptr_t>(last) + 1) / page * page};
+  if (span.from >= span.to)
+    return;
+  dl_iterate_phdr(check_segment, &span);
+  if (!span.read_only)
+    return;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): page bounds of our own constants
+  madvise(reinterpret_cast<void*>(span.from), span.to - span.from, MADV_DONTNEED);
+}
 
 ChdHash chd_hash(std::string_view key, std::uint64_t hash_key) noexcept {
   const SipHash128 hash = siphash13_128(key, 0, hash_key);

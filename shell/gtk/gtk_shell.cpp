@@ -1,8 +1,10 @@
 #include "gtk_shell.h"
 
-#include <openssl/rand.h>
+#include <malloc.h>
+#include <sys/random.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <fmt/format.h>
 #include <memory>
@@ -18,10 +20,19 @@ using support::GObjectPtr;
 
 namespace {
 
+// Straight from the kernel's generator: a generator library of our own
+// would be loaded and seeded at start for this alone.
 std::string random_token() {
   std::array<unsigned char, 24> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-    throw std::runtime_error("no secure random source for the bridge token");
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      throw std::runtime_error("no secure random source for the bridge token");
+    filled += static_cast<std::size_t>(got);
+  }
   std::string token;
   for (unsigned char byte : bytes)
     token += fmt::format("{:02x}", byte);
@@ -43,6 +54,11 @@ gboolean run_posted(gpointer data) {
 void free_posted(gpointer data) {
   delete static_cast<std::function<void()>*>(data);
 }
+
+// Start-up (building the context, the first page's assets and commands)
+// leaves pages behind that an idle host has no use for; they go once the
+// page has had time to settle.
+constexpr guint k_release_delay_seconds = 2;
 
 // A page's pending answer; created and destroyed on the main thread.
 struct PendingReply {
@@ -198,7 +214,17 @@ GtkShell::GtkShell(AppContext context, std::vector<std::unique_ptr<Plugin>> plug
       m_router(m_context.capabilities, m_plugins, std::move(handler)), m_setup(std::move(setup)),
       m_options(options), m_token(random_token()) {}
 
-GtkShell::~GtkShell() = default;
+GtkShell::~GtkShell() {
+  if (m_release_source != 0)
+    g_source_remove(m_release_source);
+}
+
+void GtkShell::release_startup_memory() {
+  m_release_source = 0;
+  // The allocator keeps what start-up freed unless asked.
+  malloc_trim(0);
+  m_context.assets.release_pages();
+}
 
 Result<void> GtkShell::initialize_plugins() {
   for (auto& plugin : m_plugins) {
@@ -406,8 +432,17 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
   m_window_handle = std::make_unique<GtkWindowHandle>(
       config.label, window, view, [this](const WindowEvent& event) {
         // Byte replies the previous page never fetched are of no use now.
-        if (event.kind == WindowEvent::Kind::PageLoaded)
+        if (event.kind == WindowEvent::Kind::PageLoaded) {
           m_byte_replies.clear();
+          if (m_release_source == 0)
+            m_release_source = g_timeout_add_seconds_full(
+                G_PRIORITY_LOW, k_release_delay_seconds,
+                +[](gpointer self) -> gboolean {
+                  static_cast<GtkShell*>(self)->release_startup_memory();
+                  return G_SOURCE_REMOVE;
+                },
+                this, nullptr);
+        }
         for (const auto& listener : m_window_listeners)
           listener(event);
       });

@@ -66,6 +66,8 @@ public:
   void handle_drag_drop();
   void handle_download(WebKitDownload* download);
   void window_destroyed();
+  // Hands back the heap start-up freed and the embedded assets' pages.
+  void release_startup_memory();
 
   void route_call(Envelope envelope, std::optional<std::string> body, Reply reply);
   // Byte replies wait here until the page fetches them, once.
@@ -104,6 +106,7 @@ private:
   std::vector<DroppedFile> m_hovered_files;
   std::vector<DroppedFile> m_dropped_files;
   std::string m_drop_id;
+  guint m_release_source = 0; // the pending release_startup_memory, or 0
 };
 
 } // namespace shell::gtk

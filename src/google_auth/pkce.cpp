@@ -1,9 +1,8 @@
 #include <array>
+#include <exception>
 #include <fmt/format.h>
-#include <openssl/err.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
 
+#include "shell_support/openssl.h"
 #include "tevarion/google_auth.h"
 
 namespace tevarion::google_auth {
@@ -44,10 +43,17 @@ std::string form_escape(std::string_view text) {
 } // namespace
 
 shell::Result<std::string> random_bytes(std::size_t count) {
+  const shell::support::CryptoApi* crypto = nullptr;
+  try {
+    crypto = &shell::support::crypto();
+  } catch (const std::exception& e) {
+    return shell::make_error(fmt::format("no secure random bytes: {}", e.what()));
+  }
   std::string bytes(count, '\0');
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1) {
+  if (crypto->rand_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) !=
+      1) {
     std::array<char, 256> text{};
-    ERR_error_string_n(ERR_get_error(), text.data(), text.size());
+    crypto->err_error_string_n(crypto->err_get_error(), text.data(), text.size());
     return shell::make_error(fmt::format("no secure random bytes: {}", text.data()));
   }
   return bytes;
@@ -80,7 +86,8 @@ std::string base64url(std::string_view bytes) {
 
 std::string code_challenge(std::string_view verifier) {
   std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-  SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest.data());
+  shell::support::crypto().sha256(reinterpret_cast<const unsigned char*>(verifier.data()),
+                                  verifier.size(), digest.data());
   return base64url(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 

@@ -1,4 +1,4 @@
-#include <openssl/crypto.h>
+#include "shell_support/openssl.h"
 
 #include "tevarion/google_auth.h"
 
@@ -93,7 +93,7 @@ bool is_utf8(std::string_view text) {
 // not show in the time the check takes.
 bool same_state(std::string_view received, std::string_view expected) {
   return received.size() == expected.size() &&
-         CRYPTO_memcmp(received.data(), expected.data(), expected.size()) == 0;
+         shell::support::crypto().memcmp(received.data(), expected.data(), expected.size()) == 0;
 }
 
 } // namespace

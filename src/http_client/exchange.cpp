@@ -20,6 +20,7 @@ namespace tevarion::http {
 
 namespace {
 
+using shell::support::curl;
 using shell::support::CurlEasy;
 using shell::support::CurlMime;
 using shell::support::CurlSlist;
@@ -103,15 +104,15 @@ std::string_view trim(std::string_view text) {
 // The Location of a redirect resolved against the URL it answered, as a
 // browser resolves it.
 std::optional<std::string> resolve_location(const std::string& base, const std::string& location) {
-  auto url = CurlUrl::adopt(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
-      curl_url_set(url.get(), CURLUPART_URL, location.c_str(), CURLU_URLENCODE) != CURLUE_OK)
+  auto url = CurlUrl::adopt(curl().url());
+  if (!url || curl().url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
+      curl().url_set(url.get(), CURLUPART_URL, location.c_str(), CURLU_URLENCODE) != CURLUE_OK)
     return std::nullopt;
   char* text = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
+  if (curl().url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
     return std::nullopt;
   std::string resolved = text;
-  curl_free(text);
+  curl().free(text);
   return resolved;
 }
 
@@ -136,13 +137,13 @@ std::string too_large_text(const Transfer& transfer) {
 // no memory).
 bool head_ended(Transfer& transfer) {
   long code = 0;
-  curl_easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &code);
+  curl().easy_getinfo(transfer.easy.get(), CURLINFO_RESPONSE_CODE, &code);
   transfer.redirecting = is_redirect_status(code) && !transfer.location.empty();
   transfer.final_head = code >= 200 && !transfer.redirecting;
   if (!transfer.final_head)
     return true;
   curl_off_t length = -1;
-  curl_easy_getinfo(transfer.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  curl().easy_getinfo(transfer.easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   if (length < 0)
     return true;
   const auto bytes = static_cast<std::size_t>(length);
@@ -195,16 +196,16 @@ size_t on_body(char* data, size_t size, size_t count, void* user) noexcept {
 std::string failure_text(const Transfer& transfer, CURLcode code) {
   if (transfer.error[0] != '\0')
     return transfer.error;
-  return curl_easy_strerror(code);
+  return curl().easy_strerror(code);
 }
 
 template <typename T> void set(CURL* easy, CURLoption option, T value, bool& ok) {
-  if (curl_easy_setopt(easy, option, value) != CURLE_OK)
+  if (curl().easy_setopt(easy, option, value) != CURLE_OK)
     ok = false;
 }
 
 void append_header(CurlSlist& list, const std::string& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  curl_slist* grown = curl().slist_append(list.get(), line.c_str());
   if (!grown)
     throw std::bad_alloc();
   // curl_slist_append returns the same head once the list exists.
@@ -267,7 +268,7 @@ std::optional<std::string> next_hop(Transfer& transfer) {
     return fmt::format("Maximum ({}) redirects followed", k_max_redirects);
   ++transfer.redirects;
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   std::string next = std::move(*location);
   if (!same_origin(transfer.url, next))
     transfer.secrets_dropped = true;
@@ -331,9 +332,9 @@ std::unique_ptr<Transfer> finish_hop(std::unique_ptr<Transfer> transfer, CURLcod
     return nullptr;
   }
   long status = 0;
-  curl_easy_getinfo(transfer->easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  curl().easy_getinfo(transfer->easy.get(), CURLINFO_RESPONSE_CODE, &status);
   const char* content_type = nullptr;
-  curl_easy_getinfo(transfer->easy.get(), CURLINFO_CONTENT_TYPE, &content_type);
+  curl().easy_getinfo(transfer->easy.get(), CURLINFO_CONTENT_TYPE, &content_type);
   Response response{static_cast<std::uint16_t>(status), content_type ? content_type : "",
                     std::move(transfer->response_body)};
   answer(std::move(transfer), std::move(response));
@@ -358,18 +359,18 @@ public:
       std::lock_guard lock(m_mutex);
       m_incoming.push_back(std::move(transfer));
     }
-    curl_multi_wakeup(m_multi);
+    curl().multi_wakeup(m_multi);
   }
 
 private:
   TransferThread() {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    if (curl().global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
       throw std::runtime_error("couldn't set up the HTTP client library");
-    m_multi = curl_multi_init();
+    m_multi = curl().multi_init();
     if (!m_multi)
       throw std::runtime_error("couldn't create the HTTP transfer set");
     // Each exchange has a connection of its own, never a stream on another's.
-    curl_multi_setopt(m_multi, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
+    curl().multi_setopt(m_multi, CURLMOPT_PIPELINING, CURLPIPE_NOTHING);
     std::thread([this] { loop(); }).detach();
   }
 
@@ -385,8 +386,8 @@ private:
       // The library shortens the wait to its own timers while transfers run,
       // and submit() wakes it for new ones; idle, the thread stays asleep
       // rather than waking the process every second for nothing.
-      curl_multi_poll(m_multi, nullptr, 0, running.empty() ? k_idle_wait_ms : k_busy_wait_ms,
-                      nullptr);
+      curl().multi_poll(m_multi, nullptr, 0, running.empty() ? k_idle_wait_ms : k_busy_wait_ms,
+                        nullptr);
     }
   }
 
@@ -399,9 +400,9 @@ private:
     for (auto& transfer : incoming)
       add(running, std::move(transfer));
     int still_running = 0;
-    curl_multi_perform(m_multi, &still_running);
+    curl().multi_perform(m_multi, &still_running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+    while (CURLMsg* message = curl().multi_info_read(m_multi, &left)) {
       if (message->msg != CURLMSG_DONE)
         continue;
       // The message is gone once its handle is removed.
@@ -412,7 +413,7 @@ private:
         continue;
       auto transfer = std::move(it->second);
       running.erase(it);
-      curl_multi_remove_handle(m_multi, easy);
+      curl().multi_remove_handle(m_multi, easy);
       try {
         transfer = finish_hop(std::move(transfer), result);
       } catch (const std::bad_alloc&) {
@@ -428,11 +429,11 @@ private:
            std::unique_ptr<Transfer> transfer) {
     CURL* easy = transfer->easy.get();
     auto [it, inserted] = running.emplace(easy, std::move(transfer));
-    CURLMcode added = curl_multi_add_handle(m_multi, easy);
+    CURLMcode added = curl().multi_add_handle(m_multi, easy);
     if (added != CURLM_OK) {
       auto refused = std::move(it->second);
       running.erase(it);
-      finish_refused(std::move(refused), curl_multi_strerror(added));
+      finish_refused(std::move(refused), curl().multi_strerror(added));
     }
   }
 
@@ -458,16 +459,16 @@ std::optional<std::string> url_fault(const std::string& url) {
   // curl would stop reading at the NUL and request a different URL.
   if (url.find('\0') != std::string::npos)
     return "the URL contains a NUL character";
-  auto parsed = CurlUrl::adopt(curl_url());
+  auto parsed = CurlUrl::adopt(curl().url());
   if (!parsed)
     return "out of memory";
-  CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+  CURLUcode code = curl().url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
   if (code == CURLUE_OK)
     return std::nullopt;
   // curl reads "localhost:11434/api" as the scheme "localhost".
   if (url.find("://") == std::string::npos)
     return "the URL has no scheme such as http://";
-  return std::string(curl_url_strerror(code));
+  return std::string(curl().url_strerror(code));
 }
 
 struct Setup {
@@ -493,7 +494,7 @@ Setup prepare(Request& request) {
   transfer->deadline = std::chrono::steady_clock::now() + request.timeout;
   transfer->max_body = request.max_body;
   transfer->shown_url = redact_url(request.url);
-  transfer->easy = CurlEasy::adopt(curl_easy_init());
+  transfer->easy = CurlEasy::adopt(curl().easy_init());
   if (!transfer->easy)
     return {nullptr, "couldn't create an HTTP client"};
   CURL* easy = transfer->easy.get();
@@ -531,12 +532,12 @@ Setup prepare(Request& request) {
   };
   auto set_form = [&] {
     const FilePart& file = *request.file_part;
-    transfer->mime = CurlMime::adopt(curl_mime_init(easy));
-    curl_mimepart* part = transfer->mime ? curl_mime_addpart(transfer->mime.get()) : nullptr;
-    if (!part || curl_mime_name(part, file.field_name.c_str()) != CURLE_OK ||
-        curl_mime_filename(part, file.file_name.c_str()) != CURLE_OK ||
-        curl_mime_type(part, file.media_type.c_str()) != CURLE_OK ||
-        curl_mime_data(part, file.bytes.data(), file.bytes.size()) != CURLE_OK) {
+    transfer->mime = CurlMime::adopt(curl().mime_init(easy));
+    curl_mimepart* part = transfer->mime ? curl().mime_addpart(transfer->mime.get()) : nullptr;
+    if (!part || curl().mime_name(part, file.field_name.c_str()) != CURLE_OK ||
+        curl().mime_filename(part, file.file_name.c_str()) != CURLE_OK ||
+        curl().mime_type(part, file.media_type.c_str()) != CURLE_OK ||
+        curl().mime_data(part, file.bytes.data(), file.bytes.size()) != CURLE_OK) {
       ok = false;
       return;
     }
@@ -584,19 +585,19 @@ bool same_origin(std::string_view from, std::string_view to) {
     std::string scheme, host, port;
   };
   const auto origin_of = [](std::string_view url) -> std::optional<Origin> {
-    auto parsed = CurlUrl::adopt(curl_url());
+    auto parsed = CurlUrl::adopt(curl().url());
     if (!parsed ||
-        curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
+        curl().url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
       return std::nullopt;
     Origin origin;
     for (auto [part, out] : {std::pair{CURLUPART_SCHEME, &origin.scheme},
                              {CURLUPART_HOST, &origin.host},
                              {CURLUPART_PORT, &origin.port}}) {
       char* text = nullptr;
-      if (curl_url_get(parsed.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK)
+      if (curl().url_get(parsed.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK)
         return std::nullopt;
       *out = text;
-      curl_free(text);
+      curl().free(text);
     }
     return origin;
   };

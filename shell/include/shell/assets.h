@@ -65,6 +65,12 @@ struct AssetTable {
 
   // The decompressed bytes of the entry whose key equals `key` exactly.
   [[nodiscard]] std::optional<std::string> get(std::string_view key) const;
+
+  // Unmaps the pages of the stored streams from this process (the next get
+  // maps them again from the executable's file), when they lie in a
+  // read-only segment of one loaded object; a table over other memory is
+  // left alone.
+  void release_pages() const noexcept;
 };
 
 } // namespace shell

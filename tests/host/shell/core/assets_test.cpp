@@ -101,8 +101,28 @@ TEST(AssetTable, GetRefusesCorruptStreams) {
   EXPECT_EQ(table.get("/valid"), std::string(5000, 'a'));
 }
 
+// Streams held in heap memory span many pages here: unmapping them would
+// lose the bytes, so only the executable's read-only constants are released.
+TEST(AssetTable, ReleasingPagesLeavesATableOverHeapMemoryIntact) {
+  std::string large;
+  for (std::uint32_t i = 0; large.size() < 300'000; ++i)
+    large += std::to_string(i * 2654435761u) + (i % 7 == 0 ? "\n" : ",");
+  std::vector<testing::TestTable::File> stored =
+      testing::TestTable::compressed({{"/large.txt", large}, {"/small.txt", "small"}});
+  stored.push_back({"/large.js", small_window_stream(large)});
+  const testing::TestTable files{std::move(stored)};
+  const AssetTable table = files.table();
+
+  table.release_pages();
+
+  EXPECT_EQ(table.get("/large.txt"), large);
+  EXPECT_EQ(table.get("/large.js"), large);
+  EXPECT_EQ(table.get("/small.txt"), "small");
+}
+
 TEST(AssetTable, AnEmptyTableFindsNothing) {
   const AssetTable table{};
+  table.release_pages();
   EXPECT_EQ(table.get("/index.html"), std::nullopt);
 }
 

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 TEST(EmbeddedAssets, ServeEveryFileOfTheWebExportByteForByte) {
   const AssetTable table = tevarion::embedded_assets();
   const fs::path root{TEVARION_WEB_OUT_DIR};
+  // Released pages come back from the executable's file on the next read.
+  table.release_pages();
 
   std::size_t files = 0;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator{root}) {
