@@ -5,16 +5,16 @@ import type { KeyboardEvent, MouseEvent } from "react";
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
 import { formatRelativeTime, joinMeta } from "@/lib/format";
-import type { TestSuite } from "@/lib/generation/types";
+import type { TestSuiteSummary } from "@/lib/storage/types";
 import { plural } from "@/lib/suites/constants";
 import type { Selection } from "@/lib/suites/selection";
 import { cn } from "@/lib/utils";
 
 export interface SuiteRowActions {
-  onOpenFullPage: (suite: TestSuite) => void;
-  onRename: (suite: TestSuite) => void;
-  onDuplicate: (suite: TestSuite) => void;
-  onRecycle: (suite: TestSuite) => void;
+  onOpenFullPage: (suite: TestSuiteSummary) => void;
+  onRename: (suite: TestSuiteSummary) => void;
+  onDuplicate: (suite: TestSuiteSummary) => void;
+  onRecycle: (suite: TestSuiteSummary) => void;
 }
 
 export function GeneratingRow({ featureName, module, seconds }: { featureName: string; module: string; seconds: number }) {
@@ -44,13 +44,13 @@ export function SuiteList({
   selectedCount,
   generatingRow,
 }: {
-  suites: TestSuite[];
+  suites: TestSuiteSummary[];
   selection: Selection;
   openSuiteId: string | null;
   optimizing: ReadonlySet<string>;
   reviewing: ReadonlySet<string>;
-  onRowClick: (event: MouseEvent, suite: TestSuite) => void;
-  onOpen: (suite: TestSuite) => void;
+  onRowClick: (event: MouseEvent, suite: TestSuiteSummary) => void;
+  onOpen: (suite: TestSuiteSummary) => void;
   onClearSelection: () => void;
   onDeleteSelected: () => void;
   actions: SuiteRowActions;
@@ -105,7 +105,7 @@ function SuiteRow({
   onOpen,
   actions,
 }: {
-  suite: TestSuite;
+  suite: TestSuiteSummary;
   selected: boolean;
   open: boolean;
   optimizing: boolean;
@@ -141,7 +141,7 @@ function SuiteRow({
           <div className="mt-1.5 flex flex-wrap gap-1">
             {(suite.module ?? "") !== "" && <Label>{suite.module}</Label>}
             <Label>{plural(suite.testCases.length, "case")}</Label>
-            {suite.analysis ? (
+            {suite.analyzed ? (
               <Label className="border-success/30 text-success">Analyzed</Label>
             ) : (
               <Label className="text-muted-foreground">Not analyzed</Label>
