@@ -2,6 +2,7 @@
 
 import { Loader2Icon, MoreHorizontalIcon, Trash2Icon, XIcon } from "lucide-react";
 import type { KeyboardEvent, MouseEvent } from "react";
+import { useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
 import { formatRelativeTime, joinMeta } from "@/lib/format";
@@ -16,6 +17,10 @@ export interface SuiteRowActions {
   onDuplicate: (suite: TestSuiteSummary) => void;
   onRecycle: (suite: TestSuiteSummary) => void;
 }
+
+// A row with its labels on one line; rows are measured once drawn.
+const SUITE_ROW_HEIGHT = 92;
+const ROW_GAP = 8;
 
 export function GeneratingRow({ featureName, module, seconds }: { featureName: string; module: string; seconds: number }) {
   return (
@@ -57,6 +62,15 @@ export function SuiteList({
   selectedCount: number;
   generatingRow: React.ReactNode;
 }) {
+  // A thousand rows with their menus take the page thread for a second; only
+  // those near the window are drawn.
+  const rows = useWindowRows<HTMLUListElement>({
+    count: suites.length,
+    estimateSize: () => SUITE_ROW_HEIGHT,
+    getItemKey: (index) => suites[index].id,
+    spacer: "li",
+    gap: ROW_GAP,
+  });
   return (
     <div className="flex flex-col gap-2">
       {selectedCount > 0 && (
@@ -70,22 +84,29 @@ export function SuiteList({
           </Button>
         </div>
       )}
-      <ul aria-label="Test suites" className="flex flex-col gap-2">
+      <ul ref={rows.bodyRef} aria-label="Test suites" className="flex flex-col gap-2">
         {generatingRow}
         {suites.length === 0 && <li className="py-6 text-center text-sm text-muted-foreground">No suites match your search.</li>}
-        {suites.map((suite) => (
-          <SuiteRow
-            key={suite.id}
-            suite={suite}
-            selected={selection.selected.has(suite.id)}
-            open={suite.id === openSuiteId}
-            optimizing={optimizing.has(suite.id)}
-            reviewing={reviewing.has(suite.id)}
-            onClick={(event) => onRowClick(event, suite)}
-            onOpen={() => onOpen(suite)}
-            actions={actions}
-          />
-        ))}
+        {rows.before}
+        {rows.indexes.map((index) => {
+          const suite = suites[index];
+          return (
+            <SuiteRow
+              key={suite.id}
+              index={index}
+              measure={rows.virtualizer.measureElement}
+              suite={suite}
+              selected={selection.selected.has(suite.id)}
+              open={suite.id === openSuiteId}
+              optimizing={optimizing.has(suite.id)}
+              reviewing={reviewing.has(suite.id)}
+              onClick={(event) => onRowClick(event, suite)}
+              onOpen={() => onOpen(suite)}
+              actions={actions}
+            />
+          );
+        })}
+        {rows.after}
       </ul>
     </div>
   );
@@ -96,6 +117,8 @@ function Label({ className, children }: { className?: string; children: React.Re
 }
 
 function SuiteRow({
+  index,
+  measure,
   suite,
   selected,
   open,
@@ -105,6 +128,8 @@ function SuiteRow({
   onOpen,
   actions,
 }: {
+  index: number;
+  measure: (element: Element | null) => void;
   suite: TestSuiteSummary;
   selected: boolean;
   open: boolean;
@@ -119,6 +144,8 @@ function SuiteRow({
   };
   return (
     <li
+      ref={measure}
+      data-index={index}
       data-suite-id={suite.id}
       tabIndex={0}
       data-selected={selected || undefined}

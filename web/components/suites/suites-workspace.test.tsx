@@ -206,6 +206,30 @@ describe("reads", () => {
   });
 });
 
+test("a list of hundreds of suites draws only the rows near the window", async () => {
+  // happy-dom lays nothing out: each row measures as tall as the default window draws it.
+  vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+    return this.tagName === "LI" ? 92 : 0;
+  });
+  const suites = Array.from({ length: 400 }, (_, i) =>
+    named(`s${i}`, `Suite ${String(i).padStart(3, "0")}`, new Date(Date.UTC(2026, 0, 1) + (400 - i) * 1000).toISOString()),
+  );
+  await renderWith(suites);
+  const drawn = () => document.querySelectorAll("ul[aria-label='Test suites'] li[data-suite-id]").length;
+  expect(drawn()).toBeGreaterThan(0);
+  expect(drawn()).toBeLessThan(60);
+  // Shift-click selects every shown suite, drawn or not.
+  fireEvent.click(suiteRow("Suite 000"), { ctrlKey: true });
+  await act(async () => {
+    window.scrollTo(0, 100 * 390);
+    window.dispatchEvent(new Event("scroll"));
+  });
+  await waitFor(() => expect(suiteRow("Suite 399")).toBeTruthy());
+  fireEvent.click(suiteRow("Suite 399"), { shiftKey: true });
+  expect(screen.getByText("400 selected")).toBeTruthy();
+  vi.restoreAllMocks();
+});
+
 describe("when storage fails", () => {
   test("a failed first load shows the failure instead of the loading pulse, and Retry loads the suites", async () => {
     await mocks.provider.saveTestSuite(named("s1", "Checkout", "2026-01-03T00:00:00.000Z"));

@@ -12,7 +12,7 @@ import type { TestCase, TestSuite } from "@/lib/generation/types";
 import { useSettings } from "@/lib/settings";
 import { logActivity } from "@/lib/stores/activity-store";
 import { useElapsedSeconds, useGenerateSession } from "@/lib/stores/generate-session-store";
-import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import { executionRunsStore } from "@/lib/stores/execution-runs-store";
 import { useTestSuite, useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
 import type { TestSuiteSummary } from "@/lib/storage/types";
 import {
@@ -76,8 +76,6 @@ export function SuitesWorkspace() {
     restoreTestSuite,
     removeTestSuite,
   } = useTestSuiteSummaries();
-  // Loaded with the page so that renumbering finds the suite's runs at hand.
-  useExecutionRuns();
   const { settings } = useSettings();
   const generation = useGenerateSession();
   const seconds = useElapsedSeconds(generation.isGenerating ? generation.startedAt : null);
@@ -118,6 +116,12 @@ export function SuitesWorkspace() {
   const openListed = openSuiteId === null ? undefined : summaries.find((suite) => suite.id === openSuiteId);
   const opened = useTestSuite(openListed ? openListed.id : null);
   const openSuite = openListed ? opened.suite : null;
+  // Read once a suite is shown, so that renumbering finds its runs at hand;
+  // the list and the suite do not wait for them.
+  const suiteShown = openSuite !== null;
+  useEffect(() => {
+    if (suiteShown) void executionRunsStore.ensureLoaded().catch(() => {});
+  }, [suiteShown]);
   const openCase = openSuite?.testCases.find((testCase) => testCase.id === openCaseId) ?? null;
   const insights = useMemo(() => (openSuite ? computeSuiteInsights(openSuite) : []), [openSuite]);
 
