@@ -99,18 +99,37 @@ try {
     waitFor(() => app.driver.executeScript((wanted) => document.body.innerText.includes(wanted), text), { timeout: 60_000, what: `"${text}"` });
 
   // The time from a click on the sidebar's entry for `path` to the frame
-  // after the one where `shown` first holds.
-  const visit = (path, shown) =>
+  // after the one where `shown` first holds, and to the page's first call on
+  // storage (null when it made none): what comes before it is the route's
+  // own code and first render, not its reads.
+  const visitTimes = (path, shown) =>
     app.driver.executeAsyncScript(
       function (path, shown) {
         const done = arguments[arguments.length - 1];
         const holds = new Function(`return Boolean(${shown})`);
+        const provider = window.__TEVARION_STORAGE__.provider;
+        let firstRead = null;
+        const own = Object.getOwnPropertyNames(Object.getPrototypeOf(provider)).filter(
+          (name) => name !== "constructor" && typeof provider[name] === "function",
+        );
+        for (const name of own) {
+          const method = provider[name].bind(provider);
+          provider[name] = (...args) => {
+            firstRead ??= performance.now() - start;
+            return method(...args);
+          };
+        }
         const start = performance.now();
         const observer = new MutationObserver(() => {
           if (!holds()) return;
           observer.disconnect();
           // The frame that paints the commit, then the task after it.
-          requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+          requestAnimationFrame(() =>
+            setTimeout(() => {
+              for (const name of own) delete provider[name];
+              done({ ms: performance.now() - start, firstRead });
+            }, 0),
+          );
         });
         observer.observe(document.body, { childList: true, subtree: true });
         document.querySelector(`nav[aria-label=Workspace] a[href='${path}']`).click();
@@ -118,6 +137,7 @@ try {
       path,
       shown,
     );
+  const visit = async (path, shown) => (await visitTimes(path, shown)).ms;
   const DASHBOARD_SHOWN = `document.querySelectorAll("[data-stat]").length === 4 &&
     document.querySelector("[data-slot=dashboard-flaky-tests]") &&
     document.querySelector("ul[aria-label='Runs in progress']") &&
@@ -127,21 +147,29 @@ try {
   const SUITES_SHOWN = `document.querySelector("ul[aria-label='Test suites'] li[data-suite-id]")`;
 
   // A fresh page load of a page that reads neither suites nor runs, so the
-  // next visit starts with every store unread.
+  // next visit starts with every store unread; the database is open by then,
+  // as it is once the user has been on any page for a moment.
   const freshToolbox = async () => {
     await app.driver.get(`${APP_ORIGIN}/tools`);
     await enterWorkspace(app);
     await waitFor(() => app.driver.executeScript("return Boolean(document.querySelector('nav[aria-label=Workspace] a[href=\\'/\\']'))"), {
       what: "the sidebar",
     });
+    await app.driver.executeAsyncScript(function () {
+      const done = arguments[arguments.length - 1];
+      window.__TEVARION_STORAGE__.provider.isMigrated().then(() => done(), () => done());
+    });
   };
   const firstVisits = async (path, shown) => {
     const times = [];
+    const routes = [];
     for (let i = 0; i < COLD_VISITS; i++) {
       await freshToolbox();
-      times.push(await visit(path, shown));
+      const { ms, firstRead } = await visitTimes(path, shown);
+      times.push(ms);
+      if (firstRead !== null) routes.push(firstRead);
     }
-    return times;
+    return Object.assign(times, { routes });
   };
   const median = (times) => {
     const sorted = [...times].sort((a, b) => a - b);
@@ -150,8 +178,9 @@ try {
   const verdict = (ms, budget) => (ms <= budget ? "ok" : "OVER BUDGET");
   const line = (label, times, budget) => {
     const m = median(times);
+    const route = times.routes?.length ? `; of it, before the page's first read: median ${median(times.routes).toFixed(1)} ms` : "";
     console.log(
-      `${label}: median ${m.toFixed(1)} ms over ${times.length} (slowest ${Math.max(...times).toFixed(1)} ms)   [budget: < ${budget} ms] ${verdict(m, budget)}`,
+      `${label}: median ${m.toFixed(1)} ms over ${times.length} (slowest ${Math.max(...times).toFixed(1)} ms)${route}   [budget: < ${budget} ms] ${verdict(m, budget)}`,
     );
   };
 
