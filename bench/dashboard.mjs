@@ -7,6 +7,7 @@
 // Beside it the Suites page's first visit over the same records, to its list
 // of suites. bench/run.sh runs this inside a throwaway desktop.
 
+import { setTimeout as delay } from "node:timers/promises";
 import { APP_ORIGIN, enterWorkspace, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
 
 const SUITES = 1000;
@@ -147,8 +148,9 @@ try {
   const SUITES_SHOWN = `document.querySelector("ul[aria-label='Test suites'] li[data-suite-id]")`;
 
   // A fresh page load of a page that reads neither suites nor runs, so the
-  // next visit starts with every store unread; the database is open by then,
-  // as it is once the user has been on any page for a moment.
+  // next visit starts with every store unread; the database is open and the
+  // page at rest by then, as they are once the user has been on any page for
+  // a moment.
   const freshToolbox = async () => {
     await app.driver.get(`${APP_ORIGIN}/tools`);
     await enterWorkspace(app);
@@ -159,6 +161,7 @@ try {
       const done = arguments[arguments.length - 1];
       window.__TEVARION_STORAGE__.provider.isMigrated().then(() => done(), () => done());
     });
+    await delay(1000);
   };
   const firstVisits = async (path, shown) => {
     const times = [];

@@ -227,6 +227,8 @@ test("a list of hundreds of suites draws only the rows near the window", async (
   await waitFor(() => expect(suiteRow("Suite 399")).toBeTruthy());
   fireEvent.click(suiteRow("Suite 399"), { shiftKey: true });
   expect(screen.getByText("400 selected")).toBeTruthy();
+  // The window outlives the test.
+  window.scrollTo(0, 0);
   vi.restoreAllMocks();
 });
 
