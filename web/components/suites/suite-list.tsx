@@ -1,7 +1,7 @@
 "use client";
 
 import { Loader2Icon, MoreHorizontalIcon, Trash2Icon, XIcon } from "lucide-react";
-import type { KeyboardEvent, MouseEvent } from "react";
+import { memo, useMemo, useRef, type KeyboardEvent, type MouseEvent } from "react";
 import { useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
@@ -71,6 +71,23 @@ export function SuiteList({
     spacer: "li",
     gap: ROW_GAP,
   });
+  // The list re-renders as the window scrolls; handlers that stay the same
+  // let the rows whose suite and marks are unchanged skip it.
+  const latest = useRef({ onRowClick, onOpen, actions });
+  latest.current = { onRowClick, onOpen, actions };
+  const handlers = useMemo<RowHandlers>(
+    () => ({
+      click: (event, suite) => latest.current.onRowClick(event, suite),
+      open: (suite) => latest.current.onOpen(suite),
+      actions: {
+        onOpenFullPage: (suite) => latest.current.actions.onOpenFullPage(suite),
+        onRename: (suite) => latest.current.actions.onRename(suite),
+        onDuplicate: (suite) => latest.current.actions.onDuplicate(suite),
+        onRecycle: (suite) => latest.current.actions.onRecycle(suite),
+      },
+    }),
+    [],
+  );
   return (
     <div className="flex flex-col gap-2">
       {selectedCount > 0 && (
@@ -100,9 +117,7 @@ export function SuiteList({
               open={suite.id === openSuiteId}
               optimizing={optimizing.has(suite.id)}
               reviewing={reviewing.has(suite.id)}
-              onClick={(event) => onRowClick(event, suite)}
-              onOpen={() => onOpen(suite)}
-              actions={actions}
+              handlers={handlers}
             />
           );
         })}
@@ -116,7 +131,13 @@ function Label({ className, children }: { className?: string; children: React.Re
   return <span className={cn("inline-flex items-center gap-1 rounded-md border border-border px-1.5 py-0.5 text-[11px]", className)}>{children}</span>;
 }
 
-function SuiteRow({
+interface RowHandlers {
+  click: (event: MouseEvent, suite: TestSuiteSummary) => void;
+  open: (suite: TestSuiteSummary) => void;
+  actions: SuiteRowActions;
+}
+
+const SuiteRow = memo(function SuiteRow({
   index,
   measure,
   suite,
@@ -124,9 +145,7 @@ function SuiteRow({
   open,
   optimizing,
   reviewing,
-  onClick,
-  onOpen,
-  actions,
+  handlers,
 }: {
   index: number;
   measure: (element: Element | null) => void;
@@ -135,12 +154,11 @@ function SuiteRow({
   open: boolean;
   optimizing: boolean;
   reviewing: boolean;
-  onClick: (event: MouseEvent) => void;
-  onOpen: () => void;
-  actions: SuiteRowActions;
+  handlers: RowHandlers;
 }) {
+  const { actions } = handlers;
   const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === "Enter" && event.target === event.currentTarget) onOpen();
+    if (event.key === "Enter" && event.target === event.currentTarget) handlers.open(suite);
   };
   return (
     <li
@@ -154,7 +172,7 @@ function SuiteRow({
         // A shift-click selects rows, not text.
         if (event.shiftKey) event.preventDefault();
       }}
-      onClick={onClick}
+      onClick={(event) => handlers.click(event, suite)}
       onKeyDown={onKeyDown}
       className={cn(
         "group relative cursor-pointer rounded-md border border-border p-3 outline-none hover:bg-muted/40 focus-visible:ring-2 focus-visible:ring-ring",
@@ -211,4 +229,4 @@ function SuiteRow({
       </div>
     </li>
   );
-}
+});

@@ -2,7 +2,7 @@
 
 import { FileTextIcon, PlusIcon, SparklesIcon, Trash2Icon, UploadIcon } from "lucide-react";
 import { useRouter } from "next/navigation";
-import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { useDeferredValue, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
 import { errorMessage } from "@/lib/error-message";
@@ -115,7 +115,11 @@ export function SuitesWorkspace() {
   // whole, by id, only once opened.
   const openListed = openSuiteId === null ? undefined : summaries.find((suite) => suite.id === openSuiteId);
   const opened = useTestSuite(openListed ? openListed.id : null);
-  const openSuite = openListed ? opened.suite : null;
+  // A suite just read is drawn in a render of its own, after the task that
+  // read it: reading and drawing ten thousand cases in one task would stall
+  // the page. Later versions of the same suite (edits) show at once.
+  const arrived = useDeferredValue(opened.suite);
+  const openSuite = openListed && opened.suite && arrived?.id === opened.suite.id ? opened.suite : null;
   // Read once a suite is shown, so that renumbering finds its runs at hand;
   // the list and the suite do not wait for them.
   const suiteShown = openSuite !== null;
@@ -405,7 +409,7 @@ export function SuitesWorkspace() {
               />
             ) : openListed && opened.status === "failed" ? (
               <LoadFailure what="this test suite" error={opened.error} onRetry={opened.retry} />
-            ) : openListed && !opened.loaded ? (
+            ) : openListed && (!opened.loaded || opened.suite) ? (
               <OpenSuiteLoading />
             ) : (
               <NoOpenSuite />
