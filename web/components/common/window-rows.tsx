@@ -29,6 +29,7 @@ export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
   keep = null,
   spacer: spacerKind = "tr",
   gap = 0,
+  urgent = true,
 }: {
   count: number;
   estimateSize: (index: number) => number;
@@ -38,6 +39,9 @@ export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
   spacer?: "tr" | "li";
   // The space between two rows, for a list laid out with a gap.
   gap?: number;
+  // Whether a scroll draws the rows at once, within the scroll event; a list
+  // beside another one scrolled with the page need not hold up its frames.
+  urgent?: boolean;
 }): WindowRows<E> {
   const bodyRef = useRef<E>(null);
   const [scrollMargin, setScrollMargin] = useState(0);
@@ -53,7 +57,7 @@ export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
     observer.observe(document.body);
     return () => observer.disconnect();
   }, []);
-  const virtualizer = useWindowVirtualizer({ count, estimateSize, getItemKey, overscan: OVERSCAN, scrollMargin, gap });
+  const virtualizer = useWindowVirtualizer({ count, estimateSize, getItemKey, overscan: OVERSCAN, scrollMargin, gap, useFlushSync: urgent });
   const items = virtualizer.getVirtualItems();
   const indexes = items.map((item) => item.index);
   if (keep !== null && keep < count && !indexes.includes(keep)) indexes.push(keep);

@@ -70,6 +70,7 @@ export function SuiteList({
     getItemKey: (index) => suites[index].id,
     spacer: "li",
     gap: ROW_GAP,
+    urgent: false,
   });
   // The list re-renders as the window scrolls; handlers that stay the same
   // let the rows whose suite and marks are unchanged skip it.
