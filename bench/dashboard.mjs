@@ -1,17 +1,23 @@
 // The dashboard's first frame over 1,000 suites of 20 cases and 500 runs
-// (half in progress, half completed), with the stores already loaded: the
-// time from a click on the sidebar's Dashboard entry to the end of the first
-// frame that shows every widget's figures. The first visit also loads the
-// route's code; the median is over the later ones. bench/run.sh runs this
-// inside a throwaway desktop.
+// (half in progress, half completed): the time from a click on the sidebar's
+// Dashboard entry to the end of the first frame that shows every widget's
+// figures. Measured twice: on a first visit after a fresh page load, when no
+// store has read anything yet (the stores' reads, and the route's code,
+// count), and on later visits with the stores loaded (the median of those).
+// Beside it the Suites page's first visit over the same records, to its list
+// of suites. bench/run.sh runs this inside a throwaway desktop.
 
+import { setTimeout as delay } from "node:timers/promises";
 import { APP_ORIGIN, enterWorkspace, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
 
 const SUITES = 1000;
 const CASES = 20;
 const RUNS = 500;
 const VISITS = Number(process.env.DASHBOARD_VISITS ?? 9);
+const COLD_VISITS = Number(process.env.DASHBOARD_COLD_VISITS ?? 5);
 const BUDGET_MS = 300;
+// A first visit reads the stores: its figures are the page's first useful frame.
+const FIRST_VISIT_BUDGET_MS = 150;
 
 const app = await launchApp();
 try {
@@ -93,32 +99,106 @@ try {
   const shows = (text) =>
     waitFor(() => app.driver.executeScript((wanted) => document.body.innerText.includes(wanted), text), { timeout: 60_000, what: `"${text}"` });
 
+  // The time from a click on the sidebar's entry for `path` to the frame
+  // after the one where `shown` first holds, and to the page's first call on
+  // storage (null when it made none): what comes before it is the route's
+  // own code and first render, not its reads.
+  const visitTimes = (path, shown) =>
+    app.driver.executeAsyncScript(
+      function (path, shown) {
+        const done = arguments[arguments.length - 1];
+        const holds = new Function(`return Boolean(${shown})`);
+        const provider = window.__TEVARION_STORAGE__.provider;
+        let firstRead = null;
+        const own = Object.getOwnPropertyNames(Object.getPrototypeOf(provider)).filter(
+          (name) => name !== "constructor" && typeof provider[name] === "function",
+        );
+        for (const name of own) {
+          const method = provider[name].bind(provider);
+          provider[name] = (...args) => {
+            firstRead ??= performance.now() - start;
+            return method(...args);
+          };
+        }
+        const start = performance.now();
+        const observer = new MutationObserver(() => {
+          if (!holds()) return;
+          observer.disconnect();
+          // The frame that paints the commit, then the task after it.
+          requestAnimationFrame(() =>
+            setTimeout(() => {
+              for (const name of own) delete provider[name];
+              done({ ms: performance.now() - start, firstRead });
+            }, 0),
+          );
+        });
+        observer.observe(document.body, { childList: true, subtree: true });
+        document.querySelector(`nav[aria-label=Workspace] a[href='${path}']`).click();
+      },
+      path,
+      shown,
+    );
+  const visit = async (path, shown) => (await visitTimes(path, shown)).ms;
+  const DASHBOARD_SHOWN = `document.querySelectorAll("[data-stat]").length === 4 &&
+    document.querySelector("[data-slot=dashboard-flaky-tests]") &&
+    document.querySelector("ul[aria-label='Runs in progress']") &&
+    document.querySelector("[aria-label='Tasks by column']") &&
+    document.querySelector("table[aria-label='Recent test suites'] tbody tr") &&
+    document.querySelector("ol[aria-label='Recent activity']")`;
+  const SUITES_SHOWN = `document.querySelector("ul[aria-label='Test suites'] li[data-suite-id]")`;
+
+  // A fresh page load of a page that reads neither suites nor runs, so the
+  // next visit starts with every store unread; the database is open and the
+  // page at rest by then, as they are once the user has been on any page for
+  // a moment.
+  const freshToolbox = async () => {
+    await app.driver.get(`${APP_ORIGIN}/tools`);
+    await enterWorkspace(app);
+    await waitFor(() => app.driver.executeScript("return Boolean(document.querySelector('nav[aria-label=Workspace] a[href=\\'/\\']'))"), {
+      what: "the sidebar",
+    });
+    await app.driver.executeAsyncScript(function () {
+      const done = arguments[arguments.length - 1];
+      window.__TEVARION_STORAGE__.provider.isMigrated().then(() => done(), () => done());
+    });
+    await delay(1000);
+  };
+  const firstVisits = async (path, shown) => {
+    const times = [];
+    const routes = [];
+    for (let i = 0; i < COLD_VISITS; i++) {
+      await freshToolbox();
+      const { ms, firstRead } = await visitTimes(path, shown);
+      times.push(ms);
+      if (firstRead !== null) routes.push(firstRead);
+    }
+    return Object.assign(times, { routes });
+  };
+  const median = (times) => {
+    const sorted = [...times].sort((a, b) => a - b);
+    return sorted.length % 2 ? sorted[sorted.length >> 1] : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
+  };
+  const verdict = (ms, budget) => (ms <= budget ? "ok" : "OVER BUDGET");
+  const line = (label, times, budget) => {
+    const m = median(times);
+    const route = times.routes?.length ? `; of it, before the page's first read: median ${median(times.routes).toFixed(1)} ms` : "";
+    console.log(
+      `${label}: median ${m.toFixed(1)} ms over ${times.length} (slowest ${Math.max(...times).toFixed(1)} ms)${route}   [budget: < ${budget} ms] ${verdict(m, budget)}`,
+    );
+  };
+
+  const coldDashboard = await firstVisits("/", DASHBOARD_SHOWN);
+  const coldSuites = await firstVisits("/suites", SUITES_SHOWN);
+
   // Every store the dashboard reads, loaded by the pages that own them.
   await app.driver.get(`${APP_ORIGIN}/activity`);
+  await enterWorkspace(app);
   await shows('Exported "Checkout 29" as CSV');
   await app.driver.executeScript(`document.querySelector("nav[aria-label=Workspace] a[href='/executor']").click()`);
   await shows("Checkout Run");
+  await app.driver.executeScript(`document.querySelector("nav[aria-label=Workspace] a[href='/suites']").click()`);
+  await shows("Checkout 999");
 
-  const visit = () =>
-    app.driver.executeAsyncScript(function () {
-      const done = arguments[arguments.length - 1];
-      const shown = () =>
-        document.querySelectorAll("[data-stat]").length === 4 &&
-        document.querySelector("[data-slot=dashboard-flaky-tests]") &&
-        document.querySelector("ul[aria-label='Runs in progress']") &&
-        document.querySelector("[aria-label='Tasks by column']") &&
-        document.querySelector("table[aria-label='Recent test suites'] tbody tr") &&
-        document.querySelector("ol[aria-label='Recent activity']");
-      const start = performance.now();
-      const observer = new MutationObserver(() => {
-        if (!shown()) return;
-        observer.disconnect();
-        // The frame that paints the commit, then the task after it.
-        requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
-      });
-      observer.observe(document.body, { childList: true, subtree: true });
-      document.querySelector("nav[aria-label=Workspace] a[href='/']").click();
-    });
   const leave = async () => {
     await app.driver.executeScript(`document.querySelector("nav[aria-label=Workspace] a[href='/executor']").click()`);
     await waitFor(() => app.driver.executeScript("return location.pathname.startsWith('/executor') && !document.querySelector('[data-stat]')"), {
@@ -126,20 +206,15 @@ try {
     });
   };
 
-  const first = await visit();
   const later = [];
   for (let i = 0; i < VISITS; i++) {
     await leave();
-    later.push(await visit());
+    later.push(await visit("/", DASHBOARD_SHOWN));
   }
-  const sorted = [...later].sort((a, b) => a - b);
-  const median = sorted.length % 2 ? sorted[sorted.length >> 1] : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
-  const verdict = (ms) => (ms <= BUDGET_MS ? "ok" : "OVER BUDGET");
-  console.log(
-    `dashboard first frame, ${SUITES} suites of ${CASES} cases and ${RUNS} runs, stores loaded: ` +
-      `median ${median.toFixed(1)} ms over ${VISITS} visits (slowest ${sorted.at(-1).toFixed(1)} ms)   [budget: < ${BUDGET_MS} ms] ${verdict(median)}`,
-  );
-  console.log(`first visit, the route's code loaded with it: ${first.toFixed(1)} ms   [budget: < ${BUDGET_MS} ms] ${verdict(first)}`);
+  const scale = `${SUITES} suites of ${CASES} cases and ${RUNS} runs`;
+  line(`dashboard first frame, ${scale}, first visit after a fresh page load (stores unread)`, coldDashboard, FIRST_VISIT_BUDGET_MS);
+  line(`dashboard first frame, ${scale}, stores loaded`, later, BUDGET_MS);
+  line(`Suites page, first visit after a fresh page load, to its list of ${SUITES} suites`, coldSuites, FIRST_VISIT_BUDGET_MS);
 } finally {
   await app.quit();
 }

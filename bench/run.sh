@@ -66,8 +66,9 @@ echo "generation overhead, 60-case answer   [budget: ≤ 300 ms]"
 # cases, in the page through the real SQL bridge (budget ≤ 150 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/storage.mjs"
 
-# The dashboard's first frame over 1,000 suites and 500 runs once the stores
-# have loaded (budget < 300 ms).
+# The dashboard's first frame over 1,000 suites and 500 runs on a first visit
+# with nothing read yet (budget < 150 ms) and once the stores have loaded
+# (budget < 300 ms); the Suites page's first visit to its list beside it.
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/dashboard.mjs"
 
 # A 10,000-case suite opened on Suites and on the test plan page, searched,

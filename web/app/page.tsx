@@ -2,6 +2,7 @@ import { DashboardExecutionProgress } from "@/components/dashboard/dashboard-exe
 import { DashboardFlakyTests } from "@/components/dashboard/dashboard-flaky-tests";
 import { DashboardHero } from "@/components/dashboard/dashboard-hero";
 import { DashboardKanbanOverview } from "@/components/dashboard/dashboard-kanban-overview";
+import { DashboardReads } from "@/components/dashboard/dashboard-reads";
 import { DashboardStats } from "@/components/dashboard/dashboard-stats";
 import { RecentActivity } from "@/components/dashboard/recent-activity";
 import { RecentTestSuites } from "@/components/dashboard/recent-test-suites";
@@ -12,6 +13,7 @@ import { PageColumn } from "@/components/shell/page-header";
 export default function DashboardPage() {
   return (
     <PageColumn className="@container flex flex-col gap-6">
+      <DashboardReads />
       <DashboardHero />
       <DashboardStats />
       <DashboardFlakyTests />

@@ -6,8 +6,8 @@ import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 // Rows drawn past each edge of the window, so a quick scroll shows no gap.
 const OVERSCAN = 10;
 
-export interface WindowRows {
-  bodyRef: React.RefObject<HTMLTableSectionElement | null>;
+export interface WindowRows<E extends HTMLElement = HTMLTableSectionElement> {
+  bodyRef: React.RefObject<E | null>;
   virtualizer: Virtualizer<Window, Element>;
   // The indexes to draw, in order.
   indexes: number[];
@@ -16,24 +16,34 @@ export interface WindowRows {
   after: ReactNode;
 }
 
-// A long table body scrolled with the page draws only the rows near the
-// window; each drawn row passes `data-index` and `ref={virtualizer.measureElement}`.
+// A long table body (or list, with `spacer` "li") scrolled with the page
+// draws only the rows near the window; each drawn row passes `data-index` and
+// `ref={virtualizer.measureElement}`.
 // `keep` stays drawn (hidden when out of view): a drag's source row must
 // outlive the scroll, or its dragend never arrives.
-export function useWindowRows({
+export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
   count,
   estimateSize,
   getItemKey,
-  columns,
+  columns = 1,
   keep = null,
+  spacer: spacerKind = "tr",
+  gap = 0,
+  urgent = true,
 }: {
   count: number;
   estimateSize: (index: number) => number;
   getItemKey: (index: number) => string;
-  columns: number;
+  columns?: number;
   keep?: number | null;
-}): WindowRows {
-  const bodyRef = useRef<HTMLTableSectionElement>(null);
+  spacer?: "tr" | "li";
+  // The space between two rows, for a list laid out with a gap.
+  gap?: number;
+  // Whether a scroll draws the rows at once, within the scroll event; a list
+  // beside another one scrolled with the page need not hold up its frames.
+  urgent?: boolean;
+}): WindowRows<E> {
+  const bodyRef = useRef<E>(null);
   const [scrollMargin, setScrollMargin] = useState(0);
   // What stands above the table (toolbars, chips, cards, a tab shown) moves
   // it, and any such change resizes the page.
@@ -47,7 +57,7 @@ export function useWindowRows({
     observer.observe(document.body);
     return () => observer.disconnect();
   }, []);
-  const virtualizer = useWindowVirtualizer({ count, estimateSize, getItemKey, overscan: OVERSCAN, scrollMargin });
+  const virtualizer = useWindowVirtualizer({ count, estimateSize, getItemKey, overscan: OVERSCAN, scrollMargin, gap, useFlushSync: urgent });
   const items = virtualizer.getVirtualItems();
   const indexes = items.map((item) => item.index);
   if (keep !== null && keep < count && !indexes.includes(keep)) indexes.push(keep);
@@ -57,17 +67,20 @@ export function useWindowRows({
   const last = items[items.length - 1];
   const top = first ? first.start - scrollMargin : 0;
   const bottom = last ? virtualizer.getTotalSize() - (last.end - scrollMargin) : 0;
+  // In a list laid out with a gap the spacer brings a gap of its own.
   const spacer = (height: number, slot: string) =>
-    height > 0 ? (
+    height - gap <= 0 ? null : spacerKind === "li" ? (
+      <li aria-hidden="true" data-slot={slot} style={{ height: height - gap }} />
+    ) : (
       <tr aria-hidden="true" data-slot={slot}>
         <td colSpan={columns} style={{ height, padding: 0, border: 0 }} />
       </tr>
-    ) : null;
+    );
   return { bodyRef, virtualizer, indexes, before: spacer(top, "rows-before"), after: spacer(bottom, "rows-after") };
 }
 
 // Whether a kept row lies outside the drawn range (and so is drawn hidden).
-export function outsideRange(rows: WindowRows, index: number): boolean {
+export function outsideRange(rows: WindowRows<HTMLElement>, index: number): boolean {
   const items = rows.virtualizer.getVirtualItems();
   return items.length === 0 || index < items[0].index || index > items[items.length - 1].index;
 }

@@ -6,18 +6,18 @@ import { useMemo } from "react";
 import { EmptyState } from "@/components/common/empty-state";
 import { LoadFailure } from "@/components/common/load-failure";
 import { SegmentedProgressBar } from "@/components/executor/segmented-progress-bar";
-import { useExecutionSuites } from "@/components/executor/use-execution-suites";
 import { buttonVariants } from "@/components/ui/button";
 import { runsInProgress, totalPending } from "@/lib/dashboard/execution-progress";
 import { DASHBOARD_LIST_LIMIT, hiddenCount } from "@/lib/dashboard/more-link";
 import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import { useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
 import { CardLoading, CountBadge, DashboardCard, MoreLink, ViewAllLink } from "./dashboard-card";
 
 export function DashboardExecutionProgress() {
-  const suites = useExecutionSuites();
+  const suites = useTestSuiteSummaries();
   const runs = useExecutionRuns();
   const loaded = suites.loaded && runs.loaded;
-  const rows = useMemo(() => (loaded ? runsInProgress(suites.suites, runs.executionRuns) : []), [loaded, suites.suites, runs.executionRuns]);
+  const rows = useMemo(() => (loaded ? runsInProgress(suites.summaries, runs.executionRuns) : []), [loaded, suites.summaries, runs.executionRuns]);
   const pending = totalPending(rows);
   const failed = suites.status === "failed" ? suites : runs.status === "failed" ? runs : null;
   const hidden = hiddenCount(rows.length);

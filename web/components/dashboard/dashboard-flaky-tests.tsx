@@ -3,21 +3,21 @@
 import { ArrowRightIcon, TriangleAlertIcon } from "lucide-react";
 import Link from "next/link";
 import { useMemo } from "react";
-import { useExecutionSuites } from "@/components/executor/use-execution-suites";
 import { buttonVariants } from "@/components/ui/button";
 import { DASHBOARD_LIST_LIMIT, hiddenCount, moreFlakyTestsLabel } from "@/lib/dashboard/more-link";
 import { findFlakyTestsAcrossSuites } from "@/lib/executions/trends";
 import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import { useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
 import { cn } from "@/lib/utils";
 
 const TRENDS = "/executor?view=trends";
 
 // Shown only when there is something to look at.
 export function DashboardFlakyTests() {
-  const { suites, loaded: suitesLoaded } = useExecutionSuites();
+  const { summaries, loaded: suitesLoaded } = useTestSuiteSummaries();
   const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
   const loaded = suitesLoaded && runsLoaded;
-  const flaky = useMemo(() => (loaded ? findFlakyTestsAcrossSuites(suites, executionRuns) : []), [loaded, suites, executionRuns]);
+  const flaky = useMemo(() => (loaded ? findFlakyTestsAcrossSuites(summaries, executionRuns) : []), [loaded, summaries, executionRuns]);
   if (flaky.length === 0) return null;
   const hidden = hiddenCount(flaky.length);
 

@@ -51,6 +51,9 @@ async function renderDashboard({ suites = [], runs = [], activity = [] }: { suit
   return userEvent.setup();
 }
 
+// The query that reads every suite whole: the dashboard's figures need only
+// the suites' summaries.
+const wholeListReads = () => host.statements.filter((statement) => statement.query.startsWith("SELECT data FROM test_suites WHERE user_email")).length;
 const storedSuite = async (id: string) => (await mocks.provider.listTestSuites()).find((suite) => suite.id === id);
 const logged = async () => (await mocks.provider.listActivity()).entries.map((entry) => entry.message);
 const suitesTable = () => screen.getByRole("table", { name: "Recent test suites" });
@@ -78,6 +81,7 @@ describe("the dashboard", () => {
     expect(screen.getByText("Welcome back")).toBeTruthy();
     // Nothing flaky: the widget is not there at all.
     expect(screen.queryByText("Flaky Tests Detected")).toBeNull();
+    expect(wholeListReads()).toBe(0);
   });
 
   test("renaming to spaces changes nothing; a real name is saved and logged", async () => {
@@ -107,6 +111,8 @@ describe("the dashboard", () => {
     await user.click(await screen.findByRole("menuitem", { name: "Duplicate" }));
     await settle();
     expect(featureNames()).toEqual(["Login (Copy)", "Login"]);
+    // The copy read its suite by id, not the whole list.
+    expect(wholeListReads()).toBe(0);
     const stored = await mocks.provider.listTestSuites();
     expect(stored.find((suite) => suite.featureName === "Login (Copy)")?.testCases).toHaveLength(1);
 

@@ -5,7 +5,7 @@ import Link from "next/link";
 import { useMemo } from "react";
 import { computeDashboardStats, countKanbanTasks, type DashboardStats as Stats } from "@/lib/dashboard/stats";
 import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
-import { useTestSuites } from "@/lib/stores/use-test-suites";
+import { useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
 import { cn } from "@/lib/utils";
 import { useKanbanCardsOnce } from "./use-kanban-cards";
 
@@ -19,13 +19,13 @@ const TILES: readonly { key: keyof Stats; label: string; href: string; icon: Luc
 const tileFrame = "flex items-center gap-3 rounded-xl border border-border bg-card p-4 shadow-sm";
 
 export function DashboardStats() {
-  const { testSuites, loaded: suitesLoaded } = useTestSuites();
+  const { summaries, loaded: suitesLoaded } = useTestSuiteSummaries();
   const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
   const cards = useKanbanCardsOnce();
   const kanbanTasks = useMemo(() => (cards === null ? null : countKanbanTasks(cards)), [cards]);
   const stats = useMemo(
-    () => (kanbanTasks === null ? null : computeDashboardStats(testSuites, executionRuns, kanbanTasks)),
-    [testSuites, executionRuns, kanbanTasks],
+    () => (kanbanTasks === null ? null : computeDashboardStats(summaries, executionRuns, kanbanTasks)),
+    [summaries, executionRuns, kanbanTasks],
   );
   const ready = suitesLoaded && runsLoaded && stats !== null;
 

@@ -13,13 +13,13 @@ import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSepara
 import { UNTITLED_FEATURE } from "@/lib/dashboard/execution-progress";
 import { RECENT_SUITES_SHOWN, recentSuites, recycleSuiteDescription } from "@/lib/dashboard/recent-suites";
 import { formatDate, joinMeta } from "@/lib/format";
-import type { TestSuite } from "@/lib/generation/types";
+import type { TestSuiteSummary } from "@/lib/storage/types";
 import { useElapsedSeconds, useGenerateSession } from "@/lib/stores/generate-session-store";
-import { useTestSuites } from "@/lib/stores/use-test-suites";
+import { useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
 import { duplicateSuiteAsNew, recycleSuite, renameSuite } from "@/lib/suites/suite-actions";
 import { DashboardCard, ViewAllLink } from "./dashboard-card";
 
-const resultsHref = (suite: TestSuite) => `/results?id=${encodeURIComponent(suite.id)}`;
+const resultsHref = (suite: TestSuiteSummary) => `/results?id=${encodeURIComponent(suite.id)}`;
 // Tight side padding: in a small window the card is under 500 px wide and
 // the feature name needs the room.
 const cell = "px-2 py-2.5 first:pl-5 last:pr-4";
@@ -57,7 +57,7 @@ function GeneratingRow() {
   );
 }
 
-function SuiteRow({ suite, onRename, onRecycle }: { suite: TestSuite; onRename: () => void; onRecycle: () => void }) {
+function SuiteRow({ suite, onRename, onRecycle }: { suite: TestSuiteSummary; onRename: () => void; onRecycle: () => void }) {
   const router = useRouter();
   return (
     <tr data-suite-id={suite.id} className="group hover:bg-muted/40">
@@ -83,7 +83,7 @@ function SuiteRow({ suite, onRename, onRecycle }: { suite: TestSuite; onRename: 
               <DropdownMenuContent align="end">
                 <DropdownMenuItem onClick={() => router.push(resultsHref(suite))}>Open</DropdownMenuItem>
                 <DropdownMenuItem onClick={onRename}>Rename</DropdownMenuItem>
-                <DropdownMenuItem onClick={() => duplicateSuiteAsNew(suite)}>Duplicate</DropdownMenuItem>
+                <DropdownMenuItem onClick={() => void duplicateSuiteAsNew(suite)}>Duplicate</DropdownMenuItem>
                 <DropdownMenuSeparator />
                 <DropdownMenuItem variant="destructive" onClick={onRecycle}>
                   Move to Recycle Bin
@@ -98,11 +98,11 @@ function SuiteRow({ suite, onRename, onRecycle }: { suite: TestSuite; onRename: 
 }
 
 export function RecentTestSuites() {
-  const { testSuites, loaded, status, error, retry } = useTestSuites();
+  const { summaries, loaded, status, error, retry } = useTestSuiteSummaries();
   const { isGenerating } = useGenerateSession();
-  const [renaming, setRenaming] = useState<TestSuite | null>(null);
-  const [recycling, setRecycling] = useState<TestSuite | null>(null);
-  const shown = recentSuites(testSuites);
+  const [renaming, setRenaming] = useState<TestSuiteSummary | null>(null);
+  const [recycling, setRecycling] = useState<TestSuiteSummary | null>(null);
+  const shown = recentSuites(summaries);
 
   let body;
   if (status === "failed") body = <LoadFailure what="your test suites" error={error} onRetry={retry} />;
@@ -149,7 +149,7 @@ export function RecentTestSuites() {
   }
 
   return (
-    <DashboardCard title="Recent Test Suites" actions={testSuites.length > 0 ? <ViewAllLink href="/suites" /> : null} className="@3xl:col-span-2">
+    <DashboardCard title="Recent Test Suites" actions={summaries.length > 0 ? <ViewAllLink href="/suites" /> : null} className="@3xl:col-span-2">
       {body}
       <RenameSuiteDialog suite={renaming} fieldLabel="Feature name" onClose={() => setRenaming(null)} onRename={renameSuite} />
       <ConfirmDialog

@@ -20,6 +20,11 @@ export function NoOpenSuite() {
   );
 }
 
+// While the open suite is read by id.
+export function OpenSuiteLoading() {
+  return <div data-slot="open-suite-loading" aria-busy="true" aria-label="Loading test suite" className="h-64 animate-pulse rounded-lg bg-muted" />;
+}
+
 export function OpenSuite({
   suite,
   insights,

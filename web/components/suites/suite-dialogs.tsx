@@ -5,7 +5,10 @@ import { useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
-import type { TestSuite } from "@/lib/generation/types";
+import type { TestSuiteSummary } from "@/lib/storage/types";
+
+// What the dialogs show of a suite: whole ones and summaries both have it.
+type NamedSuite = Pick<TestSuiteSummary, "id" | "featureName">;
 
 export function NewSuiteDialog({
   open,
@@ -65,12 +68,12 @@ export function NewSuiteDialog({
 
 interface RenameProps {
   onClose: () => void;
-  onRename: (suite: TestSuite, name: string) => void;
+  onRename: (suite: NamedSuite, name: string) => void;
   // Shown above the field when given; otherwise the field is named for screen readers only.
   fieldLabel?: string;
 }
 
-export function RenameSuiteDialog({ suite, ...props }: RenameProps & { suite: TestSuite | null }) {
+export function RenameSuiteDialog({ suite, ...props }: RenameProps & { suite: NamedSuite | null }) {
   return (
     <Dialog open={suite !== null} onOpenChange={(next) => !next && props.onClose()}>
       {suite && <RenameForm key={suite.id} suite={suite} {...props} />}
@@ -78,7 +81,7 @@ export function RenameSuiteDialog({ suite, ...props }: RenameProps & { suite: Te
   );
 }
 
-function RenameForm({ suite, onClose, onRename, fieldLabel }: RenameProps & { suite: TestSuite }) {
+function RenameForm({ suite, onClose, onRename, fieldLabel }: RenameProps & { suite: NamedSuite }) {
   const [name, setName] = useState(suite.featureName);
   const field = (
     <Input
@@ -129,9 +132,9 @@ export function RecycleBinDialog({
 }: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
-  suites: TestSuite[];
-  onRestore: (suite: TestSuite) => void;
-  onDeleteForever: (suite: TestSuite) => void;
+  suites: NamedSuite[];
+  onRestore: (suite: NamedSuite) => void;
+  onDeleteForever: (suite: NamedSuite) => void;
 }) {
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>

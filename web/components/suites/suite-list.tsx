@@ -1,21 +1,26 @@
 "use client";
 
 import { Loader2Icon, MoreHorizontalIcon, Trash2Icon, XIcon } from "lucide-react";
-import type { KeyboardEvent, MouseEvent } from "react";
+import { memo, useMemo, useRef, type KeyboardEvent, type MouseEvent } from "react";
+import { useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
 import { formatRelativeTime, joinMeta } from "@/lib/format";
-import type { TestSuite } from "@/lib/generation/types";
+import type { TestSuiteSummary } from "@/lib/storage/types";
 import { plural } from "@/lib/suites/constants";
 import type { Selection } from "@/lib/suites/selection";
 import { cn } from "@/lib/utils";
 
 export interface SuiteRowActions {
-  onOpenFullPage: (suite: TestSuite) => void;
-  onRename: (suite: TestSuite) => void;
-  onDuplicate: (suite: TestSuite) => void;
-  onRecycle: (suite: TestSuite) => void;
+  onOpenFullPage: (suite: TestSuiteSummary) => void;
+  onRename: (suite: TestSuiteSummary) => void;
+  onDuplicate: (suite: TestSuiteSummary) => void;
+  onRecycle: (suite: TestSuiteSummary) => void;
 }
+
+// A row with its labels on one line; rows are measured once drawn.
+const SUITE_ROW_HEIGHT = 92;
+const ROW_GAP = 8;
 
 export function GeneratingRow({ featureName, module, seconds }: { featureName: string; module: string; seconds: number }) {
   return (
@@ -44,19 +49,46 @@ export function SuiteList({
   selectedCount,
   generatingRow,
 }: {
-  suites: TestSuite[];
+  suites: TestSuiteSummary[];
   selection: Selection;
   openSuiteId: string | null;
   optimizing: ReadonlySet<string>;
   reviewing: ReadonlySet<string>;
-  onRowClick: (event: MouseEvent, suite: TestSuite) => void;
-  onOpen: (suite: TestSuite) => void;
+  onRowClick: (event: MouseEvent, suite: TestSuiteSummary) => void;
+  onOpen: (suite: TestSuiteSummary) => void;
   onClearSelection: () => void;
   onDeleteSelected: () => void;
   actions: SuiteRowActions;
   selectedCount: number;
   generatingRow: React.ReactNode;
 }) {
+  // A thousand rows with their menus take the page thread for a second; only
+  // those near the window are drawn.
+  const rows = useWindowRows<HTMLUListElement>({
+    count: suites.length,
+    estimateSize: () => SUITE_ROW_HEIGHT,
+    getItemKey: (index) => suites[index].id,
+    spacer: "li",
+    gap: ROW_GAP,
+    urgent: false,
+  });
+  // The list re-renders as the window scrolls; handlers that stay the same
+  // let the rows whose suite and marks are unchanged skip it.
+  const latest = useRef({ onRowClick, onOpen, actions });
+  latest.current = { onRowClick, onOpen, actions };
+  const handlers = useMemo<RowHandlers>(
+    () => ({
+      click: (event, suite) => latest.current.onRowClick(event, suite),
+      open: (suite) => latest.current.onOpen(suite),
+      actions: {
+        onOpenFullPage: (suite) => latest.current.actions.onOpenFullPage(suite),
+        onRename: (suite) => latest.current.actions.onRename(suite),
+        onDuplicate: (suite) => latest.current.actions.onDuplicate(suite),
+        onRecycle: (suite) => latest.current.actions.onRecycle(suite),
+      },
+    }),
+    [],
+  );
   return (
     <div className="flex flex-col gap-2">
       {selectedCount > 0 && (
@@ -70,22 +102,27 @@ export function SuiteList({
           </Button>
         </div>
       )}
-      <ul aria-label="Test suites" className="flex flex-col gap-2">
+      <ul ref={rows.bodyRef} aria-label="Test suites" className="flex flex-col gap-2">
         {generatingRow}
         {suites.length === 0 && <li className="py-6 text-center text-sm text-muted-foreground">No suites match your search.</li>}
-        {suites.map((suite) => (
-          <SuiteRow
-            key={suite.id}
-            suite={suite}
-            selected={selection.selected.has(suite.id)}
-            open={suite.id === openSuiteId}
-            optimizing={optimizing.has(suite.id)}
-            reviewing={reviewing.has(suite.id)}
-            onClick={(event) => onRowClick(event, suite)}
-            onOpen={() => onOpen(suite)}
-            actions={actions}
-          />
-        ))}
+        {rows.before}
+        {rows.indexes.map((index) => {
+          const suite = suites[index];
+          return (
+            <SuiteRow
+              key={suite.id}
+              index={index}
+              measure={rows.virtualizer.measureElement}
+              suite={suite}
+              selected={selection.selected.has(suite.id)}
+              open={suite.id === openSuiteId}
+              optimizing={optimizing.has(suite.id)}
+              reviewing={reviewing.has(suite.id)}
+              handlers={handlers}
+            />
+          );
+        })}
+        {rows.after}
       </ul>
     </div>
   );
@@ -95,30 +132,39 @@ function Label({ className, children }: { className?: string; children: React.Re
   return <span className={cn("inline-flex items-center gap-1 rounded-md border border-border px-1.5 py-0.5 text-[11px]", className)}>{children}</span>;
 }
 
-function SuiteRow({
+interface RowHandlers {
+  click: (event: MouseEvent, suite: TestSuiteSummary) => void;
+  open: (suite: TestSuiteSummary) => void;
+  actions: SuiteRowActions;
+}
+
+const SuiteRow = memo(function SuiteRow({
+  index,
+  measure,
   suite,
   selected,
   open,
   optimizing,
   reviewing,
-  onClick,
-  onOpen,
-  actions,
+  handlers,
 }: {
-  suite: TestSuite;
+  index: number;
+  measure: (element: Element | null) => void;
+  suite: TestSuiteSummary;
   selected: boolean;
   open: boolean;
   optimizing: boolean;
   reviewing: boolean;
-  onClick: (event: MouseEvent) => void;
-  onOpen: () => void;
-  actions: SuiteRowActions;
+  handlers: RowHandlers;
 }) {
+  const { actions } = handlers;
   const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === "Enter" && event.target === event.currentTarget) onOpen();
+    if (event.key === "Enter" && event.target === event.currentTarget) handlers.open(suite);
   };
   return (
     <li
+      ref={measure}
+      data-index={index}
       data-suite-id={suite.id}
       tabIndex={0}
       data-selected={selected || undefined}
@@ -127,7 +173,7 @@ function SuiteRow({
         // A shift-click selects rows, not text.
         if (event.shiftKey) event.preventDefault();
       }}
-      onClick={onClick}
+      onClick={(event) => handlers.click(event, suite)}
       onKeyDown={onKeyDown}
       className={cn(
         "group relative cursor-pointer rounded-md border border-border p-3 outline-none hover:bg-muted/40 focus-visible:ring-2 focus-visible:ring-ring",
@@ -141,7 +187,7 @@ function SuiteRow({
           <div className="mt-1.5 flex flex-wrap gap-1">
             {(suite.module ?? "") !== "" && <Label>{suite.module}</Label>}
             <Label>{plural(suite.testCases.length, "case")}</Label>
-            {suite.analysis ? (
+            {suite.analyzed ? (
               <Label className="border-success/30 text-success">Analyzed</Label>
             ) : (
               <Label className="text-muted-foreground">Not analyzed</Label>
@@ -184,4 +230,4 @@ function SuiteRow({
       </div>
     </li>
   );
-}
+});

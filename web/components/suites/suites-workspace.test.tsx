@@ -52,6 +52,12 @@ const suiteRow = (name: string) =>
     (row) => row.querySelector("p")?.textContent === name,
   )!;
 
+// A plain click opens the suite, which is read by id.
+async function openSuite(name: string) {
+  fireEvent.click(suiteRow(name));
+  await screen.findByRole("heading", { name, level: 2 });
+}
+
 async function activity() {
   return (await mocks.provider.listActivity()).entries.map((entry) => entry.message);
 }
@@ -145,6 +151,85 @@ describe("suite list", () => {
     expect(mocks.toast.success).toHaveBeenCalledWith('Imported "Imported".');
     expect(screen.getByText("Select a suite to view its test cases.")).toBeTruthy();
   });
+});
+
+// The query that reads every suite whole; the page reads summaries and the
+// open suite by id instead.
+const WHOLE_LIST = "SELECT data FROM test_suites WHERE user_email";
+const wholeListReads = () => host.statements.filter((statement) => statement.query.startsWith(WHOLE_LIST)).length;
+const caseLabel = (name: string) => within(suiteRow(name)).getByText(/^\d+ cases?$/).textContent;
+
+describe("reads", () => {
+  test("the list, the open suite, a duplicated suite and a case edit never read every suite whole; an edit shows in the list at once", async () => {
+    const user = await renderWith([
+      named("s1", "Checkout", "2026-01-03T00:00:00.000Z"),
+      named("s2", "Cart", "2026-01-02T00:00:00.000Z"),
+    ]);
+    await openSuite("Checkout");
+    expect(caseLabel("Checkout")).toBe("2 cases");
+
+    // Shown before the write could land.
+    fireEvent.click(screen.getByRole("button", { name: "Duplicate Case TC-001" }));
+    expect(caseLabel("Checkout")).toBe("3 cases");
+    expect(screen.getByText("Payments · 3 test cases")).toBeTruthy();
+
+    // Cart is not open, so its copy reads it by id first.
+    await user.click(within(suiteRow("Cart")).getByRole("button", { name: "More actions for Cart" }));
+    await user.click(await screen.findByRole("menuitem", { name: "Duplicate" }));
+    await settle();
+    expect(caseLabel("Cart (Copy)")).toBe("2 cases");
+    expect(wholeListReads()).toBe(0);
+
+    const stored = await mocks.provider.listTestSuites();
+    expect(stored.find((suite) => suite.id === "s1")?.testCases).toHaveLength(3);
+    expect(stored.find((suite) => suite.featureName === "Cart (Copy)")?.testCases.map((testCase) => testCase.id)).toEqual(["TC-001", "TC-002"]);
+  });
+
+  test("an open suite that cannot be read shows the failure in its column, and Retry reads it", async () => {
+    const user = await renderWith([named("s1", "Checkout", "2026-01-03T00:00:00.000Z")]);
+    const select = host.bridge.replies.get("plugin:sql|select")!;
+    host.bridge.replies.set("plugin:sql|select", (args) => {
+      if (String(args.query).startsWith("SELECT data FROM test_suites WHERE id")) {
+        throw new Error("error returned from database: (code: 5) database is locked");
+      }
+      return select(args);
+    });
+    fireEvent.click(suiteRow("Checkout"));
+    const alert = await screen.findByRole("alert");
+    expect(alert.textContent).toContain("Couldn't load this test suite.");
+    // The list stays.
+    expect(suiteRow("Checkout")).toBeTruthy();
+
+    host.bridge.replies.set("plugin:sql|select", select);
+    await user.click(within(alert).getByRole("button", { name: "Retry" }));
+    expect(await screen.findByRole("heading", { name: "Checkout" })).toBeTruthy();
+  });
+});
+
+test("a list of hundreds of suites draws only the rows near the window", async () => {
+  // happy-dom lays nothing out: each row measures as tall as the default window draws it.
+  vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+    return this.tagName === "LI" ? 92 : 0;
+  });
+  const suites = Array.from({ length: 400 }, (_, i) =>
+    named(`s${i}`, `Suite ${String(i).padStart(3, "0")}`, new Date(Date.UTC(2026, 0, 1) + (400 - i) * 1000).toISOString()),
+  );
+  await renderWith(suites);
+  const drawn = () => document.querySelectorAll("ul[aria-label='Test suites'] li[data-suite-id]").length;
+  expect(drawn()).toBeGreaterThan(0);
+  expect(drawn()).toBeLessThan(60);
+  // Shift-click selects every shown suite, drawn or not.
+  fireEvent.click(suiteRow("Suite 000"), { ctrlKey: true });
+  await act(async () => {
+    window.scrollTo(0, 100 * 390);
+    window.dispatchEvent(new Event("scroll"));
+  });
+  await waitFor(() => expect(suiteRow("Suite 399")).toBeTruthy());
+  fireEvent.click(suiteRow("Suite 399"), { shiftKey: true });
+  expect(screen.getByText("400 selected")).toBeTruthy();
+  // The window outlives the test.
+  window.scrollTo(0, 0);
+  vi.restoreAllMocks();
 });
 
 describe("when storage fails", () => {
@@ -290,7 +375,7 @@ describe("open suite", () => {
 
   test("adding a case checks the form and appends it with the next id", async () => {
     const user = await renderWith([named("s1", "Checkout", "2026-01-03T00:00:00.000Z")]);
-    fireEvent.click(suiteRow("Checkout"));
+    await openSuite("Checkout");
     await user.click(screen.getByRole("button", { name: "Add Test Case" }));
     const form = document.querySelector<HTMLElement>("[data-slot=add-test-case-row]")!;
     const field = (name: string) => within(form).getByRole("textbox", { name }) as HTMLInputElement;
@@ -318,7 +403,7 @@ describe("open suite", () => {
 
   test("bulk duplicate numbers the copies in a row, bulk delete asks first and removes only the selected", async () => {
     const user = await renderWith([named("s1", "Checkout", "2026-01-03T00:00:00.000Z", { testCases: makeCases(4) })]);
-    fireEvent.click(suiteRow("Checkout"));
+    await openSuite("Checkout");
     const row = (id: string) => document.querySelector<HTMLElement>(`tr[data-test-case-id="${id}"]`)!;
     fireEvent.click(row("TC-001"), { ctrlKey: true });
     fireEvent.click(row("TC-003"), { ctrlKey: true });
@@ -347,7 +432,7 @@ describe("open suite", () => {
 
   test("with a search the drag handles go and the line says how to reorder", async () => {
     const user = await renderWith([named("s1", "Checkout", "2026-01-03T00:00:00.000Z", { testCases: makeCases(3) })]);
-    fireEvent.click(suiteRow("Checkout"));
+    await openSuite("Checkout");
     expect(screen.getAllByRole("button", { name: /^Reorder / })).toHaveLength(3);
     await user.type(screen.getByRole("textbox", { name: "Search test cases" }), "TC-00");
     expect(screen.queryAllByRole("button", { name: /^Reorder / })).toHaveLength(0);

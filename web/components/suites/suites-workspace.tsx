@@ -2,7 +2,7 @@
 
 import { FileTextIcon, PlusIcon, SparklesIcon, Trash2Icon, UploadIcon } from "lucide-react";
 import { useRouter } from "next/navigation";
-import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { useDeferredValue, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
 import { errorMessage } from "@/lib/error-message";
@@ -12,8 +12,9 @@ import type { TestCase, TestSuite } from "@/lib/generation/types";
 import { useSettings } from "@/lib/settings";
 import { logActivity } from "@/lib/stores/activity-store";
 import { useElapsedSeconds, useGenerateSession } from "@/lib/stores/generate-session-store";
-import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
-import { useTestSuites } from "@/lib/stores/use-test-suites";
+import { executionRunsStore } from "@/lib/stores/execution-runs-store";
+import { useTestSuite, useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
+import type { TestSuiteSummary } from "@/lib/storage/types";
 import {
   addTestCase,
   commitCaseEdit,
@@ -31,6 +32,7 @@ import { IMPORT_ERROR_MESSAGE, parseSuiteImport } from "@/lib/suites/import-suit
 import { optimizingSuiteIds, reviewingSuiteIds } from "@/lib/suites/in-progress-marks";
 import { computeSuiteInsights } from "@/lib/suites/insights";
 import { applyOptimization, casesChangedSince, describeChanges, proposeOptimization, type OptimizationProposal } from "@/lib/suites/optimize";
+import { heldSuite } from "@/lib/suites/read-suite";
 import { renumberSuite } from "@/lib/suites/renumber-suite";
 import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
 import { duplicateSuiteAsNew, recycleSuite, renameSuite } from "@/lib/suites/suite-actions";
@@ -40,7 +42,7 @@ import { toast } from "@/lib/toast";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { LoadFailure } from "@/components/common/load-failure";
 import { FilterSelect } from "./filter-select";
-import { NoOpenSuite, OpenSuite } from "./open-suite";
+import { NoOpenSuite, OpenSuite, OpenSuiteLoading } from "./open-suite";
 import { OptimizeDialog } from "./optimize-dialog";
 import { ReviewDialog, type AccuracyReviewResult } from "./review-dialog";
 import { NewSuiteDialog, RecycleBinDialog, RenameSuiteDialog } from "./suite-dialogs";
@@ -62,8 +64,8 @@ function mapSelection(selection: Selection, idMap: Map<string, string>): Selecti
 export function SuitesWorkspace() {
   const router = useRouter();
   const {
-    testSuites,
-    deletedSuites,
+    summaries,
+    deletedSummaries,
     loaded,
     status,
     error,
@@ -73,9 +75,7 @@ export function SuitesWorkspace() {
     softDeleteTestSuite,
     restoreTestSuite,
     removeTestSuite,
-  } = useTestSuites();
-  // Loaded with the page so that renumbering finds the suite's runs at hand.
-  useExecutionRuns();
+  } = useTestSuiteSummaries();
   const { settings } = useSettings();
   const generation = useGenerateSession();
   const seconds = useElapsedSeconds(generation.isGenerating ? generation.startedAt : null);
@@ -90,8 +90,8 @@ export function SuitesWorkspace() {
   const [table, setTable] = useState<SuiteCaseTableState>(INITIAL_TABLE);
 
   const [newOpen, setNewOpen] = useState(false);
-  const [renaming, setRenaming] = useState<TestSuite | null>(null);
-  const [recycling, setRecycling] = useState<TestSuite | null>(null);
+  const [renaming, setRenaming] = useState<TestSuiteSummary | null>(null);
+  const [recycling, setRecycling] = useState<TestSuiteSummary | null>(null);
   const [deletingSuiteIds, setDeletingSuiteIds] = useState<string[] | null>(null);
   const [binOpen, setBinOpen] = useState(false);
   const [deletingCaseIds, setDeletingCaseIds] = useState<string[] | null>(null);
@@ -108,10 +108,24 @@ export function SuitesWorkspace() {
     };
   }, []);
 
-  const shownSuites = useMemo(() => filterAndSortSuites(testSuites, search, sort), [testSuites, search, sort]);
+  const shownSuites = useMemo(() => filterAndSortSuites(summaries, search, sort), [summaries, search, sort]);
   const shownSuiteIds = useMemo(() => shownSuites.map((suite) => suite.id), [shownSuites]);
   const selectedSuiteIds = shownSelection(suiteSelection, shownSuiteIds);
-  const openSuite = testSuites.find((suite) => suite.id === openSuiteId) ?? null;
+  // The list says which suite is open and live; the suite itself is read
+  // whole, by id, only once opened.
+  const openListed = openSuiteId === null ? undefined : summaries.find((suite) => suite.id === openSuiteId);
+  const opened = useTestSuite(openListed ? openListed.id : null);
+  // A suite just read is drawn in a render of its own, after the task that
+  // read it: reading and drawing ten thousand cases in one task would stall
+  // the page. Later versions of the same suite (edits) show at once.
+  const arrived = useDeferredValue(opened.suite);
+  const openSuite = openListed && opened.suite && arrived?.id === opened.suite.id ? opened.suite : null;
+  // Read once a suite is shown, so that renumbering finds its runs at hand;
+  // the list and the suite do not wait for them.
+  const suiteShown = openSuite !== null;
+  useEffect(() => {
+    if (suiteShown) void executionRunsStore.ensureLoaded().catch(() => {});
+  }, [suiteShown]);
   const openCase = openSuite?.testCases.find((testCase) => testCase.id === openCaseId) ?? null;
   const insights = useMemo(() => (openSuite ? computeSuiteInsights(openSuite) : []), [openSuite]);
 
@@ -148,7 +162,7 @@ export function SuitesWorkspace() {
     toast.success(`Imported "${suite.featureName}".`);
   }
 
-  function recycle(suite: TestSuite) {
+  function recycle(suite: TestSuiteSummary) {
     recycleSuite(suite);
     if (openSuiteId === suite.id) openSuiteById(null);
     setRecycling(null);
@@ -164,7 +178,7 @@ export function SuitesWorkspace() {
     setDeletingSuiteIds(null);
   }
 
-  function onSuiteClick(event: MouseEvent, suite: TestSuite) {
+  function onSuiteClick(event: MouseEvent, suite: TestSuiteSummary) {
     const outcome = selectionClick(suiteSelection, shownSuiteIds, suite.id, event);
     setSuiteSelection(outcome.selection);
     if (outcome.open) openSuiteById(suite.id);
@@ -241,8 +255,8 @@ export function SuitesWorkspace() {
   function approveOptimization(accepted: OptimizationProposal) {
     setProposal(null);
     const suiteId = accepted.suite.id;
-    const current = testSuites.find((suite) => suite.id === suiteId);
-    if (!current || casesChangedSince(accepted, current)) {
+    const current = heldSuite(suiteId);
+    if (!current || current.deletedAt || casesChangedSince(accepted, current)) {
       toast.error(OPTIMIZE_STALE_MESSAGE);
       return;
     }
@@ -273,11 +287,11 @@ export function SuitesWorkspace() {
     }
   }
 
-  const noSuites = testSuites.length === 0 && !generation.isGenerating;
+  const noSuites = summaries.length === 0 && !generation.isGenerating;
   const recycleBinButton = (
     <Button variant="ghost" className="self-start" onClick={() => setBinOpen(true)}>
       <Trash2Icon /> Recycle Bin
-      {deletedSuites.length > 0 && <span className="rounded-full bg-muted px-1.5 text-xs">{deletedSuites.length}</span>}
+      {deletedSummaries.length > 0 && <span className="rounded-full bg-muted px-1.5 text-xs">{deletedSummaries.length}</span>}
     </Button>
   );
   const deletingSuiteCount = deletingSuiteIds?.length ?? 0;
@@ -338,7 +352,7 @@ export function SuitesWorkspace() {
             </Button>
           </div>
           {/* Otherwise suites in the bin could not be restored once the last live one is gone. */}
-          {deletedSuites.length > 0 && recycleBinButton}
+          {deletedSummaries.length > 0 && recycleBinButton}
         </div>
       ) : (
         <div className="grid gap-6 lg:grid-cols-[minmax(260px,340px)_1fr]">
@@ -347,7 +361,7 @@ export function SuitesWorkspace() {
               suites={shownSuites}
               selection={suiteSelection}
               selectedCount={selectedSuiteIds.length}
-              openSuiteId={openSuite?.id ?? null}
+              openSuiteId={openListed?.id ?? null}
               optimizing={optimizing}
               reviewing={reviewing}
               onRowClick={onSuiteClick}
@@ -362,7 +376,7 @@ export function SuitesWorkspace() {
               actions={{
                 onOpenFullPage: (suite) => router.push(`/results?id=${encodeURIComponent(suite.id)}`),
                 onRename: setRenaming,
-                onDuplicate: duplicateSuiteAsNew,
+                onDuplicate: (suite) => void duplicateSuiteAsNew(suite),
                 onRecycle: setRecycling,
               }}
             />
@@ -393,6 +407,10 @@ export function SuitesWorkspace() {
                   onReorder: (from, to) => reorder(openSuite, from, to),
                 }}
               />
+            ) : openListed && opened.status === "failed" ? (
+              <LoadFailure what="this test suite" error={opened.error} onRetry={opened.retry} />
+            ) : openListed && (!opened.loaded || opened.suite) ? (
+              <OpenSuiteLoading />
             ) : (
               <NoOpenSuite />
             )}
@@ -444,7 +462,7 @@ export function SuitesWorkspace() {
       <RecycleBinDialog
         open={binOpen}
         onOpenChange={setBinOpen}
-        suites={deletedSuites}
+        suites={deletedSummaries}
         onRestore={(suite) => {
           restoreTestSuite(suite.id);
           logActivity(`Restored Test Suite "${suite.featureName}"`);

@@ -1,7 +1,7 @@
 import { computeRunCounts } from "@/lib/executions/counts";
 import { testCaseIds } from "@/lib/executions/execution-suite";
 import { isLiveRun, suiteLookup } from "@/lib/executions/runs";
-import type { TestSuite } from "@/lib/generation/types";
+import type { SuiteHeadings } from "@/lib/storage/types";
 import type { ExecutionRun, RunCounts } from "@/lib/types/execution";
 
 export const UNTITLED_FEATURE = "Untitled feature";
@@ -17,7 +17,7 @@ export interface RunInProgress {
 
 // Live runs in progress, least progress first; a run whose suite is gone has
 // nothing to count and so leads. Equal shares keep the runs' order.
-export function runsInProgress(liveSuites: readonly TestSuite[], runs: readonly ExecutionRun[]): RunInProgress[] {
+export function runsInProgress(liveSuites: readonly SuiteHeadings[], runs: readonly ExecutionRun[]): RunInProgress[] {
   const liveSuite = suiteLookup(liveSuites);
   const rows = runs
     .filter((run) => run.status === "in_progress" && isLiveRun(run))

@@ -1,4 +1,4 @@
-import type { TestSuite } from "@/lib/generation/types";
+import type { SuiteHeadings } from "@/lib/storage/types";
 import { liveCards, type KanbanCard } from "@/lib/kanban/cards";
 import type { ExecutionRun } from "@/lib/types/execution";
 
@@ -16,7 +16,11 @@ export function countKanbanTasks(cards: readonly KanbanCard[]): number {
 
 // Suites in the Recycle Bin do not count. Archived and in-progress runs are
 // executions too; only deleted ones drop out.
-export function computeDashboardStats(suites: readonly TestSuite[], runs: readonly ExecutionRun[], kanbanTasks: number): DashboardStats {
+export function computeDashboardStats(
+  suites: readonly (SuiteHeadings & { deletedAt?: string | null })[],
+  runs: readonly ExecutionRun[],
+  kanbanTasks: number,
+): DashboardStats {
   const live = suites.filter((suite) => !suite.deletedAt);
   let testCases = 0;
   for (const suite of live) testCases += Array.isArray(suite.testCases) ? suite.testCases.length : 0;

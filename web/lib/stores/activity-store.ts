@@ -1,5 +1,4 @@
-import type { TestSuite } from "@/lib/generation/types";
-import { nowIso, type ActivityEntry, type ActivityLog } from "@/lib/storage/types";
+import { nowIso, type ActivityEntry, type ActivityLog, type TestSuiteSummary } from "@/lib/storage/types";
 import { createCachedStore, LOADING_STATE, type CachedState } from "./cached-store";
 import { registerUserStoreReload } from "./reload-user-stores";
 import { getStorageProvider } from "./storage";
@@ -41,7 +40,11 @@ function time(entry: ActivityEntry): number {
 // Suites that were never logged (made before logging existed, or whose entry
 // was trimmed) still show as generated, unless the log was cleared after they
 // were made. These entries live in memory only.
-export function withBackfill(entries: ActivityEntry[], clearedAt: string | null, liveSuites: TestSuite[]): ActivityEntry[] {
+export function withBackfill(
+  entries: ActivityEntry[],
+  clearedAt: string | null,
+  liveSuites: readonly Pick<TestSuiteSummary, "id" | "featureName" | "createdAt" | "deletedAt">[],
+): ActivityEntry[] {
   const logged = new Set(entries.map((entry) => entry.suiteId).filter((id) => id !== undefined));
   const clearedTime = clearedAt === null ? null : Date.parse(clearedAt);
   const backfilled: ActivityEntry[] = liveSuites

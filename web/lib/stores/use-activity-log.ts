@@ -10,7 +10,7 @@ import {
   subscribeActivityStore,
   withBackfill,
 } from "./activity-store";
-import { useTestSuites } from "./use-test-suites";
+import { useTestSuiteSummaries } from "./use-test-suites";
 
 const NO_ENTRIES: never[] = [];
 
@@ -30,10 +30,10 @@ export function useActivityLog() {
 
 export function useAllActivity() {
   const activity = useActivityLog();
-  const suites = useTestSuites();
+  const suites = useTestSuiteSummaries();
   const entries = useMemo(
-    () => withBackfill(activity.entries, activity.clearedAt, suites.testSuites),
-    [activity.entries, activity.clearedAt, suites.testSuites],
+    () => withBackfill(activity.entries, activity.clearedAt, suites.summaries),
+    [activity.entries, activity.clearedAt, suites.summaries],
   );
   const failed = activity.status === "failed" ? activity : suites.status === "failed" ? suites : undefined;
   return {

@@ -36,9 +36,10 @@ const passed = (testCaseId: string, notes: string): TestCaseExecution => ({
 });
 
 test.each([
-  { description: "with the runs already loaded", loadRunsFirst: true },
-  { description: "before the runs have loaded", loadRunsFirst: false },
-])("dragging TC-001 onto TC-003 renumbers the suite, its traceability and its stored runs in one go, $description", async ({ loadRunsFirst }) => {
+  { description: "with the suite opened and the runs loaded", view: "opened", loadRunsFirst: true },
+  { description: "with every suite and the runs loaded", view: "list", loadRunsFirst: true },
+  { description: "before the suite or its runs were read", view: "none", loadRunsFirst: false },
+] as const)("dragging TC-001 onto TC-003 renumbers the suite, its traceability and its stored runs in one go, $description", async ({ view, loadRunsFirst }) => {
   const suite = withAnalysis(makeSuite({ testCases: makeCases(5) }), [{ acceptanceCriterion: "AC1", testCaseIds: ["TC-001", "TC-004", "TC-404"] }]);
   await current.provider.saveTestSuite(suite);
   await current.provider.saveExecutionRun(
@@ -49,7 +50,9 @@ test.each([
   const suites = await import("@/lib/stores/test-suites-store");
   const runs = await import("@/lib/stores/execution-runs-store");
   const { renumberSuite } = await import("./renumber-suite");
-  await suites.testSuitesStore.ensureLoaded();
+  const { heldSuite } = await import("./read-suite");
+  if (view === "opened") await suites.testSuiteStore("suite-1").ensureLoaded();
+  if (view === "list") await suites.testSuitesStore.ensureLoaded();
   if (loadRunsFirst) await runs.executionRunsStore.ensureLoaded();
 
   const applied = await renumberSuite("suite-1", (latest) => {
@@ -76,14 +79,14 @@ test.each([
   expect(storedRuns.find((run) => run.id === "other")!.results).toEqual({ "TC-001": passed("TC-001", "other suite") });
   // The cached copies show the same.
   expect(runs.runsForSuite("suite-1")[0].results).toEqual(mine.results);
-  expect(suites.testSuitesStore.get()?.[0].testCases[2].title).toBe("Case TC-001");
+  expect(heldSuite("suite-1")?.testCases[2].title).toBe("Case TC-001");
 });
 
 test("a change that finds nothing to do leaves suite and runs alone", async () => {
   await current.provider.saveTestSuite(makeSuite({ testCases: makeCases(2) }));
   const suites = await import("@/lib/stores/test-suites-store");
   const { renumberSuite } = await import("./renumber-suite");
-  await suites.testSuitesStore.ensureLoaded();
+  await suites.testSuiteStore("suite-1").ensureLoaded();
   const before = host.statements.length;
   expect(await renumberSuite("suite-1", () => null)).toBe(false);
   await settle();

@@ -2,8 +2,9 @@ import { errorMessage } from "@/lib/error-message";
 import type { IdMap } from "@/lib/generation/ids";
 import type { TestSuite } from "@/lib/generation/types";
 import { executionRunsStore, runsForSuite, saveExecutionRun } from "@/lib/stores/execution-runs-store";
-import { testSuitesStore, updateTestSuite } from "@/lib/stores/test-suites-store";
+import { updateTestSuite } from "@/lib/stores/test-suites-store";
 import { toast } from "@/lib/toast";
+import { heldSuite, readSuite } from "./read-suite";
 import { renumberRunResults } from "./run-ids";
 
 // What a renumbering change gives: the suite's new version, and the old id to
@@ -17,7 +18,7 @@ async function runsLoaded(): Promise<void> {
 }
 
 function applyNow(suiteId: string, change: RenumberingChange): boolean {
-  const current = testSuitesStore.get()?.find((suite) => suite.id === suiteId);
+  const current = heldSuite(suiteId);
   if (!current) return false;
   const outcome = change(current);
   if (!outcome) return false;
@@ -37,14 +38,17 @@ function analysisFor(stored: TestSuite, next: TestSuite): TestSuite["analysis"] 
 }
 
 // Run results are keyed by case id, so a suite is renumbered only together
-// with its stored runs: both change in one step, once the runs are at hand.
-// Resolves true when the change was applied.
+// with its stored runs: both change in one step, once the suite and its runs
+// are at hand. Resolves true when the change was applied.
 export async function renumberSuite(suiteId: string, change: RenumberingChange): Promise<boolean> {
-  if (executionRunsStore.get() !== undefined) return applyNow(suiteId, change);
-  try {
-    await runsLoaded();
-  } catch (error) {
-    toast.error(`Couldn't renumber the test cases: the suite's runs could not be read (${errorMessage(error)}).`);
+  if (executionRunsStore.get() !== undefined && heldSuite(suiteId)) return applyNow(suiteId, change);
+  const [suite, runs] = await Promise.allSettled([readSuite(suiteId), runsLoaded()]);
+  if (suite.status === "rejected") {
+    toast.error(`Couldn't renumber the test cases: the suite could not be read (${errorMessage(suite.reason)}).`);
+    return false;
+  }
+  if (runs.status === "rejected") {
+    toast.error(`Couldn't renumber the test cases: the suite's runs could not be read (${errorMessage(runs.reason)}).`);
     return false;
   }
   return applyNow(suiteId, change);

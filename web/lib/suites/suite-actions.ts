@@ -1,14 +1,17 @@
 import { activityMessages } from "@/lib/activity/messages";
-import type { TestSuite } from "@/lib/generation/types";
 import { logActivity } from "@/lib/stores/activity-store";
+import { reportFailedWrite } from "@/lib/stores/failed-write";
 import { saveTestSuite, softDeleteTestSuite, updateTestSuite } from "@/lib/stores/test-suites-store";
+import type { TestSuiteSummary } from "@/lib/storage/types";
+import { readSuite } from "./read-suite";
 import { duplicateSuite } from "./suite-list";
 
-// The one-suite actions that the Suites page and the dashboard both offer.
-// Their log entries carry no suite id.
+// The one-suite actions that the Suites page and the dashboard both offer, on
+// a suite as its list shows it. Their log entries carry no suite id.
+type ListedSuite = Pick<TestSuiteSummary, "id" | "featureName">;
 
 // A name that is empty once trimmed changes nothing. True when renamed.
-export function renameSuite(suite: TestSuite, name: string): boolean {
+export function renameSuite(suite: ListedSuite, name: string): boolean {
   const next = name.trim();
   if (next === "") return false;
   void updateTestSuite(suite.id, (stored) => ({ ...stored, featureName: next }));
@@ -16,14 +19,23 @@ export function renameSuite(suite: TestSuite, name: string): boolean {
   return true;
 }
 
-export function duplicateSuiteAsNew(suite: TestSuite): TestSuite {
-  const copy = duplicateSuite(suite, crypto.randomUUID(), new Date().toISOString());
-  void saveTestSuite(copy);
+// The copy takes every case, so the suite is read whole first unless a view
+// holds it. Resolves true once the copy is stored.
+export async function duplicateSuiteAsNew(suite: ListedSuite): Promise<boolean> {
+  let whole;
+  try {
+    whole = await readSuite(suite.id);
+  } catch (error) {
+    reportFailedWrite(error);
+    return false;
+  }
+  if (!whole) return false;
+  const saving = saveTestSuite(duplicateSuite(whole, crypto.randomUUID(), new Date().toISOString()));
   logActivity(activityMessages.suiteDuplicated(suite.featureName));
-  return copy;
+  return saving;
 }
 
-export function recycleSuite(suite: TestSuite): void {
+export function recycleSuite(suite: ListedSuite): void {
   void softDeleteTestSuite(suite.id);
   logActivity(activityMessages.suiteRecycled(suite.featureName));
 }

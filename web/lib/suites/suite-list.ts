@@ -1,7 +1,10 @@
 import type { TestSuite } from "@/lib/generation/types";
+import type { TestSuiteSummary } from "@/lib/storage/types";
 import type { SuiteSort } from "./constants";
 
-export function filterAndSortSuites(suites: readonly TestSuite[], search: string, sort: SuiteSort): TestSuite[] {
+type ListedSuite = Pick<TestSuiteSummary, "featureName" | "module" | "createdAt">;
+
+export function filterAndSortSuites<S extends ListedSuite>(suites: readonly S[], search: string, sort: SuiteSort): S[] {
   const needle = search.trim().toLowerCase();
   const shown = needle === "" ? [...suites] : suites.filter((suite) => suiteMatches(suite, needle));
   switch (sort) {
@@ -16,7 +19,7 @@ export function filterAndSortSuites(suites: readonly TestSuite[], search: string
   }
 }
 
-function suiteMatches(suite: TestSuite, needle: string): boolean {
+function suiteMatches(suite: ListedSuite, needle: string): boolean {
   return suite.featureName.toLowerCase().includes(needle) || (suite.module ?? "").toLowerCase().includes(needle);
 }
 
