@@ -2,7 +2,7 @@ import { errorMessage } from "@/lib/error-message";
 import type { IdMap } from "@/lib/generation/ids";
 import type { TestSuite } from "@/lib/generation/types";
 import { executionRunsStore, runsForSuite, saveExecutionRun } from "@/lib/stores/execution-runs-store";
-import { testSuitesStore, updateTestSuite } from "@/lib/stores/test-suites-store";
+import { heldTestSuite, updateTestSuite } from "@/lib/stores/test-suites-store";
 import { toast } from "@/lib/toast";
 import { renumberRunResults } from "./run-ids";
 
@@ -17,7 +17,8 @@ async function runsLoaded(): Promise<void> {
 }
 
 function applyNow(suiteId: string, change: RenumberingChange): boolean {
-  const current = testSuitesStore.get()?.find((suite) => suite.id === suiteId);
+  // Whichever view holds it whole: the list, or the suite opened by id.
+  const current = heldTestSuite(suiteId);
   if (!current) return false;
   const outcome = change(current);
   if (!outcome) return false;
