@@ -23,6 +23,7 @@ import {
   SUITE_SUMMARY_BACKFILL,
   TABLES_GAINING_USER_COLUMN,
   indexStatements,
+  schemaFingerprint,
   schemaStatements,
   suiteSummarySql,
 } from "./schema";
@@ -106,7 +107,28 @@ async function selectRecords<T>(db: SqlDatabase, table: string, schema: RecordCh
   });
 }
 
+const SCHEMA_FINGERPRINT_KEY = "schema_fingerprint";
+
+// The fingerprint the file was last brought up to date with; none in a new
+// file, whose app_meta table does not exist yet.
+async function storedFingerprint(db: SqlDatabase): Promise<string | null> {
+  try {
+    const [row] = await db.select("SELECT value FROM app_meta WHERE key = $1", [SCHEMA_FINGERPRINT_KEY], valueRow);
+    return row?.value ?? null;
+  } catch {
+    return null;
+  }
+}
+
+// A file that already went through these steps needs only the summaries of
+// rows an older version wrote meanwhile (an older version leaves the
+// fingerprint as it is).
 async function createAndMigrate(db: SqlDatabase): Promise<void> {
+  const fingerprint = schemaFingerprint();
+  if ((await storedFingerprint(db)) === fingerprint) {
+    await db.execute(SUITE_SUMMARY_BACKFILL[1]);
+    return;
+  }
   for (const statement of schemaStatements()) await db.execute(statement);
 
   const settingsColumns = await db.select("PRAGMA table_info(settings)", [], columnRow);
@@ -123,6 +145,10 @@ async function createAndMigrate(db: SqlDatabase): Promise<void> {
   if (!suiteColumns.some((column) => column.name === "summary")) await db.execute("ALTER TABLE test_suites ADD COLUMN summary TEXT");
   for (const statement of indexStatements()) await db.execute(statement);
   for (const statement of SUITE_SUMMARY_BACKFILL) await db.execute(statement);
+  await db.execute("INSERT INTO app_meta (key, value) VALUES ($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", [
+    SCHEMA_FINGERPRINT_KEY,
+    fingerprint,
+  ]);
 }
 
 const EMPTY_TRACKER_SETTINGS = {
