@@ -32,7 +32,7 @@ import type { SqlDatabase, SqlValue } from "./sql-bridge";
 import {
   completeStoredSuite,
   storedSettingsSchema,
-  storedSuiteSummarySchema,
+  readStoredSummary,
   storedTestSuiteCheck,
   storedTestSuiteSchema,
 } from "./stored-records";
@@ -88,7 +88,8 @@ function parseRows<T>(table: string, schema: RecordCheck<T>, rows: DataRow[]): T
 }
 
 const jsonDataRow = z.object({ data: z.unknown() });
-const summaryRow = z.object({ summary: storedSuiteSummarySchema });
+// Checked by readStoredSummary.
+const summaryRow = z.object({ summary: z.unknown() });
 
 // Large lists read their records as values the host puts in one reply, which
 // the page parses once. A record that is no valid JSON fails that read; the
@@ -320,7 +321,11 @@ export class SqlStorageProvider implements StorageProvider {
         summaryRow,
         { json: ["summary"] },
       );
-      return rows.map((row) => row.summary);
+      return rows.map((row) => {
+        const summary = readStoredSummary(row.summary);
+        if (!summary) throw new Error("A summary that is not one");
+        return summary;
+      });
     } catch {
       return (await this.listTestSuites()).map((suite) => summarizeSuite(completeStoredSuite(suite)));
     }
