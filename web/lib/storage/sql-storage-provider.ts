@@ -123,13 +123,19 @@ async function storedFingerprint(db: SqlDatabase): Promise<string | null> {
 
 // A file that already went through these steps needs only the summaries of
 // rows an older version wrote meanwhile (an older version leaves the
-// fingerprint as it is).
+// fingerprint as it is). Both are asked at once, so an open costs one round
+// trip; in a file that is not up to date the summaries may fail to be made,
+// and the steps below make them.
 async function createAndMigrate(db: SqlDatabase): Promise<void> {
   const fingerprint = schemaFingerprint();
-  if ((await storedFingerprint(db)) === fingerprint) {
-    await db.execute(SUITE_SUMMARY_BACKFILL[1]);
-    return;
-  }
+  const [stored, backfilled] = await Promise.all([
+    storedFingerprint(db),
+    db.execute(SUITE_SUMMARY_BACKFILL[1]).then(
+      () => true,
+      () => false,
+    ),
+  ]);
+  if (stored === fingerprint && backfilled) return;
   for (const statement of schemaStatements()) await db.execute(statement);
 
   const settingsColumns = await db.select("PRAGMA table_info(settings)", [], columnRow);
