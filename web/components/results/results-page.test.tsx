@@ -125,6 +125,18 @@ describe("the test plan page", () => {
     expect(wholeListReads()).toBe(0);
   });
 
+  test("opened from a page that holds every suite whole, it reads nothing more", async () => {
+    await state.provider.saveTestSuite(makeSuite({ testCases: CASES }));
+    vi.resetModules();
+    await (await import("@/lib/stores/test-suites-store")).testSuitesStore.ensureLoaded();
+    host.statements.length = 0;
+    state.query = "id=suite-1";
+    const { ResultsPage } = await import("./results-page");
+    render(<ResultsPage />);
+    expect(await screen.findByRole("heading", { name: "Checkout" })).toBeTruthy();
+    expect(host.statements.filter(({ query }) => query.includes("FROM test_suites"))).toEqual([]);
+  });
+
   test("a suite without analysis shows the overview and the test cases without tabs", async () => {
     await showSuite(makeSuite({ testCases: CASES, generationDurationMs: 65_000 }));
     expect(await screen.findByRole("heading", { name: "Checkout" })).toBeTruthy();

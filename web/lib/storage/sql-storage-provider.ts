@@ -337,10 +337,13 @@ export class SqlStorageProvider implements StorageProvider {
     }
   }
 
+  // Read as the lists read theirs: a suite of ten thousand cases is parsed
+  // once in the page, not sent as a text and parsed again.
   async getTestSuite(id: string): Promise<TestSuite | undefined> {
     const [db, user] = await this.session();
-    const rows = await db.select("SELECT data FROM test_suites WHERE id = $1 AND user_email = $2", [id, user], dataRow);
-    return rows.length === 0 ? undefined : (parseData("test_suites", storedTestSuiteCheck, rows[0].data) as TestSuite);
+    const query = "SELECT data FROM test_suites WHERE id = $1 AND user_email = $2";
+    const [suite] = await selectRecords(db, "test_suites", storedTestSuiteCheck, query, [id, user]);
+    return suite as TestSuite | undefined;
   }
 
   // Ids are global keys: a save whose id belongs to another user's row

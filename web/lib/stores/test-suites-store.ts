@@ -46,8 +46,15 @@ const openedSuites = new Map<string, CachedStore<TestSuite | null>>();
 export function testSuiteStore(id: string): CachedStore<TestSuite | null> {
   let store = openedSuites.get(id);
   if (!store) {
+    // A page opened from a list that holds every suite whole (Suites' "Open
+    // full page") starts from the list's copy, which every change reaches
+    // too, rather than reading the record again; reloads read it.
+    let first = true;
     store = createCachedStore<TestSuite | null>({
       load: async () => {
+        const listed = first ? testSuitesStore.get()?.find((suite) => suite.id === id) : undefined;
+        first = false;
+        if (listed) return listed;
         const suite = await getStorageProvider().getTestSuite(id);
         return suite ? completeStoredSuite(suite) : null;
       },
