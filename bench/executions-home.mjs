@@ -95,9 +95,11 @@ try {
   if (seeded !== true) throw new Error(`seeding failed: ${seeded}`);
 
   // After the driver's load of the page, watches every frame until one shows
-  // the home; its time counts from the navigation's start. `early` says the
-  // home was already shown when the script first looked, so the figure is
-  // only an upper bound.
+  // the home; times count from the navigation's start. `up` is the frame that
+  // first shows the page's loading placeholder: the page's code is running
+  // and its stores have started to read (null when it was already there at
+  // the first look). `early` says the home itself was already shown then, so
+  // the figure is only an upper bound.
   const firstFrame = () =>
     driver.executeAsyncScript(function () {
       const done = arguments[arguments.length - 1];
@@ -105,16 +107,20 @@ try {
         document.querySelector("ul[aria-label='Execution figures'] li") &&
         document.querySelector("[data-slot=active-run]") &&
         document.querySelector("[data-slot=recent-run]");
+      const placeholder = () => document.querySelector("[data-slot=executor-loading]");
       const loaded = performance.getEntriesByType("navigation")[0]?.loadEventEnd ?? NaN;
       const early = Boolean(shown());
-      const check = () => {
+      const already = Boolean(placeholder());
+      let up = null;
+      const check = (now) => {
+        if (!already && up === null && (placeholder() || shown())) up = now ?? performance.now();
         if (!shown()) {
           if (performance.now() > 60_000) done({ error: "the home never showed" });
           else requestAnimationFrame(check);
           return;
         }
         // The frame that paints it.
-        requestAnimationFrame(() => done({ ms: performance.now(), loaded, early }));
+        requestAnimationFrame(() => done({ ms: performance.now(), loaded, early, up }));
       };
       check();
     });
@@ -151,12 +157,20 @@ try {
 
   const frame = median(loads.map((load) => load.ms));
   const early = loads.filter((load) => load.early).length;
+  const sinceUp = loads.filter((load) => load.up !== null).map((load) => load.ms - load.up);
   console.log(
     `executions home, first useful frame from a fresh page load, ${SUITES} suites of ${CASES} cases and ${RUNS} runs: ` +
       `median ${frame.toFixed(0)} ms over ${LOADS} loads (slowest ${Math.max(...loads.map((load) => load.ms)).toFixed(0)} ms)` +
       `   [budget: ≤ ${BUDGET_MS} ms] ${frame <= BUDGET_MS ? "ok" : "OVER BUDGET"}` +
       (early > 0 ? `; ${early} of them already shown when first looked at (upper bounds)` : ""),
   );
+  if (sinceUp.length > 0) {
+    const waited = median(sinceUp);
+    console.log(
+      `  from the page's loading placeholder (its code running, its stores reading) to that frame: median ${waited.toFixed(0)} ms over ${sinceUp.length} loads` +
+        `   [budget: ≤ ${BUDGET_MS} ms] ${waited <= BUDGET_MS ? "ok" : "OVER BUDGET"}`,
+    );
+  }
   console.log(
     `  same loads: the route's load event at ${median(loads.map((load) => load.loaded)).toFixed(0)} ms; bare reads in the page: ` +
       `suite summaries ${reads.summaries.toFixed(0)} ms, runs ${reads.runs.toFixed(0)} ms; ` +
