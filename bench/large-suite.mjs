@@ -13,6 +13,7 @@ const SCROLLED = 500;
 const OPEN_BUDGET_MS = 500;
 const STALL_BUDGET_MS = 100;
 const DROPPED_MS = 25;
+const FRESH_LOADS = 5;
 
 const app = await launchApp();
 const { driver } = app;
@@ -171,22 +172,28 @@ try {
     ),
   );
 
-  // A fresh page load: the store loads the suite first.
-  await go("/results?id=bench-large");
-  await waitFor(() => driver.executeScript(`return Boolean(document.querySelector('tr[id^="test-case-row-"]'))`), {
-    timeout: 120_000,
-    what: "the test plan's first row",
-  });
-  const plan = await driver.executeAsyncScript(function () {
-    const done = arguments[arguments.length - 1];
-    requestAnimationFrame(() => {
-      // performance.now() counts from the navigation's start.
-      done({ ms: performance.now() });
+  // Fresh page loads: the store loads the suite first. One load varies by a
+  // hundred milliseconds and more on a shared machine, so the median of a few.
+  const freshLoad = async () => {
+    await go("/results?id=bench-large");
+    await waitFor(() => driver.executeScript(`return Boolean(document.querySelector('tr[id^="test-case-row-"]'))`), {
+      timeout: 120_000,
+      what: "the test plan's first row",
     });
-  });
+    return driver.executeAsyncScript(function () {
+      const done = arguments[arguments.length - 1];
+      requestAnimationFrame(() => {
+        // performance.now() counts from the navigation's start.
+        done(performance.now());
+      });
+    });
+  };
+  const planLoads = [];
+  for (let i = 0; i < FRESH_LOADS; i++) planLoads.push(await freshLoad());
+  const planMedian = [...planLoads].sort((a, b) => a - b)[FRESH_LOADS >> 1];
   console.log(
-    `Test plan page, loading a ${LARGE.toLocaleString("en")}-case suite from scratch: ${plan.ms.toFixed(0)} ms to its first row ` +
-      `  [budget: ≤ ${OPEN_BUDGET_MS} ms, store load included] ${plan.ms <= OPEN_BUDGET_MS ? "ok" : "OVER BUDGET"}`,
+    `Test plan page, loading a ${LARGE.toLocaleString("en")}-case suite from scratch: median ${planMedian.toFixed(0)} ms to its first row over ${FRESH_LOADS} loads ` +
+      `(the first, right after Suites: ${planLoads[0].toFixed(0)} ms)   [budget: ≤ ${OPEN_BUDGET_MS} ms, store load included] ${planMedian <= OPEN_BUDGET_MS ? "ok" : "OVER BUDGET"}`,
   );
   await driver.executeScript(`[...document.querySelectorAll('[role="tab"]')].find((tab) => tab.textContent.includes("Test Cases"))?.click()`);
   report(

@@ -71,6 +71,10 @@ TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node
 # (budget < 300 ms); the Suites page's first visit to its list beside it.
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/dashboard.mjs"
 
+# The executions home's first useful frame from a fresh page load over 1,000
+# suites and 500 runs, beside the bare reads it waits for (budget ≤ 150 ms).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/executions-home.mjs"
+
 # A 10,000-case suite opened on Suites and on the test plan page, searched,
 # sorted and reordered (budget ≤ 500 ms to open, no frame gap over 100 ms),
 # and a 500-case suite scrolled (budget: no dropped frame).

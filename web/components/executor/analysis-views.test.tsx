@@ -19,9 +19,14 @@ const stores = vi.hoisted(() => ({
   loaded: true,
   openExternalUrl: vi.fn(() => Promise.resolve()),
 }));
-vi.mock("@/lib/stores/use-test-suites", () => ({
-  useTestSuites: () => ({ testSuites: stores.suites, loaded: stores.loaded, status: stores.loaded ? "ready" : "loading", error: undefined, retry: vi.fn() }),
-}));
+vi.mock("@/lib/stores/use-test-suites", async () => {
+  const { summarizeSuite } = await import("@/lib/storage/types");
+  const state = () => ({ loaded: stores.loaded, status: stores.loaded ? "ready" : "loading", error: undefined, retry: vi.fn() });
+  return {
+    useTestSuites: () => ({ testSuites: stores.suites, ...state() }),
+    useTestSuiteSummaries: () => ({ summaries: stores.suites.map(summarizeSuite), ...state() }),
+  };
+});
 vi.mock("@/lib/stores/use-execution-runs", () => ({
   useExecutionRuns: () => ({ executionRuns: stores.runs, loaded: stores.loaded }),
 }));

@@ -3,6 +3,7 @@
 import { ExternalLinkIcon } from "lucide-react";
 import { useMemo, useState, type MouseEvent } from "react";
 import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { LoadFailure } from "@/components/common/load-failure";
 import { SeverityBadge } from "@/components/suites/badges";
 import { Button } from "@/components/ui/button";
 import { SEVERITIES } from "@/lib/generation/types";
@@ -34,7 +35,9 @@ const RECENT_LIMIT = 20;
 
 export function DefectsView({ onBack }: DefectsViewProps) {
   const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
-  const { suites, loaded: suitesLoaded } = useExecutionSuites();
+  // Cases' severities and priorities are read, so this view reads every
+  // suite whole, once it is shown.
+  const { suites, loaded: suitesLoaded, status: suitesStatus, error: suitesError, retry: retrySuites } = useExecutionSuites();
   const [filters, setFilters] = useState<DefectFilters>(NO_DEFECT_FILTERS);
   const entries = useMemo(() => collectDefectEntries(suites, executionRuns), [suites, executionRuns]);
   const shown = useMemo(() => filterDefects(entries, filters), [entries, filters]);
@@ -43,7 +46,9 @@ export function DefectsView({ onBack }: DefectsViewProps) {
   return (
     <div data-slot="defects-view" className="@container flex flex-col gap-6">
       <ViewHeader onBack={onBack} crumb="Defects" title="Defects" subtitle="Bugs filed from failed test executions, across every suite." />
-      {!loaded ? (
+      {suitesStatus === "failed" ? (
+        <LoadFailure what="your test suites" error={suitesError} onRetry={retrySuites} />
+      ) : !loaded ? (
         <AnalysisLoading label="Loading defects" />
       ) : entries.length === 0 ? (
         <Notice>No defects filed yet. File a bug from a failed test case to see it here.</Notice>

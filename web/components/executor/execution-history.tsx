@@ -3,6 +3,7 @@
 import { ArchiveIcon, ArchiveRestoreIcon, ChevronDownIcon, CopyIcon, DownloadIcon, MoreHorizontalIcon, PlayIcon, Trash2Icon } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
+import { LoadFailure } from "@/components/common/load-failure";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
@@ -40,7 +41,9 @@ const runs = (n: number) => (n === 1 ? "run" : "runs");
 // Every run of every suite: search, filters, bulk deletion and the Deleted list.
 export function ExecutionHistory({ onBack, onOpenRun }: ExecutionHistoryProps) {
   const { executionRuns, loaded: runsLoaded, softDeleteExecutionRun, setExecutionRunArchived } = useExecutionRuns();
-  const { suites, loaded: suitesLoaded } = useExecutionSuites();
+  // The search reads each suite's requirement id and the export every case
+  // field, so this view reads every suite whole, once it is shown.
+  const { suites, loaded: suitesLoaded, status: suitesStatus, error: suitesError, retry: retrySuites } = useExecutionSuites();
   const { evidenceItems } = useEvidence();
   const [mode, setMode] = useState<"active" | "deleted">("active");
   const [search, setSearch] = useState("");
@@ -70,7 +73,11 @@ export function ExecutionHistory({ onBack, onOpenRun }: ExecutionHistoryProps) {
     return (
       <div data-slot="execution-history" className="flex flex-col gap-6">
         <ViewHeader onBack={onBack} crumb="History" title="History" subtitle="Complete searchable execution history." />
-        <div data-slot="history-loading" aria-label="Loading history" className="h-48 animate-pulse rounded-lg bg-muted" />
+        {suitesStatus === "failed" ? (
+          <LoadFailure what="your test suites" error={suitesError} onRetry={retrySuites} />
+        ) : (
+          <div data-slot="history-loading" aria-label="Loading history" className="h-48 animate-pulse rounded-lg bg-muted" />
+        )}
       </div>
     );
   }

@@ -18,8 +18,7 @@ import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { computeExecutionsHome, type FeedItem, type FeedKind, type HomeRun } from "@/lib/executions/home";
-import { exportRunResultsCsv } from "@/lib/executions/results-csv";
-import { duplicateExecutionRun, moveRunToDeleted } from "@/lib/executions/run-operations";
+import { duplicateExecutionRun, exportRunResultsOfSuite, moveRunToDeleted } from "@/lib/executions/run-operations";
 import { canDeleteRun, suiteLookup } from "@/lib/executions/runs";
 import { formatRelativeTime } from "@/lib/format";
 import { reloadTestSuites } from "@/lib/stores/test-suites-store";
@@ -28,7 +27,7 @@ import { toast } from "@/lib/toast";
 import type { ExecutionRun } from "@/lib/types/execution";
 import { cn } from "@/lib/utils";
 import { ActiveRun, RecentRunCard, type RunCardActions } from "./run-cards";
-import { useExecutionSuites } from "./use-execution-suites";
+import { useExecutionSuiteSummaries } from "./use-execution-suites";
 import type { ExecutionsHomeProps } from "./view-props";
 
 const REFRESH_SPIN_MS = 400;
@@ -42,7 +41,9 @@ const FEED_VISUALS: Readonly<Record<FeedKind, { icon: LucideIcon; className: str
 
 export function ExecutionsHome({ onStartExecution, onViewRun, onViewHistory, onViewTrends, onViewDefects, onViewRisk }: ExecutionsHomeProps) {
   const { executionRuns, setExecutionRunArchived } = useExecutionRuns();
-  const { suites } = useExecutionSuites();
+  // Names, case ids and titles are all the home shows, so it never waits for
+  // every suite whole.
+  const { suites } = useExecutionSuiteSummaries();
   const home = useMemo(() => computeExecutionsHome(executionRuns, suites), [executionRuns, suites]);
   const liveSuite = useMemo(() => suiteLookup(suites), [suites]);
   const [deleting, setDeleting] = useState<HomeRun | null>(null);
@@ -53,7 +54,7 @@ export function ExecutionsHome({ onStartExecution, onViewRun, onViewHistory, onV
     onDuplicate: (run) => void duplicateExecutionRun(run),
     onExport: ({ run, suite }) => {
       if (!suite) return;
-      exportRunResultsCsv(run, suite).catch((error: unknown) => {
+      exportRunResultsOfSuite(run, suite.id).catch((error: unknown) => {
         toast.error(`Couldn't export the results: ${error instanceof Error ? error.message : String(error)}`);
       });
     },

@@ -17,10 +17,18 @@ const mocks = vi.hoisted(() => ({
   provider: undefined as unknown as StorageProvider,
   query: new URLSearchParams(),
   toast: Object.assign(vi.fn(), { success: vi.fn(), error: vi.fn() }),
+  saved: [] as Array<{ fileName: string; text: Promise<string> }>,
 }));
 vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => mocks.provider }));
 vi.mock("next/navigation", () => ({ useSearchParams: () => mocks.query, useRouter: () => ({ push: vi.fn() }), usePathname: () => "/executor" }));
 vi.mock("@/lib/toast", () => ({ toast: mocks.toast }));
+vi.mock("@/lib/host/download", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/lib/host/download")>()),
+  downloadBlob: async (blob: Blob, fileName: string) => {
+    mocks.saved.push({ fileName, text: blob.text() });
+    return true;
+  },
+}));
 // Shows what the page hands the Trends view.
 vi.mock("./trends-view", () => ({
   TrendsView: ({ initialSuiteId }: { initialSuiteId: string | null }) => <p>Trends of {initialSuiteId ?? "the default suite"}</p>,
@@ -32,6 +40,7 @@ beforeEach(async () => {
   host = await startSqliteHost();
   mocks.provider = host.provider();
   mocks.query = new URLSearchParams();
+  mocks.saved = [];
 });
 afterEach(() => {
   host.remove();
@@ -60,6 +69,8 @@ async function renderPage({ suites = [checkout, login, search], runs = [] as Exe
 }
 
 const storedRuns = () => mocks.provider.listExecutionRuns();
+// The statement that reads every suite of the user whole.
+const wholeListReads = () => host.statements.filter(({ query }) => query.startsWith("SELECT data FROM test_suites WHERE user_email")).length;
 const activity = async () => (await mocks.provider.listActivity()).entries.map((entry) => entry.message);
 const searchBox = () => screen.getByRole("combobox", { name: "Test Suite" }) as HTMLInputElement;
 const optionNames = () =>
@@ -306,6 +317,47 @@ describe("the home", () => {
     await settle();
     expect(screen.queryByRole("article", { name: "Done" })).toBeNull();
     expect((await storedRuns()).find((run) => run.id === "done")?.archivedAt).not.toBeNull();
+  });
+});
+
+describe("what the page reads of the suites", () => {
+  test("the home and a run's screen never read every suite whole; History, which searches requirement ids, does once shown", async () => {
+    const user = await renderPage({ runs: [makeRun({ id: "r1", name: "Nightly", suiteId: "s1" })] });
+    expect(within(screen.getByRole("region", { name: "Active run" })).getByText("Case TC-001")).toBeTruthy();
+    expect(wholeListReads()).toBe(0);
+
+    await user.click(within(screen.getByRole("region", { name: "Active run" })).getByRole("button", { name: "Resume" }));
+    await settle();
+    expect(screen.getByRole("heading", { name: "Nightly" })).toBeTruthy();
+    expect(screen.getByText("Case TC-004")).toBeTruthy();
+    expect(wholeListReads()).toBe(0);
+
+    await user.click(screen.getByRole("button", { name: "Executions" }));
+    await user.click(screen.getByRole("button", { name: "View execution history" }));
+    await settle();
+    expect(screen.getByRole("checkbox", { name: "Select Nightly" })).toBeTruthy();
+    expect(wholeListReads()).toBe(1);
+  });
+
+  test("Export Results on the home reads the run's suite whole and saves every case; a run of a deleted suite saves nothing", async () => {
+    const user = await renderPage({
+      runs: [
+        makeRun({ id: "done", name: "Done", suiteId: "s2", status: "completed", completedAt: ago(60_000), results: results({ "TC-002": "fail" }) }),
+        makeRun({ id: "orphan", name: "Orphan", suiteId: "gone", status: "completed", completedAt: ago(120_000) }),
+      ],
+    });
+    for (const name of ["Done", "Orphan"]) {
+      await user.click(within(screen.getByRole("article", { name })).getByRole("button", { name: `More actions for ${name}` }));
+      await user.click(await screen.findByRole("menuitem", { name: "Export Results" }));
+      await settle();
+    }
+    expect(mocks.saved.map((file) => file.fileName)).toEqual(["done-results.csv"]);
+    const lines = (await mocks.saved[0].text).trim().split(/\r?\n/);
+    expect(lines.slice(1).map((line) => line.split(",").slice(0, 5))).toEqual([
+      ["TC-001", "Case TC-001", "Functional", "High", "No Run"],
+      ["TC-002", "Case TC-002", "Functional", "High", "Fail"],
+    ]);
+    expect(wholeListReads()).toBe(0);
   });
 });
 

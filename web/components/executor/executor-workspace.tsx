@@ -12,7 +12,7 @@ import { ExecutionsHome } from "./executions-home";
 import { RunSummary } from "./run-summary";
 import { RunWorkspace } from "./run-workspace";
 import { StartRunDialog } from "./start-run-dialog";
-import { useExecutionSuites } from "./use-execution-suites";
+import { useExecutionSuite, useExecutionSuiteSummaries } from "./use-execution-suites";
 
 // The analysis views carry the chart library; the home loads without it.
 const TrendsView = lazy(() => import("./trends-view").then((module) => ({ default: module.TrendsView })));
@@ -35,7 +35,10 @@ const openedView = (run: ExecutionRun): ExecutorView => (run.status === "complet
 export function ExecutorWorkspace() {
   const query = useSearchParams();
   const runStore = useExecutionRuns();
-  const suiteStore = useExecutionSuites();
+  // The page and its home read suite summaries; a run's own screens read its
+  // suite whole, by id, and the views that need every case whole read them
+  // when shown.
+  const suiteStore = useExecutionSuiteSummaries();
   const { executionRuns, saveExecutionRun } = runStore;
   const { suites } = suiteStore;
   const [view, setView] = useState<ExecutorView>("home");
@@ -66,7 +69,9 @@ export function ExecutorWorkspace() {
   }, [loaded, query, executionRuns, suites]);
 
   const currentRun = executionRuns.find((run) => run.id === currentRunId);
-  const currentSuite = currentRun ? suites.find((suite) => suite.id === currentRun.suiteId) : undefined;
+  const currentSuiteLive = currentRun !== undefined && suites.some((suite) => suite.id === currentRun.suiteId);
+  const opened = useExecutionSuite(currentRun && currentSuiteLive ? currentRun.suiteId : null);
+  const currentSuite = opened.suite ?? undefined;
 
   // A run of a suite that is gone cannot be opened: the home stays.
   const openRun = useCallback(
@@ -103,7 +108,12 @@ export function ExecutorWorkspace() {
   const allRuns = currentRun ? executionRuns.filter((run) => run.suiteId === currentRun.suiteId) : [];
 
   let shown;
-  if (currentRun && currentSuite && view === "workspace") {
+  const runView = currentRun && currentSuiteLive && (view === "workspace" || view === "summary");
+  if (runView && opened.status === "failed") {
+    shown = <LoadFailure what="this test suite" error={opened.error} onRetry={opened.retry} />;
+  } else if (runView && !opened.loaded) {
+    shown = <ExecutorLoading />;
+  } else if (currentRun && currentSuite && view === "workspace") {
     shown = (
       <RunWorkspace
         // A fresh draft per run: another run's screen never inherits it.

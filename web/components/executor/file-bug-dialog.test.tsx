@@ -38,7 +38,7 @@ vi.mock("@/lib/trackers/settings-hooks", async () => {
     useTrelloSettings: () => ({ trelloSettings: EMPTY_TRELLO_SETTINGS, loaded: true }),
   };
 });
-vi.mock("@/lib/stores/use-test-suites", () => ({ useTestSuites: () => ({ testSuites: SUITES }) }));
+vi.mock("@/lib/stores/use-test-suites", () => ({ useTestSuiteSummaries: () => ({ summaries: SUITES }) }));
 vi.mock("@/lib/generation/workflow", () => ({ draftBugReport: mocks.draft }));
 vi.mock("@/lib/bugs/tracker-calls", () => ({ createTrackerIssue: mocks.create, attachTrackerFile: mocks.attach }));
 vi.mock("@/lib/executions/run-operations", () => ({ appendDefectReference: mocks.append }));

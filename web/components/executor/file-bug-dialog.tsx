@@ -31,7 +31,7 @@ import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
 import { openExternalUrl } from "@/lib/host/external-url";
 import { useSettings } from "@/lib/settings/use-settings";
 import { evidenceStore } from "@/lib/stores/evidence-store";
-import { useTestSuites } from "@/lib/stores/use-test-suites";
+import { useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
 import { toast } from "@/lib/toast";
 import { AzureDevOpsIcon, GitHubIcon, JiraIcon, TrelloIcon } from "@/lib/trackers/icons";
 import { useAzureSettings, useGithubSettings, useJiraSettings, useTrelloSettings } from "@/lib/trackers/settings-hooks";
@@ -120,7 +120,8 @@ export function FileBugDialog({ open, onOpenChange, run, testCase, execution, su
   const azure = useAzureSettings();
   const github = useGithubSettings();
   const trello = useTrelloSettings();
-  const { testSuites } = useTestSuites();
+  // Only the feature name is read when no suite is given.
+  const { summaries } = useTestSuiteSummaries();
   const trackersLoaded = jira.loaded && azure.loaded && github.loaded && trello.loaded;
   const trackerSettings: TrackerSettingsSet = useMemo(
     () => ({ jira: jira.jiraSettings, azure: azure.azureSettings, github: github.githubSettings, trello: trello.trelloSettings }),
@@ -149,7 +150,7 @@ export function FileBugDialog({ open, onOpenChange, run, testCase, execution, su
   const notes = execution?.notes ?? "";
   const evidenceIds = execution?.evidenceIds ?? [];
   const existingRef = execution?.defectRef ?? "";
-  const featureSuite = suite ?? testSuites.find((candidate) => candidate.id === run.suiteId);
+  const featureSuite = suite ?? summaries.find((candidate) => candidate.id === run.suiteId);
 
   // The reference is read once per opening; a bug filed meanwhile must not
   // turn the open dialog into a duplicate question.

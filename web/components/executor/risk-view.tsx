@@ -1,6 +1,7 @@
 "use client";
 
 import { useMemo, useState } from "react";
+import { LoadFailure } from "@/components/common/load-failure";
 import { PriorityBadge, SeverityBadge } from "@/components/suites/badges";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { SEVERITIES } from "@/lib/generation/types";
@@ -17,7 +18,9 @@ const ALL_SUITES = "all";
 
 export function RiskView({ onBack }: RiskViewProps) {
   const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
-  const { suites, loaded: suitesLoaded } = useExecutionSuites();
+  // Cases' severities and priorities are read, so this view reads every
+  // suite whole, once it is shown.
+  const { suites, loaded: suitesLoaded, status: suitesStatus, error: suitesError, retry: retrySuites } = useExecutionSuites();
   const [suiteId, setSuiteId] = useState(ALL_SUITES);
   const entries = useMemo(() => computeRiskEntries(suites, executionRuns), [suites, executionRuns]);
   const suiteOptions = useMemo(() => {
@@ -42,7 +45,9 @@ export function RiskView({ onBack }: RiskViewProps) {
           )
         }
       />
-      {!loaded ? (
+      {suitesStatus === "failed" ? (
+        <LoadFailure what="your test suites" error={suitesError} onRetry={retrySuites} />
+      ) : !loaded ? (
         <AnalysisLoading label="Loading risk" />
       ) : entries.length === 0 ? (
         <Notice>No test cases yet. Generate a suite to see risk rankings here.</Notice>

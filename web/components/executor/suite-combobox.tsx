@@ -3,7 +3,6 @@
 import { CheckIcon, StarIcon } from "lucide-react";
 import { useId, useMemo, useState, type KeyboardEvent, type Ref } from "react";
 import { Input } from "@/components/ui/input";
-import type { TestSuite } from "@/lib/generation/types";
 import { formatDate } from "@/lib/format";
 import {
   lastExecutedAt,
@@ -12,15 +11,16 @@ import {
   suiteOptionGroups,
   suiteOptionRows,
   toggleFavoriteSuite,
+  type PickableSuite,
 } from "@/lib/executions/suite-picks";
 import type { ExecutionRun } from "@/lib/types/execution";
 import { cn } from "@/lib/utils";
 
 export interface SuiteComboboxProps {
-  suites: TestSuite[];
+  suites: PickableSuite[];
   executionRuns: ExecutionRun[];
-  chosen: TestSuite | null;
-  onChosenChange: (suite: TestSuite | null) => void;
+  chosen: PickableSuite | null;
+  onChosenChange: (suite: PickableSuite | null) => void;
   inputRef?: Ref<HTMLInputElement>;
   id?: string;
 }
@@ -40,7 +40,7 @@ export function SuiteCombobox({ suites, executionRuns, chosen, onChosenChange, i
   const shownHighlight = Math.min(highlight, rows.length - 1);
 
   const restoreText = () => setSearch(chosen?.featureName ?? "");
-  const choose = (suite: TestSuite) => {
+  const choose = (suite: PickableSuite) => {
     onChosenChange(suite);
     setSearch(suite.featureName);
     setOpen(false);
@@ -76,7 +76,7 @@ export function SuiteCombobox({ suites, executionRuns, chosen, onChosenChange, i
 
   const optionId = (index: number) => `${listId}-option-${index}`;
   let index = 0;
-  const renderRows = (list: TestSuite[]) =>
+  const renderRows = (list: PickableSuite[]) =>
     list.map((suite) => {
       const at = index++;
       return (
@@ -174,7 +174,7 @@ function SuiteOption({
   onToggleFavorite,
 }: {
   id: string;
-  suite: TestSuite;
+  suite: PickableSuite;
   chosen: boolean;
   highlighted: boolean;
   favorite: boolean;

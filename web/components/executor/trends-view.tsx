@@ -15,11 +15,12 @@ import {
   type TestCaseTrend,
 } from "@/lib/executions/trends";
 import { formatDate } from "@/lib/format";
+import type { TestCaseHeading } from "@/lib/storage/types";
 import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
 import { RESULT_BADGE_CLASSES, RESULT_LABELS } from "@/lib/types/execution";
 import { cn } from "@/lib/utils";
 import { AnalysisLoading, AnalysisSelect, AXIS_TICK, CHART_TOOLTIP_STYLE, Notice, Panel, TABLE_CELL, TABLE_HEAD, useChartColor } from "./analysis-parts";
-import { useExecutionSuites } from "./use-execution-suites";
+import { useExecutionSuiteSummaries } from "./use-execution-suites";
 import { ViewHeader } from "./view-header";
 import type { TrendsViewProps } from "./view-props";
 
@@ -27,7 +28,8 @@ const BADGE = "inline-flex items-center rounded-md border px-1.5 py-0.5 text-xs 
 
 export function TrendsView({ onBack, initialSuiteId }: TrendsViewProps) {
   const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
-  const { suites, loaded: suitesLoaded } = useExecutionSuites();
+  // Trends show case titles only.
+  const { suites, loaded: suitesLoaded } = useExecutionSuiteSummaries();
   const [picked, setPicked] = useState<string | null>(null);
   const eligible = useMemo(() => trendSuites(suites, executionRuns), [suites, executionRuns]);
   const chosenId = picked ?? initialSuiteId ?? eligible[0]?.id ?? "";
@@ -108,7 +110,7 @@ function PassRateChart({ points }: { points: PassRatePoint[] }) {
   );
 }
 
-function FlakyTable({ rows }: { rows: TestCaseTrend[] }) {
+function FlakyTable({ rows }: { rows: TestCaseTrend<TestCaseHeading>[] }) {
   const flaky = rows.filter(isFlaky).length;
   return (
     <Panel

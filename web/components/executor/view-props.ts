@@ -1,6 +1,7 @@
 // What the Executions page hands each of its views. Every view keeps these
 // props; the page owns the view switching, the current run and the run
 // operations behind the callbacks.
+import type { PickableSuite } from "@/lib/executions/suite-picks";
 import type { TestSuite } from "@/lib/generation/types";
 import type { ExecutionRun } from "@/lib/types/execution";
 
@@ -70,7 +71,7 @@ export interface StartRunDialogProps {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   // The live suites.
-  suites: TestSuite[];
+  suites: PickableSuite[];
   // Every run of the store.
   executionRuns: ExecutionRun[];
   // The suite chosen when the dialog opens, or null.

@@ -84,9 +84,12 @@ async function settle() {
   for (let i = 0; i < 20; i++) await new Promise((resolve) => setTimeout(resolve, 0));
 }
 
-async function loadStores() {
+// The Suites page holds every suite; the test plan page only the suite it opened.
+type HeldBy = "the list" | "the suite opened by id";
+
+async function loadStores(heldBy: HeldBy = "the list") {
   const suites = await import("@/lib/stores/test-suites-store");
-  await suites.testSuitesStore.ensureLoaded();
+  await (heldBy === "the list" ? suites.testSuitesStore : suites.testSuiteStore(SUITE.id)).ensureLoaded();
   const { addMissingCoverage, CASES_CHANGED_TEXT } = await import("./add-missing-coverage");
   return { suites, addMissingCoverage, CASES_CHANGED_TEXT };
 }
@@ -96,8 +99,8 @@ const storedSuite = async () => (await current.provider.listTestSuites())[0];
 const storedResults = async () => (await current.provider.listExecutionRuns())[0].results;
 
 describe("adding missing coverage", () => {
-  test("writes the merged cases into the suite and moves the stored run results to the new ids", async () => {
-    const { addMissingCoverage } = await loadStores();
+  test.each<HeldBy>(["the list", "the suite opened by id"])("held by %s: writes the merged cases into the suite and moves the stored run results to the new ids", async (heldBy) => {
+    const { addMissingCoverage } = await loadStores(heldBy);
     await addMissingCoverage(SUITE, ["Security"], DEFAULT_SETTINGS, async () => MERGED);
     await settle();
 

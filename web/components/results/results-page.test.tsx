@@ -1,27 +1,20 @@
 // @vitest-environment happy-dom
 import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { beforeEach, describe, expect, test, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { SuiteAnalysis, TestCase, TestSuite } from "@/lib/generation/types";
 import { DEFAULT_SETTINGS } from "@/lib/settings/settings";
+import type { StorageProvider } from "@/lib/storage";
 import { makeSuite } from "@/lib/storage/testing/fixtures";
+import { startSqliteHost, type SqliteHost } from "@/lib/storage/testing/sqlite-host";
+import { settle } from "@/lib/testing/settle";
 
-const state = vi.hoisted(() => ({ suites: [] as TestSuite[], query: "", listFailure: null as Error | null }));
+const state = vi.hoisted(() => ({ provider: undefined as unknown as StorageProvider, query: "" }));
 const logActivity = vi.hoisted(() => vi.fn());
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("next/navigation", () => ({ useSearchParams: () => new URLSearchParams(state.query) }));
 vi.mock("@/lib/stores/activity-store", () => ({ logActivity }));
-vi.mock("@/lib/stores/storage", () => ({
-  getStorageProvider: () => ({
-    listTestSuites: async () => {
-      if (state.listFailure) throw state.listFailure;
-      return state.suites;
-    },
-    removeTestSuite: async () => {},
-    updateTestSuite: async () => {},
-    listExecutionRuns: async () => [],
-  }),
-}));
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => state.provider }));
 vi.mock("@/lib/toast", () => ({ toast: toasts }));
 const coverageRequest = vi.hoisted(() => vi.fn());
 vi.mock("@/lib/generation/workflow", () => ({ generateAdditionalCategoryCoverage: coverageRequest }));
@@ -67,7 +60,8 @@ async function showSuite(
   buildTestPlanPdf?: (suite: TestSuite) => Promise<Blob>,
 ) {
   vi.resetModules();
-  state.suites = suite ? [suite] : [];
+  if (suite) await state.provider.saveTestSuite(suite);
+  host.statements.length = 0;
   state.query = query;
   const { ResultsPage } = await import("./results-page");
   render(<ResultsPage buildTestPlanPdf={buildTestPlanPdf} />);
@@ -81,12 +75,18 @@ const tableRows = () =>
     .filter((row) => row.id.startsWith("test-case-row-"))
     .map((row) => row.id.replace("test-case-row-", ""));
 
-beforeEach(() => {
-  state.listFailure = null;
+let host: SqliteHost;
+beforeEach(async () => {
+  host = await startSqliteHost();
+  state.provider = host.provider();
   logActivity.mockClear();
   toasts.success.mockClear();
   toasts.error.mockClear();
 });
+afterEach(() => host.remove());
+
+// The statement that reads every suite of the user whole.
+const wholeListReads = () => host.statements.filter(({ query }) => query.startsWith("SELECT data FROM test_suites WHERE user_email")).length;
 
 describe("the test plan page", () => {
   test.each([
@@ -101,15 +101,40 @@ describe("the test plan page", () => {
   });
 
   test("a failed load shows the failure with a Retry that shows the suite", async () => {
-    state.listFailure = new Error("A row of test_suites does not hold a valid record: testCases: expected array, received string");
+    vi.spyOn(state.provider, "getTestSuite").mockRejectedValueOnce(
+      new Error("A row of test_suites does not hold a valid record: testCases: expected array, received string"),
+    );
     const suite = makeSuite({ testCases: CASES });
     await showSuite(suite);
     const alert = await screen.findByRole("alert");
     expect(alert.textContent).toContain("Couldn't load this test suite.");
     expect(alert.textContent).toContain("A row of test_suites does not hold a valid record");
-    state.listFailure = null;
     await userEvent.setup().click(within(alert).getByRole("button", { name: "Retry" }));
     expect(await screen.findByRole("heading", { name: "Checkout" })).toBeTruthy();
+  });
+
+  test("reads only its own suite, also when its cases are edited, never every suite whole", async () => {
+    await state.provider.saveTestSuite(makeSuite({ id: "other", featureName: "Other", testCases: CASES }));
+    await showSuite(makeSuite({ testCases: CASES }));
+    const row = document.getElementById("test-case-row-TC-1")!;
+    await userEvent.click(within(row).getByRole("button", { name: "Row actions" }));
+    await userEvent.click(await screen.findByRole("menuitem", { name: "Duplicate" }));
+    await waitFor(() => expect(tableRows()).toHaveLength(4));
+    await settle();
+    expect((await state.provider.getTestSuite("suite-1"))?.testCases).toHaveLength(4);
+    expect(wholeListReads()).toBe(0);
+  });
+
+  test("opened from a page that holds every suite whole, it reads nothing more", async () => {
+    await state.provider.saveTestSuite(makeSuite({ testCases: CASES }));
+    vi.resetModules();
+    await (await import("@/lib/stores/test-suites-store")).testSuitesStore.ensureLoaded();
+    host.statements.length = 0;
+    state.query = "id=suite-1";
+    const { ResultsPage } = await import("./results-page");
+    render(<ResultsPage />);
+    expect(await screen.findByRole("heading", { name: "Checkout" })).toBeTruthy();
+    expect(host.statements.filter(({ query }) => query.includes("FROM test_suites"))).toEqual([]);
   });
 
   test("a suite without analysis shows the overview and the test cases without tabs", async () => {

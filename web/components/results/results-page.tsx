@@ -7,7 +7,8 @@ import { PageColumn } from "@/components/shell/page-header";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import type { TestCase, TestSuite } from "@/lib/generation/types";
 import { useSettings } from "@/lib/settings/use-settings";
-import { useTestSuites } from "@/lib/stores/use-test-suites";
+import { updateTestSuite } from "@/lib/stores/test-suites-store";
+import { useTestSuite } from "@/lib/stores/use-test-suites";
 import { addMissingCoverage } from "./add-missing-coverage";
 import { EditModuleDialog } from "./edit-module-dialog";
 import { afterTwoFrames, useFlash } from "./flash";
@@ -28,17 +29,17 @@ type TestPlanBuilder = (suite: TestSuite) => Promise<Blob>;
 // Without a Test Plan builder, "Export Test Plan" stays disabled.
 export function ResultsPage({ buildTestPlanPdf }: { buildTestPlanPdf?: TestPlanBuilder }) {
   const id = useSearchParams().get("id");
-  const { testSuites, loaded, status, error, retry } = useTestSuites();
+  // Only this suite is read, never the whole list.
+  const { suite, loaded, status, error, retry } = useTestSuite(id);
   if (status === "failed") return <LoadFailure what="this test suite" error={error} onRetry={retry} />;
   if (!loaded) return <div aria-busy="true" className="h-40 animate-pulse rounded-lg bg-muted/40" />;
-  const suite = id === null ? undefined : testSuites.find((candidate) => candidate.id === id);
-  if (!suite) return <SuiteNotFound />;
+  // A suite in the recycle bin is not shown, as one that is gone.
+  if (!suite || suite.deletedAt) return <SuiteNotFound />;
   // Tab, filters and dialogs start afresh for each suite.
   return <TestPlanView key={suite.id} suite={suite} buildTestPlanPdf={buildTestPlanPdf} />;
 }
 
 function TestPlanView({ suite, buildTestPlanPdf }: { suite: TestSuite; buildTestPlanPdf?: TestPlanBuilder }) {
-  const { updateTestSuite } = useTestSuites();
   const { settings } = useSettings();
   const [tab, setTab] = useState<TabValue>("overview");
   const { flashedId, flash } = useFlash();

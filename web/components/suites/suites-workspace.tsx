@@ -13,6 +13,7 @@ import { useSettings } from "@/lib/settings";
 import { logActivity } from "@/lib/stores/activity-store";
 import { useElapsedSeconds, useGenerateSession } from "@/lib/stores/generate-session-store";
 import { executionRunsStore } from "@/lib/stores/execution-runs-store";
+import { heldTestSuite } from "@/lib/stores/test-suites-store";
 import { useTestSuite, useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
 import type { TestSuiteSummary } from "@/lib/storage/types";
 import {
@@ -32,7 +33,6 @@ import { IMPORT_ERROR_MESSAGE, parseSuiteImport } from "@/lib/suites/import-suit
 import { optimizingSuiteIds, reviewingSuiteIds } from "@/lib/suites/in-progress-marks";
 import { computeSuiteInsights } from "@/lib/suites/insights";
 import { applyOptimization, casesChangedSince, describeChanges, proposeOptimization, type OptimizationProposal } from "@/lib/suites/optimize";
-import { heldSuite } from "@/lib/suites/read-suite";
 import { renumberSuite } from "@/lib/suites/renumber-suite";
 import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
 import { duplicateSuiteAsNew, recycleSuite, renameSuite } from "@/lib/suites/suite-actions";
@@ -255,7 +255,7 @@ export function SuitesWorkspace() {
   function approveOptimization(accepted: OptimizationProposal) {
     setProposal(null);
     const suiteId = accepted.suite.id;
-    const current = heldSuite(suiteId);
+    const current = heldTestSuite(suiteId);
     if (!current || current.deletedAt || casesChangedSince(accepted, current)) {
       toast.error(OPTIMIZE_STALE_MESSAGE);
       return;

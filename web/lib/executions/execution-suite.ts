@@ -1,4 +1,4 @@
-import type { SuiteHeadings } from "@/lib/storage/types";
+import type { SuiteHeadings, TestCaseHeading, TestSuiteSummary } from "@/lib/storage/types";
 import { z } from "zod";
 import { prioritySchema, severitySchema, testCategorySchema, type TestCase, type TestSuite } from "@/lib/generation/types";
 
@@ -65,6 +65,31 @@ function sameCase(normal: TestCase, raw: TestCase): boolean {
   return (Object.keys(normal) as (keyof TestCase)[]).every((key) =>
     key === "steps" ? normal.steps.length === raw.steps?.length && normal.steps.every((s, i) => s === raw.steps[i]) : normal[key] === raw[key],
   );
+}
+
+// A summary as the execution views read it, read the way executionSuite reads
+// the whole record: ids trimmed, titles and the module texts. So counts over a
+// summary and over its whole suite key the same results.
+export interface ExecutionSummary extends TestSuiteSummary {
+  module: string;
+}
+
+const normalizedSummaries = new WeakMap<TestSuiteSummary, ExecutionSummary>();
+
+export function executionSummary(summary: TestSuiteSummary): ExecutionSummary {
+  const known = normalizedSummaries.get(summary);
+  if (known) return known;
+  const headings = (testCase: TestCaseHeading): TestCaseHeading => {
+    const id = typeof testCase.id === "string" ? testCase.id.trim() : "";
+    const title = typeof testCase.title === "string" ? testCase.title : "";
+    return id === testCase.id && title === testCase.title ? testCase : { id, title };
+  };
+  const testCases = summary.testCases.map(headings);
+  const module = typeof summary.module === "string" ? summary.module : "";
+  const unchanged = module === summary.module && testCases.every((testCase, index) => testCase === summary.testCases[index]);
+  const result: ExecutionSummary = unchanged ? (summary as ExecutionSummary) : { ...summary, module, testCases };
+  normalizedSummaries.set(summary, result);
+  return result;
 }
 
 export function testCaseIds(suite: SuiteHeadings | null | undefined): string[] {

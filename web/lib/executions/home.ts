@@ -1,4 +1,4 @@
-import type { TestSuite } from "@/lib/generation/types";
+import type { SuiteHeadings } from "@/lib/storage/types";
 import type { ExecutionRun } from "@/lib/types/execution";
 import { resultOf, runProgress, type RunProgress } from "./counts";
 import { testCaseIds } from "./execution-suite";
@@ -11,16 +11,17 @@ const FEED_ITEMS_SHOWN = 8;
 
 export type RunBadge = "Running" | "Failed" | "Completed";
 
-// A run as the home's cards show it.
-export interface HomeRun {
+// A run as the home's cards show it. The home reads only case ids and
+// titles, so suite summaries serve it.
+export interface HomeRun<S extends SuiteHeadings = SuiteHeadings> {
   run: ExecutionRun;
-  suite: TestSuite | undefined;
+  suite: S | undefined;
   suiteName: string;
   progress: RunProgress;
   badge: RunBadge;
 }
 
-export interface ActiveRunCard extends HomeRun {
+export interface ActiveRunCard<S extends SuiteHeadings = SuiteHeadings> extends HomeRun<S> {
   // The first case in suite order without a result, else the last case; null without cases.
   currentTest: string | null;
   remaining: number;
@@ -34,19 +35,19 @@ export interface FeedItem {
   at: string;
 }
 
-export interface MostFailedSuite {
-  suite: TestSuite;
+export interface MostFailedSuite<S extends SuiteHeadings = SuiteHeadings> {
+  suite: S;
   fails: number;
 }
 
-export interface ExecutionsHomeData {
-  running: HomeRun[];
-  active: ActiveRunCard | null;
+export interface ExecutionsHomeData<S extends SuiteHeadings = SuiteHeadings> {
+  running: HomeRun<S>[];
+  active: ActiveRunCard<S> | null;
   failedToday: number;
   passRate: number | null;
   runsThisWeek: number;
-  mostFailedSuite: MostFailedSuite | null;
-  recentRuns: HomeRun[];
+  mostFailedSuite: MostFailedSuite<S> | null;
+  recentRuns: HomeRun<S>[];
   feed: FeedItem[];
 }
 
@@ -67,8 +68,11 @@ export function countFailedToday(liveRuns: readonly ExecutionRun[], now: Date): 
 
 // Most fails wins; on a tie, the suite whose first fail comes first in the
 // store's run order (and each run's stored entry order).
-export function findMostFailedSuite(liveRuns: readonly ExecutionRun[], liveSuite: LiveSuiteLookup): MostFailedSuite | null {
-  const tally = new Map<string, { suite: TestSuite; fails: number }>();
+export function findMostFailedSuite<S extends SuiteHeadings>(
+  liveRuns: readonly ExecutionRun[],
+  liveSuite: LiveSuiteLookup<S>,
+): MostFailedSuite<S> | null {
+  const tally = new Map<string, MostFailedSuite<S>>();
   for (const run of liveRuns) {
     const suite = liveSuite(run.suiteId);
     if (!suite) continue;
@@ -79,24 +83,24 @@ export function findMostFailedSuite(liveRuns: readonly ExecutionRun[], liveSuite
       else tally.set(suite.id, { suite, fails: 1 });
     }
   }
-  let best: MostFailedSuite | null = null;
+  let best: MostFailedSuite<S> | null = null;
   // Map order is the order of first fails, so only a larger count replaces.
   for (const candidate of tally.values()) if (!best || candidate.fails > best.fails) best = candidate;
   return best;
 }
 
-function homeRun(run: ExecutionRun, liveSuite: LiveSuiteLookup): HomeRun {
+function homeRun<S extends SuiteHeadings>(run: ExecutionRun, liveSuite: LiveSuiteLookup<S>): HomeRun<S> {
   const suite = liveSuite(run.suiteId);
   const badge: RunBadge = run.status === "in_progress" ? "Running" : hasFailedCase(run, suite) ? "Failed" : "Completed";
   return { run, suite, suiteName: suiteNameOf(suite), progress: runProgress(testCaseIds(suite), run.results), badge };
 }
 
-const byTimeDesc = (time: (run: ExecutionRun) => string) => (a: HomeRun, b: HomeRun) =>
+const byTimeDesc = (time: (run: ExecutionRun) => string) => (a: HomeRun<SuiteHeadings>, b: HomeRun<SuiteHeadings>) =>
   Date.parse(time(b.run)) - Date.parse(time(a.run));
 
 const RANK: Readonly<Record<RunBadge, number>> = { Running: 0, Failed: 1, Completed: 2 };
 
-function activeCard(active: HomeRun): ActiveRunCard {
+function activeCard<S extends SuiteHeadings>(active: HomeRun<S>): ActiveRunCard<S> {
   const cases = active.suite?.testCases ?? [];
   const waiting = cases.find((testCase) => resultOf(active.run.results, testCase.id) === "no_run");
   const current = waiting ?? cases.at(-1);
@@ -104,7 +108,7 @@ function activeCard(active: HomeRun): ActiveRunCard {
   return { ...active, currentTest: current ? current.title : null, remaining: blocked + no_run + na };
 }
 
-export function buildFeed(liveRuns: readonly ExecutionRun[], liveSuite: LiveSuiteLookup): FeedItem[] {
+export function buildFeed(liveRuns: readonly ExecutionRun[], liveSuite: LiveSuiteLookup<SuiteHeadings>): FeedItem[] {
   const items: FeedItem[] = [];
   for (const run of liveRuns) {
     const featureName = suiteNameOf(liveSuite(run.suiteId));
@@ -121,11 +125,11 @@ export function buildFeed(liveRuns: readonly ExecutionRun[], liveSuite: LiveSuit
 }
 
 // Everything the home shows, from all runs of the store and the live suites.
-export function computeExecutionsHome(
+export function computeExecutionsHome<S extends SuiteHeadings>(
   runs: readonly ExecutionRun[],
-  liveSuites: readonly TestSuite[],
+  liveSuites: readonly S[],
   now: Date = new Date(),
-): ExecutionsHomeData {
+): ExecutionsHomeData<S> {
   const liveSuite = suiteLookup(liveSuites);
   const liveRuns = runs.filter(isLiveRun);
   const cards = liveRuns.map((run) => homeRun(run, liveSuite));

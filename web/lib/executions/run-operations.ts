@@ -11,8 +11,11 @@ import {
   saveExecutionRun,
   softDeleteExecutionRun,
 } from "@/lib/stores/execution-runs-store";
+import { testSuiteStore } from "@/lib/stores/test-suites-store";
 import { toast } from "@/lib/toast";
 import type { ExecutionRun } from "@/lib/types/execution";
+import { executionSuite } from "./execution-suite";
+import { exportRunResultsCsv } from "./results-csv";
 import { completedRun, duplicateRun, reopenedRun, withDefectReference } from "./runs";
 
 // Each resolves true once the change is stored.
@@ -77,4 +80,16 @@ export async function appendDefectReference(runId: string, testCaseId: string, r
   const run = executionRunsStore.get()?.find((cached) => cached.id === runId);
   if (!run) return false;
   return saveExecutionRun(withDefectReference(run, testCaseId, reference));
+}
+
+// The results file lists every field of each case, so a view that holds only
+// summaries reads the suite whole, by id, when asked. Nothing is saved for a
+// suite that is gone; true once saved.
+export async function exportRunResultsOfSuite(run: ExecutionRun, suiteId: string): Promise<boolean> {
+  const store = testSuiteStore(suiteId);
+  // A read that failed before is tried again rather than failing for good.
+  await (store.getState().status === "failed" ? store.reload() : store.ensureLoaded());
+  const suite = store.get();
+  if (!suite || suite.deletedAt) return false;
+  return exportRunResultsCsv(run, executionSuite(suite));
 }

@@ -64,31 +64,34 @@ export function rememberStartedSuite(suiteId: string): void {
   write(RECENT_SUITES_KEY, withRecentSuite(readRecentSuiteIds(), suiteId));
 }
 
-export interface SuiteOptionGroups {
+// What the start dialog reads of a suite; summaries have it.
+export type PickableSuite = Pick<TestSuite, "id" | "featureName" | "module">;
+
+export interface SuiteOptionGroups<S extends PickableSuite = PickableSuite> {
   // Without search text: favourites, then recent suites that are not
   // favourites, then every other suite. With search text every match is in
   // `others`, in suite-list order.
-  favorites: TestSuite[];
-  recent: TestSuite[];
-  others: TestSuite[];
+  favorites: S[];
+  recent: S[];
+  others: S[];
 }
 
-export function suiteMatches(suite: TestSuite, search: string): boolean {
+export function suiteMatches(suite: PickableSuite, search: string): boolean {
   const wanted = search.trim().toLowerCase();
   return suite.featureName.toLowerCase().includes(wanted) || suite.module.toLowerCase().includes(wanted);
 }
 
-export function suiteOptionGroups(
-  suites: readonly TestSuite[],
+export function suiteOptionGroups<S extends PickableSuite>(
+  suites: readonly S[],
   favoriteIds: readonly string[],
   recentIds: readonly string[],
   search: string,
-): SuiteOptionGroups {
+): SuiteOptionGroups<S> {
   if (search.trim() !== "") return { favorites: [], recent: [], others: suites.filter((suite) => suiteMatches(suite, search)) };
   const favoriteSet = new Set(favoriteIds);
   const favorites = suites.filter((suite) => favoriteSet.has(suite.id));
   const byId = new Map(suites.map((suite) => [suite.id, suite]));
-  const recent: TestSuite[] = [];
+  const recent: S[] = [];
   for (const id of new Set(recentIds)) {
     const suite = byId.get(id);
     if (suite && !favoriteSet.has(id)) recent.push(suite);
@@ -98,7 +101,7 @@ export function suiteOptionGroups(
 }
 
 // The rows in the order the keys walk them.
-export function suiteOptionRows(groups: SuiteOptionGroups): TestSuite[] {
+export function suiteOptionRows<S extends PickableSuite>(groups: SuiteOptionGroups<S>): S[] {
   return [...groups.favorites, ...groups.recent, ...groups.others];
 }
 

@@ -1,4 +1,4 @@
-import type { TestCase, TestSuite } from "@/lib/generation/types";
+import type { TestCase } from "@/lib/generation/types";
 import type { SuiteHeadings, TestCaseHeading } from "@/lib/storage/types";
 import type { ExecutionRun, TestCaseExecution } from "@/lib/types/execution";
 
@@ -122,7 +122,7 @@ export function passRatePoints(runs: readonly ExecutionRun[]): PassRatePoint[] {
 }
 
 // The Trends table: cases with a graded result, most flips first, then most fails.
-export function flakyTableRows(trends: readonly TestCaseTrend[]): TestCaseTrend[] {
+export function flakyTableRows<C extends TestCaseHeading>(trends: readonly TestCaseTrend<C>[]): TestCaseTrend<C>[] {
   return trends.filter((trend) => trend.graded > 0).sort((a, b) => b.transitions - a.transitions || b.failCount - a.failCount);
 }
 
@@ -131,7 +131,7 @@ export function isFlaky(trend: Pick<TestCaseTrend, "transitions">): boolean {
 }
 
 // Live suites with at least one live completed run, in suite-list order.
-export function trendSuites(suites: readonly TestSuite[], runs: readonly ExecutionRun[]): TestSuite[] {
+export function trendSuites<S extends SuiteHeadings>(suites: readonly S[], runs: readonly ExecutionRun[]): S[] {
   const withRuns = new Set(runs.filter(isLiveCompletedRun).map((run) => run.suiteId));
   return suites.filter((suite) => withRuns.has(suite.id));
 }

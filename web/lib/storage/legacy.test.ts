@@ -65,7 +65,11 @@ describe("runLegacyImport", () => {
 
       host.statements.length = 0;
       await runLegacyImport(host.provider());
-      const opening = (query: string) => query.startsWith("CREATE") || query.startsWith("PRAGMA") || SUITE_SUMMARY_BACKFILL.includes(query as never);
+      const opening = (query: string) =>
+        query.startsWith("CREATE") ||
+        query.startsWith("PRAGMA") ||
+        SUITE_SUMMARY_BACKFILL.includes(query as never) ||
+        query.includes("app_meta WHERE key = $1");
       expect(host.statements.filter((s) => !opening(s.query)).map((s) => s.query)).toEqual([
         "SELECT value FROM app_meta WHERE key = 'local_storage_migrated'",
       ]);

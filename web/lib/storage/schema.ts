@@ -45,3 +45,28 @@ export const SETTINGS_CONVERSION = [
   "DROP TABLE settings",
   "ALTER TABLE settings_v2 RENAME TO settings",
 ] as const;
+
+// Raise with any change to the open's steps in the storage provider that the
+// statements above do not show (a new ALTER, a new conversion).
+const MIGRATION_STEPS_REVISION = 1;
+
+// A short text for everything the open runs to bring a file up to date, kept
+// in the file once it has run, so that later page loads of the same file skip
+// some twenty-five round trips to the host.
+export function schemaFingerprint(): string {
+  const text = [
+    String(MIGRATION_STEPS_REVISION),
+    ...schemaStatements(),
+    ...SETTINGS_CONVERSION,
+    ...TABLES_GAINING_USER_COLUMN,
+    ...indexStatements(),
+    ...SUITE_SUMMARY_BACKFILL,
+  ].join("\n");
+  // FNV-1a.
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < text.length; i++) {
+    hash ^= text.charCodeAt(i);
+    hash = Math.imul(hash, 0x01000193);
+  }
+  return (hash >>> 0).toString(16).padStart(8, "0");
+}

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { TestSuite } from "@/lib/generation/types";
 import { DEFAULT_SETTINGS, EMPTY_JIRA_SETTINGS, type AppSettings } from "@/lib/settings/settings";
-import { DATABASE_URL, TABLES } from "./schema";
+import { DATABASE_URL, SUITE_SUMMARY_BACKFILL, TABLES } from "./schema";
 import { loadSqlDatabase } from "./sql-bridge";
 import { SqlStorageProvider } from "./sql-storage-provider";
 import { makeArticle, makeCategory, makeEvidenceCase, makeEvidenceItem, makeRun, makeSuite, tickingClock } from "./testing/fixtures";
@@ -43,7 +43,7 @@ const settingsWith = (keys: Partial<Record<"anthropic" | "openai" | "gemini", st
 });
 
 describe("opening the database", () => {
-  test("a first start creates the ten tables in order; a second start runs the same statements and changes nothing", async () => {
+  test("a first start creates the ten tables in order; a later start of the file skips the steps, and one of another version runs them again; neither changes anything", async () => {
     await host.provider().isMigrated();
     expect(TABLES).toHaveLength(10);
     expect(tables()).toEqual([...TABLES]);
@@ -57,6 +57,12 @@ describe("opening the database", () => {
     const before = dump();
     host.statements.length = 0;
 
+    await host.provider().isMigrated();
+    expect(host.statements.map((s) => s.query)).toEqual([firstStatements[0], SUITE_SUMMARY_BACKFILL[1], firstStatements.at(-1)]);
+    expect(dump()).toEqual(before);
+
+    host.rows("UPDATE app_meta SET value = 'another' WHERE key = 'schema_fingerprint'");
+    host.statements.length = 0;
     await host.provider().isMigrated();
     expect(host.statements.map((s) => s.query)).toEqual(firstStatements);
     expect(dump()).toEqual(before);
@@ -646,6 +652,6 @@ describe("the legacy-import flag", () => {
     await host.provider({ userKey: () => ALICE }).markMigrated();
     await host.provider({ userKey: () => ALICE }).markMigrated();
     expect(await host.provider({ userKey: () => BOB }).isMigrated()).toBe(true);
-    expect(host.rows("SELECT * FROM app_meta")).toEqual([{ key: "local_storage_migrated", value: "true" }]);
+    expect(host.rows("SELECT * FROM app_meta WHERE key != 'schema_fingerprint'")).toEqual([{ key: "local_storage_migrated", value: "true" }]);
   });
 });

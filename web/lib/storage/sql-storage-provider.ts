@@ -23,6 +23,7 @@ import {
   SUITE_SUMMARY_BACKFILL,
   TABLES_GAINING_USER_COLUMN,
   indexStatements,
+  schemaFingerprint,
   schemaStatements,
   suiteSummarySql,
 } from "./schema";
@@ -31,7 +32,7 @@ import type { SqlDatabase, SqlValue } from "./sql-bridge";
 import {
   completeStoredSuite,
   storedSettingsSchema,
-  storedSuiteSummarySchema,
+  readStoredSummary,
   storedTestSuiteCheck,
   storedTestSuiteSchema,
 } from "./stored-records";
@@ -87,7 +88,8 @@ function parseRows<T>(table: string, schema: RecordCheck<T>, rows: DataRow[]): T
 }
 
 const jsonDataRow = z.object({ data: z.unknown() });
-const summaryRow = z.object({ summary: storedSuiteSummarySchema });
+// Checked by readStoredSummary.
+const summaryRow = z.object({ summary: z.unknown() });
 
 // Large lists read their records as values the host puts in one reply, which
 // the page parses once. A record that is no valid JSON fails that read; the
@@ -106,7 +108,34 @@ async function selectRecords<T>(db: SqlDatabase, table: string, schema: RecordCh
   });
 }
 
+const SCHEMA_FINGERPRINT_KEY = "schema_fingerprint";
+
+// The fingerprint the file was last brought up to date with; none in a new
+// file, whose app_meta table does not exist yet.
+async function storedFingerprint(db: SqlDatabase): Promise<string | null> {
+  try {
+    const [row] = await db.select("SELECT value FROM app_meta WHERE key = $1", [SCHEMA_FINGERPRINT_KEY], valueRow);
+    return row?.value ?? null;
+  } catch {
+    return null;
+  }
+}
+
+// A file that already went through these steps needs only the summaries of
+// rows an older version wrote meanwhile (an older version leaves the
+// fingerprint as it is). Both are asked at once, so an open costs one round
+// trip; in a file that is not up to date the summaries may fail to be made,
+// and the steps below make them.
 async function createAndMigrate(db: SqlDatabase): Promise<void> {
+  const fingerprint = schemaFingerprint();
+  const [stored, backfilled] = await Promise.all([
+    storedFingerprint(db),
+    db.execute(SUITE_SUMMARY_BACKFILL[1]).then(
+      () => true,
+      () => false,
+    ),
+  ]);
+  if (stored === fingerprint && backfilled) return;
   for (const statement of schemaStatements()) await db.execute(statement);
 
   const settingsColumns = await db.select("PRAGMA table_info(settings)", [], columnRow);
@@ -123,6 +152,10 @@ async function createAndMigrate(db: SqlDatabase): Promise<void> {
   if (!suiteColumns.some((column) => column.name === "summary")) await db.execute("ALTER TABLE test_suites ADD COLUMN summary TEXT");
   for (const statement of indexStatements()) await db.execute(statement);
   for (const statement of SUITE_SUMMARY_BACKFILL) await db.execute(statement);
+  await db.execute("INSERT INTO app_meta (key, value) VALUES ($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", [
+    SCHEMA_FINGERPRINT_KEY,
+    fingerprint,
+  ]);
 }
 
 const EMPTY_TRACKER_SETTINGS = {
@@ -294,16 +327,23 @@ export class SqlStorageProvider implements StorageProvider {
         summaryRow,
         { json: ["summary"] },
       );
-      return rows.map((row) => row.summary);
+      return rows.map((row) => {
+        const summary = readStoredSummary(row.summary);
+        if (!summary) throw new Error("A summary that is not one");
+        return summary;
+      });
     } catch {
       return (await this.listTestSuites()).map((suite) => summarizeSuite(completeStoredSuite(suite)));
     }
   }
 
+  // Read as the lists read theirs: a suite of ten thousand cases is parsed
+  // once in the page, not sent as a text and parsed again.
   async getTestSuite(id: string): Promise<TestSuite | undefined> {
     const [db, user] = await this.session();
-    const rows = await db.select("SELECT data FROM test_suites WHERE id = $1 AND user_email = $2", [id, user], dataRow);
-    return rows.length === 0 ? undefined : (parseData("test_suites", storedTestSuiteCheck, rows[0].data) as TestSuite);
+    const query = "SELECT data FROM test_suites WHERE id = $1 AND user_email = $2";
+    const [suite] = await selectRecords(db, "test_suites", storedTestSuiteCheck, query, [id, user]);
+    return suite as TestSuite | undefined;
   }
 
   // Ids are global keys: a save whose id belongs to another user's row

@@ -2,7 +2,7 @@ import { expect, test } from "vitest";
 import type { TestSuite } from "@/lib/generation/types";
 import { makeCase } from "@/lib/suites/test-fixtures";
 import { makeSuite } from "./testing/fixtures";
-import { completeStoredSuite, storedTestSuiteSchema } from "./stored-records";
+import { completeStoredSuite, readStoredSummary, storedSuiteSummarySchema, storedTestSuiteSchema } from "./stored-records";
 
 test("cases lacking members are completed with a hand-added case's defaults, keeping members this version does not know", () => {
   const stored = makeSuite({ testCases: [{ id: "TC-1", steps: ["Open"], reviewed: true } as never, makeCase("TC-2")] });
@@ -47,4 +47,22 @@ test.each([
   const suite = makeSuite({ testCases: ids.map((id) => makeCase(id)) });
   expect(completeStoredSuite(suite).testCases.map((testCase) => testCase.id)).toEqual(expected);
   expect(completeStoredSuite(suite).testCases.map((testCase) => testCase.id)).toEqual(expected);
+});
+
+const SUMMARY = { id: "s-1", featureName: "Checkout", module: "Payments", createdAt: "2026-01-01T00:00:00.000Z", deletedAt: null, analyzed: true };
+test.each([
+  { description: "a whole summary", value: { ...SUMMARY, testCases: [["TC-1", "Pay"]] } },
+  { description: "members the record lacks, as SQLite gives them", value: { ...SUMMARY, module: null, deletedAt: "2026-02-01T00:00:00.000Z", testCases: [[null, null], ["TC-2", null]] } },
+  { description: "members it does not know", value: { ...SUMMARY, extra: 1, testCases: [] } },
+  { description: "no summary at all", value: null },
+  { description: "a list", value: [] },
+  { description: "a case that was no object", value: { ...SUMMARY, testCases: [null] } },
+  { description: "a pair too long", value: { ...SUMMARY, testCases: [["TC-1", "Pay", "more"]] } },
+  { description: "an id of the wrong kind", value: { ...SUMMARY, testCases: [[7, "Pay"]] } },
+  { description: "cases that are no list", value: { ...SUMMARY, testCases: null } },
+  { description: "a flag that is no boolean", value: { ...SUMMARY, analyzed: "true", testCases: [] } },
+  { description: "a missing name", value: { ...SUMMARY, featureName: undefined, testCases: [] } },
+])("a stored summary is read as its schema reads it: $description", ({ value }) => {
+  const checked = storedSuiteSummarySchema.safeParse(value);
+  expect(readStoredSummary(value)).toEqual(checked.success ? checked.data : undefined);
 });

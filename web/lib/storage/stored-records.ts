@@ -78,6 +78,28 @@ export const storedSuiteSummarySchema = z.object({
   testCases: z.array(z.tuple([missingText, missingText]).transform(([id, title]) => ({ id, title }))),
 });
 
+const isText = (value: unknown): value is string => typeof value === "string";
+const isTextOrNull = (value: unknown): value is string | null => value === null || typeof value === "string";
+
+// storedSuiteSummarySchema written out: every page load that lists suites
+// checks a thousand summaries of twenty cases, which the schema takes some
+// 50 ms to do before the engine has warmed up to it, and these loops a few.
+// The same rules and the same result; undefined for a summary the schema
+// refuses.
+export function readStoredSummary(value: unknown): TestSuiteSummary | undefined {
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return undefined;
+  const { id, featureName, module, createdAt, deletedAt, analyzed, testCases } = value as Record<string, unknown>;
+  if (!isText(id) || !isText(featureName) || !isTextOrNull(module) || !isText(createdAt)) return undefined;
+  if (!isTextOrNull(deletedAt) || typeof analyzed !== "boolean" || !Array.isArray(testCases)) return undefined;
+  const headings: TestSuiteSummary["testCases"] = new Array(testCases.length);
+  for (let i = 0; i < testCases.length; i++) {
+    const pair: unknown = testCases[i];
+    if (!Array.isArray(pair) || pair.length !== 2 || !isTextOrNull(pair[0]) || !isTextOrNull(pair[1])) return undefined;
+    headings[i] = { id: pair[0] ?? "", title: pair[1] ?? "" };
+  }
+  return { id, featureName, module: module ?? undefined, createdAt, deletedAt, analyzed, testCases: headings };
+}
+
 // The summary of the suite completeStoredSuite gives: the same case ids.
 export function completeStoredSummary(summary: TestSuiteSummary): TestSuiteSummary {
   return { ...summary, testCases: withUniqueIds(summary.testCases) };

@@ -46,8 +46,15 @@ const openedSuites = new Map<string, CachedStore<TestSuite | null>>();
 export function testSuiteStore(id: string): CachedStore<TestSuite | null> {
   let store = openedSuites.get(id);
   if (!store) {
+    // A page opened from a list that holds every suite whole (Suites' "Open
+    // full page") starts from the list's copy, which every change reaches
+    // too, rather than reading the record again; reloads read it.
+    let first = true;
     store = createCachedStore<TestSuite | null>({
       load: async () => {
+        const listed = first ? testSuitesStore.get()?.find((suite) => suite.id === id) : undefined;
+        first = false;
+        if (listed) return listed;
         const suite = await getStorageProvider().getTestSuite(id);
         return suite ? completeStoredSuite(suite) : null;
       },
@@ -123,14 +130,18 @@ export const getServerTestSuitesSnapshot = () => EMPTY_VIEW;
 export const getTestSuiteSummariesSnapshot = () => testSuiteSummariesView(testSuiteSummariesStore.getState());
 export const getServerTestSuiteSummariesSnapshot = () => EMPTY_SUMMARIES;
 
+// The freshest whole copy of a suite that a view holds: the one opened by
+// id, else the list's; undefined when no view read it whole.
+export function heldTestSuite(id: string): TestSuite | undefined {
+  return openedSuites.get(id)?.get() ?? testSuitesStore.get()?.find((suite) => suite.id === id);
+}
+
 // Shows a change of one suite in every view that has been read. `update`
-// gets the freshest whole copy held (the opened one, else the list's) and
-// gives the new record, null once removed, or undefined when it cannot tell
-// without the record; then nothing is shown until the write has landed.
+// gets the freshest whole copy held and gives the new record, null once
+// removed, or undefined when it cannot tell without the record; then nothing
+// is shown until the write has landed.
 function change(id: string, update: (suite: TestSuite | undefined) => TestSuite | null | undefined): boolean {
-  const opened = openedSuites.get(id);
-  const held = opened?.get() ?? testSuitesStore.get()?.find((suite) => suite.id === id);
-  const next = update(held ?? undefined);
+  const next = update(heldTestSuite(id));
   if (next === undefined) return false;
   show(id, next);
   return true;

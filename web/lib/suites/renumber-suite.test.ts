@@ -50,7 +50,7 @@ test.each([
   const suites = await import("@/lib/stores/test-suites-store");
   const runs = await import("@/lib/stores/execution-runs-store");
   const { renumberSuite } = await import("./renumber-suite");
-  const { heldSuite } = await import("./read-suite");
+  const { heldTestSuite } = await import("@/lib/stores/test-suites-store");
   if (view === "opened") await suites.testSuiteStore("suite-1").ensureLoaded();
   if (view === "list") await suites.testSuitesStore.ensureLoaded();
   if (loadRunsFirst) await runs.executionRunsStore.ensureLoaded();
@@ -79,7 +79,7 @@ test.each([
   expect(storedRuns.find((run) => run.id === "other")!.results).toEqual({ "TC-001": passed("TC-001", "other suite") });
   // The cached copies show the same.
   expect(runs.runsForSuite("suite-1")[0].results).toEqual(mine.results);
-  expect(heldSuite("suite-1")?.testCases[2].title).toBe("Case TC-001");
+  expect(heldTestSuite("suite-1")?.testCases[2].title).toBe("Case TC-001");
 });
 
 test("a change that finds nothing to do leaves suite and runs alone", async () => {

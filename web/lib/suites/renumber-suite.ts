@@ -2,9 +2,9 @@ import { errorMessage } from "@/lib/error-message";
 import type { IdMap } from "@/lib/generation/ids";
 import type { TestSuite } from "@/lib/generation/types";
 import { executionRunsStore, runsForSuite, saveExecutionRun } from "@/lib/stores/execution-runs-store";
-import { updateTestSuite } from "@/lib/stores/test-suites-store";
+import { heldTestSuite, updateTestSuite } from "@/lib/stores/test-suites-store";
 import { toast } from "@/lib/toast";
-import { heldSuite, readSuite } from "./read-suite";
+import { readSuite } from "./read-suite";
 import { renumberRunResults } from "./run-ids";
 
 // What a renumbering change gives: the suite's new version, and the old id to
@@ -18,7 +18,8 @@ async function runsLoaded(): Promise<void> {
 }
 
 function applyNow(suiteId: string, change: RenumberingChange): boolean {
-  const current = heldSuite(suiteId);
+  // Whichever view holds it whole: the list, or the suite opened by id.
+  const current = heldTestSuite(suiteId);
   if (!current) return false;
   const outcome = change(current);
   if (!outcome) return false;
@@ -41,7 +42,7 @@ function analysisFor(stored: TestSuite, next: TestSuite): TestSuite["analysis"] 
 // with its stored runs: both change in one step, once the suite and its runs
 // are at hand. Resolves true when the change was applied.
 export async function renumberSuite(suiteId: string, change: RenumberingChange): Promise<boolean> {
-  if (executionRunsStore.get() !== undefined && heldSuite(suiteId)) return applyNow(suiteId, change);
+  if (executionRunsStore.get() !== undefined && heldTestSuite(suiteId)) return applyNow(suiteId, change);
   const [suite, runs] = await Promise.allSettled([readSuite(suiteId), runsLoaded()]);
   if (suite.status === "rejected") {
     toast.error(`Couldn't renumber the test cases: the suite could not be read (${errorMessage(suite.reason)}).`);
