@@ -25,8 +25,7 @@ export function indexStatements(): string[] {
 // back to the records themselves. json() keeps nested JSON from being quoted
 // as text, which a CASE does in some SQLite versions.
 export function suiteSummarySql(record: string): string {
-  const at = (path: string) => `json_extract(${record}, '${path}')`;
-  return `CASE WHEN json_valid(${record}) THEN json_object('id', ${at("$.id")}, 'featureName', ${at("$.featureName")}, 'module', ${at("$.module")}, 'createdAt', ${at("$.createdAt")}, 'deletedAt', ${at("$.deletedAt")}, 'analyzed', json(CASE json_type(${record}, '$.analysis') WHEN 'object' THEN 'true' ELSE 'false' END), 'testCases', json(CASE WHEN json_type(${record}, '$.testCases') = 'array' THEN (SELECT json_group_array(json(CASE WHEN type = 'object' THEN json_array(json_extract(value, '$.id'), json_extract(value, '$.title')) END)) FROM json_each(${record}, '$.testCases')) END)) END`;
+  return schema.suiteSummary.replaceAll("{record}", record);
 }
 
 // Rows written before suites had summaries get theirs at open; the partial

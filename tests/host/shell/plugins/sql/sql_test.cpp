@@ -337,6 +337,8 @@ struct PagesSchema {
   json tables = json::array();
   // CREATE INDEX statements, run after the migrations.
   std::vector<std::string> indexes;
+  // The suite summary expression, over "{record}".
+  std::string suite_summary;
 };
 
 const PagesSchema& pages_schema() {
@@ -364,6 +366,7 @@ const PagesSchema& pages_schema() {
       out.indexes.push_back("CREATE INDEX IF NOT EXISTS " + index.at("name").get<std::string>() +
                             " ON " + index.at("table").get<std::string>() + " (" + columns + ")");
     }
+    out.suite_summary = file.at("suiteSummary").get<std::string>();
     return out;
   }();
   return schema;
@@ -591,6 +594,19 @@ std::vector<std::string> sql_texts(const fs::path& file) {
       for (std::size_t found; (found = literal.find(name)) != std::string::npos;)
         literal.replace(found, std::string_view(name).size(), value);
     }
+    // ${suiteSummarySql("<operand>")}: the schema file's expression over it.
+    constexpr std::string_view summary_call = "${suiteSummarySql(\"";
+    for (std::size_t found; (found = literal.find(summary_call)) != std::string::npos;) {
+      const std::size_t operand = found + summary_call.size();
+      const std::size_t end = literal.find("\")}", operand);
+      if (end == std::string::npos)
+        break;
+      std::string expression = pages_schema().suite_summary;
+      const std::string record = literal.substr(operand, end - operand);
+      for (std::size_t at; (at = expression.find("{record}")) != std::string::npos;)
+        expression.replace(at, std::string_view("{record}").size(), record);
+      literal.replace(found, end + 3 - found, expression);
+    }
     texts.push_back(std::move(literal));
   }
   return texts;
@@ -625,6 +641,22 @@ TEST_F(SqlPlugin, RunsEveryStatementOfTheStorageLayer) {
     texts.insert(texts.begin(), pages_schema().text);
     return texts;
   }();
+  // The list indexes and the summaries of older rows come after the
+  // migrations, which add the columns they use.
+  const auto after_migrations = [&] {
+    auto texts = pages_schema().indexes;
+    for (const auto& text : schema)
+      if (text.find("summary IS NULL") != std::string::npos)
+        texts.push_back(text);
+    return texts;
+  }();
+  const auto before_migrations = [&] {
+    auto texts = schema;
+    std::erase_if(texts, [](const std::string& text) {
+      return text.find("summary IS NULL") != std::string::npos;
+    });
+    return texts;
+  }();
   const auto provider = sql_texts(storage / "sql-storage-provider.ts");
   ASSERT_FALSE(schema.empty());
   ASSERT_FALSE(provider.empty());
@@ -634,7 +666,7 @@ TEST_F(SqlPlugin, RunsEveryStatementOfTheStorageLayer) {
           "INSERT INTO settings VALUES (1, '{}');"
           "CREATE TABLE test_suites (id TEXT PRIMARY KEY, feature_name TEXT NOT NULL, "
           "module TEXT, created_at TEXT NOT NULL, data TEXT NOT NULL)");
-  for (const auto* texts : {&schema, &provider, &pages_schema().indexes}) {
+  for (const auto* texts : {&before_migrations, &provider, &after_migrations}) {
     for (const auto& query : *texts) {
       EXPECT_EQ(query.find("${"), std::string::npos)
           << "a value this test does not fill in: " << query;
