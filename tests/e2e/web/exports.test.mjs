@@ -51,6 +51,8 @@ describe("web mode: exports of the test plan page", () => {
     app = await startWebApp();
     const { api, page } = app;
     api.reply("GET", "/api/test-suites", { json: [SUITE] });
+    // The test plan page reads its own suite by id.
+    api.reply("GET", `/api/test-suites/${SUITE.id}`, { json: SUITE });
     api.reply("GET", "/api/execution-runs", { json: [] });
     api.reply("GET", "/api/activity-log", () => ({ json: { entries: activity, clearedAt: null } }));
     api.reply("POST", "/api/activity-log", (request) => {
