@@ -46,9 +46,9 @@ const openedSuites = new Map<string, CachedStore<TestSuite | null>>();
 export function testSuiteStore(id: string): CachedStore<TestSuite | null> {
   let store = openedSuites.get(id);
   if (!store) {
-    // A page opened from a list that holds every suite whole (Suites' "Open
-    // full page") starts from the list's copy, which every change reaches
-    // too, rather than reading the record again; reloads read it.
+    // Opened while every suite is held whole (the execution views that read
+    // them all), it starts from that copy, which every change reaches too,
+    // rather than reading the record again; reloads read it.
     let first = true;
     store = createCachedStore<TestSuite | null>({
       load: async () => {
