@@ -1,5 +1,6 @@
 import { z } from "zod";
 import { errorMessage, schemaIssueText } from "@/lib/error-message";
+import { storedExecutionRunCheck } from "@/lib/executions/stored-runs";
 import type { TestSuite } from "@/lib/generation/types";
 import {
   DEFAULT_SETTINGS,
@@ -9,7 +10,7 @@ import {
   EMPTY_TRELLO_SETTINGS,
   type AppSettings,
 } from "@/lib/settings/settings";
-import { executionRunSchema, type ExecutionRun } from "@/lib/types/execution";
+import type { ExecutionRun } from "@/lib/types/execution";
 import { evidenceCaseSchema, evidenceItemSchema, type EvidenceCase, type EvidenceItem } from "@/lib/types/evidence";
 import {
   knowledgeArticleSchema,
@@ -418,11 +419,11 @@ export class SqlStorageProvider implements StorageProvider {
   async listExecutionRuns(suiteId?: string): Promise<ExecutionRun[]> {
     const [db, user] = await this.session();
     return suiteId === undefined
-      ? selectRecords(db, "execution_runs", executionRunSchema, "SELECT data FROM execution_runs WHERE user_email = $1 ORDER BY updated_at DESC", [user])
+      ? selectRecords(db, "execution_runs", storedExecutionRunCheck, "SELECT data FROM execution_runs WHERE user_email = $1 ORDER BY updated_at DESC", [user])
       : selectRecords(
           db,
           "execution_runs",
-          executionRunSchema,
+          storedExecutionRunCheck,
           "SELECT data FROM execution_runs WHERE user_email = $1 AND suite_id = $2 ORDER BY updated_at DESC",
           [user, suiteId],
         );
