@@ -35,7 +35,6 @@ import {
   storedSettingsSchema,
   readStoredSummary,
   storedTestSuiteCheck,
-  storedTestSuiteSchema,
 } from "./stored-records";
 import {
   activityEntrySchema,
@@ -361,7 +360,7 @@ export class SqlStorageProvider implements StorageProvider {
     const [db, user] = await this.session();
     const rows = await db.select("SELECT data FROM test_suites WHERE id = $1 AND user_email = $2", [id, user], dataRow);
     if (rows.length === 0) return undefined;
-    const next = change(completeStoredSuite(parseData("test_suites", storedTestSuiteSchema, rows[0].data) as TestSuite));
+    const next = change(completeStoredSuite(parseData("test_suites", storedTestSuiteCheck, rows[0].data) as TestSuite));
     await db.execute(`UPDATE test_suites SET feature_name = $1, module = $2, data = $3, summary = ${suiteSummarySql("$3")} WHERE id = $4 AND user_email = $5`, [
       next.featureName,
       next.module ?? null,
