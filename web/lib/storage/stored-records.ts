@@ -276,7 +276,25 @@ export function completeStoredSummary(summary: TestSuiteSummary): TestSuiteSumma
 // edited by hand) gets one of its own: "<id>-2", "-3", … in list order, the
 // same on every read, so results recorded against it hold until the next
 // write stores it.
+// Shared by every call: a page load completes a thousand suites' cases, and
+// a set made for each was most of that time before the engine warmed up.
+const seenIds = new Set<string>();
+
+function idsAreUnique(cases: readonly { id: string }[]): boolean {
+  try {
+    for (const testCase of cases) {
+      if (testCase.id === "" || seenIds.has(testCase.id)) return false;
+      seenIds.add(testCase.id);
+    }
+    return true;
+  } finally {
+    seenIds.clear();
+  }
+}
+
+// The same list when every id is already unique, as nearly always.
 function withUniqueIds<T extends { id: string }>(cases: T[]): T[] {
+  if (idsAreUnique(cases)) return cases;
   const taken = new Set(cases.map((testCase) => testCase.id));
   const seen = new Set<string>();
   return cases.map((testCase) => {
