@@ -12,6 +12,7 @@ import { countKanbanTasks } from "@/lib/dashboard/stats";
 import { dueDateLabel } from "@/lib/kanban/cards";
 import { cn } from "@/lib/utils";
 import { CardLoading, CountBadge, DashboardCard, MoreLink, ViewAllLink } from "./dashboard-card";
+import { useDashboardReadsSettled } from "./dashboard-reads";
 import { DONUT_SIZE } from "./donut-size";
 import { useKanbanCardsOnce } from "./use-kanban-cards";
 
@@ -81,6 +82,8 @@ export function DashboardKanbanOverview() {
   const [now] = useState(() => new Date());
   const figures = useMemo(() => (cards === null ? null : { slices: kanbanSlices(cards), attention: attentionCards(cards, now) }), [cards, now]);
   const { resolvedTheme } = useTheme();
+  // The chart library is loaded only after the page's figures are in.
+  const drawChart = useDashboardReadsSettled();
   const colors = KANBAN_CHART_COLORS[resolvedTheme === "dark" ? "dark" : "light"];
   // Every live card, as on the Kanban Tasks tile.
   const total = cards === null ? 0 : countKanbanTasks(cards);
@@ -105,9 +108,13 @@ export function DashboardKanbanOverview() {
       <div className="flex flex-col gap-3 py-4">
         <div className="flex flex-wrap items-center justify-center gap-x-8 gap-y-4 px-5">
           <div className="relative shrink-0" style={{ width: DONUT_SIZE, height: DONUT_SIZE }}>
-            <Suspense fallback={<DonutPlaceholder />}>
-              <KanbanDonut slices={figures.slices} colors={colors} />
-            </Suspense>
+            {drawChart ? (
+              <Suspense fallback={<DonutPlaceholder />}>
+                <KanbanDonut slices={figures.slices} colors={colors} />
+              </Suspense>
+            ) : (
+              <DonutPlaceholder />
+            )}
             <div data-slot="donut-centre" className="pointer-events-none absolute inset-0 flex flex-col items-center justify-center">
               <span className="text-2xl font-semibold tabular-nums">{total}</span>
               <span className="text-xs text-muted-foreground">Tasks</span>
