@@ -5,7 +5,8 @@
 // store has read anything yet (the stores' reads, and the route's code,
 // count), and on later visits with the stores loaded (the median of those).
 // Beside it the Suites page's first visit over the same records, to its list
-// of suites. bench/run.sh runs this inside a throwaway desktop.
+// of suites, and the Docs page's, which reads nothing: the share of the
+// router and the engine. bench/run.sh runs this inside a throwaway desktop.
 
 import { setTimeout as delay } from "node:timers/promises";
 import { APP_ORIGIN, enterWorkspace, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
@@ -133,7 +134,7 @@ try {
           );
         });
         observer.observe(document.body, { childList: true, subtree: true });
-        document.querySelector(`nav[aria-label=Workspace] a[href='${path}']`).click();
+        document.querySelector(`nav[aria-label=Workspace] a[href='${path}'], [aria-label=General] a[href='${path}']`).click();
       },
       path,
       shown,
@@ -189,6 +190,9 @@ try {
 
   const coldDashboard = await firstVisits("/", DASHBOARD_SHOWN);
   const coldSuites = await firstVisits("/suites", SUITES_SHOWN);
+  // The floor under both: a first visit to a page that reads nothing and
+  // draws a little text, the router's and the engine's own share.
+  const coldDocs = await firstVisits("/docs", `location.pathname.startsWith("/docs") && document.querySelector("main h1")`);
 
   // Every store the dashboard reads, loaded by the pages that own them.
   await app.driver.get(`${APP_ORIGIN}/activity`);
@@ -215,6 +219,8 @@ try {
   line(`dashboard first frame, ${scale}, first visit after a fresh page load (stores unread)`, coldDashboard, FIRST_VISIT_BUDGET_MS);
   line(`dashboard first frame, ${scale}, stores loaded`, later, BUDGET_MS);
   line(`Suites page, first visit after a fresh page load, to its list of ${SUITES} suites`, coldSuites, FIRST_VISIT_BUDGET_MS);
+  const docs = median(coldDocs);
+  console.log(`  beside them, the Docs page's first visit measured the same way (reads nothing): median ${docs.toFixed(1)} ms over ${coldDocs.length}`);
 } finally {
   await app.quit();
 }
