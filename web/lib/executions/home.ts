@@ -95,10 +95,17 @@ function homeRun<S extends SuiteHeadings>(run: ExecutionRun, liveSuite: LiveSuit
   return { run, suite, suiteName: suiteNameOf(suite), progress: runProgress(testCaseIds(suite), run.results), badge };
 }
 
-const byTimeDesc = (time: (run: ExecutionRun) => string) => (a: HomeRun<SuiteHeadings>, b: HomeRun<SuiteHeadings>) =>
-  Date.parse(time(b.run)) - Date.parse(time(a.run));
-
 const RANK: Readonly<Record<RunBadge, number>> = { Running: 0, Failed: 1, Completed: 2 };
+
+// Sorted by rank, then newest first; each time is parsed once, not at every
+// comparison (five hundred runs meant thousands of parses per page load).
+// The sort is stable, so ties keep the store's order.
+function ranked<S extends SuiteHeadings>(cards: readonly HomeRun<S>[], rank: (card: HomeRun<S>) => number, time: (run: ExecutionRun) => string): HomeRun<S>[] {
+  return cards
+    .map((card) => ({ card, rank: rank(card), at: Date.parse(time(card.run)) }))
+    .sort((a, b) => a.rank - b.rank || b.at - a.at)
+    .map(({ card }) => card);
+}
 
 function activeCard<S extends SuiteHeadings>(active: HomeRun<S>): ActiveRunCard<S> {
   const cases = active.suite?.testCases ?? [];
@@ -134,12 +141,17 @@ export function computeExecutionsHome<S extends SuiteHeadings>(
   const liveRuns = runs.filter(isLiveRun);
   const cards = liveRuns.map((run) => homeRun(run, liveSuite));
 
-  const running = cards.filter((card) => card.badge === "Running").sort(byTimeDesc((run) => run.startedAt));
+  const running = ranked(
+    cards.filter((card) => card.badge === "Running"),
+    () => 0,
+    (run) => run.startedAt,
+  );
   const active = running[0] ?? null;
-  const recentRuns = cards
-    .filter((card) => card !== active)
-    .sort((a, b) => RANK[a.badge] - RANK[b.badge] || byTimeDesc(runActivityTime)(a, b))
-    .slice(0, RECENT_RUNS_SHOWN);
+  const recentRuns = ranked(
+    cards.filter((card) => card !== active),
+    (card) => RANK[card.badge],
+    runActivityTime,
+  ).slice(0, RECENT_RUNS_SHOWN);
 
   return {
     running,

@@ -33,10 +33,6 @@ export function clearActivityLog(): Promise<boolean> {
   return activityStore.write(() => getStorageProvider().clearActivity());
 }
 
-function time(entry: ActivityEntry): number {
-  return Date.parse(entry.timestamp);
-}
-
 // Suites that were never logged (made before logging existed, or whose entry
 // was trimmed) still show as generated, unless the log was cleared after they
 // were made. These entries live in memory only.
@@ -56,6 +52,11 @@ export function withBackfill(
       timestamp: suite.createdAt,
       suiteId: suite.id,
     }));
-  // Array sort is stable: equal times keep stored entries before backfilled ones.
-  return [...entries, ...backfilled].sort((a, b) => time(b) - time(a));
+  // Each time parsed once, not at every comparison: a thousand suites meant
+  // some twenty thousand parses per page load. The sort is stable: equal
+  // times keep stored entries before backfilled ones.
+  return [...entries, ...backfilled]
+    .map((entry) => ({ entry, time: Date.parse(entry.timestamp) }))
+    .sort((a, b) => b.time - a.time)
+    .map(({ entry }) => entry);
 }
