@@ -109,7 +109,9 @@ describe("opening the database", () => {
     host.db.run(insert, { $data: data });
     expect(await ids(host.provider())).toEqual(["old"]);
     expect(columns(table)).toContain("user_email");
-    expect(host.rows(`SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '${table}' AND sql IS NOT NULL AND sql NOT LIKE '%WHERE%'`)).toHaveLength(1);
+    expect(host.rows(`SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '${table}' AND sql IS NOT NULL AND sql NOT LIKE '%WHERE%'`)).toHaveLength(
+      table === "test_suites" ? 2 : 1,
+    );
     expect(await ids(host.provider({ userKey: () => ALICE }))).toEqual([]);
   });
 
@@ -131,6 +133,18 @@ describe("opening the database", () => {
       const plan = host.rows(`EXPLAIN QUERY PLAN ${query}`, values as never).map((row) => String(row.detail));
       expect(plan.join("; "), query).not.toContain("TEMP B-TREE");
     }
+  });
+
+  // Each row's summary lies after its whole record, which SQLite would walk
+  // page by page to reach it.
+  test("suite summaries are read from an index that holds them, not from the rows", async () => {
+    const provider = host.provider();
+    await provider.saveTestSuite(makeSuite({ id: "s1" }));
+    await provider.listTestSuiteSummaries();
+    const [{ query, values }] = host.statements.filter((s) => /^SELECT summary FROM test_suites/.test(s.query));
+    const plan = host.rows(`EXPLAIN QUERY PLAN ${query}`, values as never).map((row) => String(row.detail));
+    expect(plan.join("; ")).toMatch(/USING COVERING INDEX test_suite_summaries_by_user_created/);
+    expect(plan.join("; ")).not.toContain("TEMP B-TREE");
   });
 });
 
