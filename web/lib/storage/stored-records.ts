@@ -267,9 +267,11 @@ export function readStoredSummary(value: unknown): TestSuiteSummary | undefined 
   return { id, featureName, module: module ?? undefined, createdAt, deletedAt, analyzed, testCases: headings };
 }
 
-// The summary of the suite completeStoredSuite gives: the same case ids.
+// The summary of the suite completeStoredSuite gives: the same case ids. One
+// whose ids are already unique is handed on as it is.
 export function completeStoredSummary(summary: TestSuiteSummary): TestSuiteSummary {
-  return { ...summary, testCases: withUniqueIds(summary.testCases) };
+  const testCases = withUniqueIds(summary.testCases);
+  return testCases === summary.testCases ? summary : { ...summary, testCases };
 }
 
 // Runs key their results by case id, so a blank or repeated id (a suite
