@@ -3,7 +3,8 @@
 // own storage provider and the real SQL bridge; beside them the same whole
 // read with no record checks (what the checks cost), the earlier read of each
 // record as a string parsed in the page, a read of the list's plain columns
-// alone, and SQLite natively reading the same rows from the same file
+// alone, the same bytes carried into the page unparsed (a file read through
+// the scheme), and SQLite natively reading the same rows from the same file
 // (Python's sqlite3 module).
 // bench/run.sh runs this inside a throwaway desktop.
 
@@ -162,7 +163,21 @@ try {
         strings.push(stringRead);
         summaries.push(summaryRead);
       }
+      // The floor under the whole read: the same bytes carried from the host
+      // into the page with nothing parsed, as a file's bytes through the scheme.
+      const text = new TextEncoder().encode(JSON.stringify(await invoke("plugin:sql|select", { db, query: QUERY, values: ["local-guest"], jsonColumns: ["data"] })));
+      const where = { baseDir: "AppData" };
+      await invoke("plugin:fs|write_file", text, { headers: { path: "bench-suites.json", options: JSON.stringify(where) } });
+      const carried = [];
+      for (let run = 0; run <= RUNS; run++) {
+        const start = performance.now();
+        const bytes = await invoke("plugin:fs|read_file", { path: "bench-suites.json", options: where });
+        if (bytes.byteLength !== text.byteLength) throw new Error("the file's bytes did not all arrive");
+        if (run > 0) carried.push(performance.now() - start);
+      }
       done({
+        carried: median(carried),
+        carriedBytes: text.byteLength,
         count,
         bytes,
         list: median(lists),
@@ -206,6 +221,9 @@ try {
   console.log(`the same read with no record checks: median ${result.raw.toFixed(1)} ms`);
   console.log(`the earlier read, each record a string parsed in the page: median ${result.strings.toFixed(1)} ms`);
   console.log(`the list's columns alone (id, name, module, date), no records: median ${result.summaries.toFixed(1)} ms`);
+  console.log(
+    `the whole read's ${(result.carriedBytes / 1048576).toFixed(1)} MiB carried from the host into the page as bytes, nothing parsed: median ${result.carried.toFixed(1)} ms`,
+  );
   const file = join(home.configDir, "tevarion.db");
   const native = execFileSync(
     "python3",
