@@ -140,6 +140,30 @@ describe("figures", () => {
     expect(computeExecutionsHome(many, [checkout], NOW).feed).toHaveLength(8);
   });
 
+  test("the feed's events at one time keep run order, then start, completion and entry order, past the eighth", () => {
+    const runs = ["a", "b", "c"].map((name, index) =>
+      makeRun({
+        id: name,
+        name,
+        suiteId: index === 1 ? "s2" : "s1",
+        status: "completed",
+        startedAt: at(1),
+        completedAt: at(index === 2 ? 0.5 : 1),
+        results: { "TC-001": entry("TC-001", "pass", at(1)), "TC-002": entry("TC-002", "fail", at(1)) },
+      }),
+    );
+    expect(computeExecutionsHome(runs, [checkout, login], NOW).feed.map((item) => `${item.kind} ${item.text}`)).toEqual([
+      "completed c completed",
+      "started Checkout started",
+      "completed a completed",
+      "passed Checkout test passed",
+      "failed Checkout test failed",
+      "started Login started",
+      "completed b completed",
+      "passed Login test passed",
+    ]);
+  });
+
   test("the home pass rate counts every live entry with a result, and is none without one", () => {
     const stored = results({ "TC-001": "pass", "TC-002": "fail", "TC-003": "blocked", "TC-004": "na" });
     expect(computeExecutionsHome([makeRun({ results: stored })], [checkout], NOW).passRate).toBe(25);

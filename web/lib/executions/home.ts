@@ -116,19 +116,28 @@ function activeCard<S extends SuiteHeadings>(active: HomeRun<S>): ActiveRunCard<
 }
 
 export function buildFeed(liveRuns: readonly ExecutionRun[], liveSuite: LiveSuiteLookup<SuiteHeadings>): FeedItem[] {
-  const items: FeedItem[] = [];
+  // The newest few kept as they come, in place of every event sorted: five
+  // hundred runs hold thousands. Newest first by the ISO texts; an event
+  // goes after those as new as it, so equal times keep the order below.
+  const newest: FeedItem[] = [];
+  const offer = (kind: FeedKind, text: () => string, at: string) => {
+    if (newest.length === FEED_ITEMS_SHOWN && at <= newest[FEED_ITEMS_SHOWN - 1].at) return;
+    let index = newest.length;
+    while (index > 0 && newest[index - 1].at < at) index--;
+    newest.splice(index, 0, { kind, text: text(), at });
+    if (newest.length > FEED_ITEMS_SHOWN) newest.pop();
+  };
   for (const run of liveRuns) {
     const featureName = suiteNameOf(liveSuite(run.suiteId));
-    items.push({ kind: "started", text: `${featureName} started`, at: run.startedAt });
-    if (run.status === "completed" && run.completedAt) items.push({ kind: "completed", text: `${run.name} completed`, at: run.completedAt });
+    offer("started", () => `${featureName} started`, run.startedAt);
+    if (run.status === "completed" && run.completedAt) offer("completed", () => `${run.name} completed`, run.completedAt);
     for (const entry of Object.values(run.results)) {
       if (!entry.executedAt) continue;
-      if (entry.result === "pass") items.push({ kind: "passed", text: `${featureName} test passed`, at: entry.executedAt });
-      if (entry.result === "fail") items.push({ kind: "failed", text: `${featureName} test failed`, at: entry.executedAt });
+      if (entry.result === "pass") offer("passed", () => `${featureName} test passed`, entry.executedAt);
+      if (entry.result === "fail") offer("failed", () => `${featureName} test failed`, entry.executedAt);
     }
   }
-  // Newest first by the ISO texts; equal times keep the order above.
-  return items.sort((a, b) => (a.at < b.at ? 1 : a.at > b.at ? -1 : 0)).slice(0, FEED_ITEMS_SHOWN);
+  return newest;
 }
 
 // Everything the home shows, from all runs of the store and the live suites.
