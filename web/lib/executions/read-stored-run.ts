@@ -7,6 +7,7 @@ import {
   type StepResult,
   type TestCaseExecution,
 } from "@/lib/types/execution";
+import { copyTextList, isPlainRecord } from "@/lib/storage/stored-records";
 
 // executionRunSchema written out. Every page that shows runs reads some 500
 // of them, which the schema takes 20–95 ms to check before the engine has
@@ -33,10 +34,6 @@ const ENTRY_MEMBERS: ReadonlySet<string> = new Set([
   "executedAt",
 ]);
 
-const hasOwn = (value: object, key: string) => Object.prototype.hasOwnProperty.call(value, key);
-const isPlainObject = (value: unknown): value is Members =>
-  typeof value === "object" && value !== null && Object.getPrototypeOf(value) === Object.prototype;
-
 // Each reader below gives undefined for a fault; none of their values is undefined.
 const textOr = (value: unknown, fallback: string): string | undefined =>
   value === undefined ? fallback : typeof value === "string" ? value : undefined;
@@ -44,17 +41,7 @@ const isTime = (value: unknown): value is string => typeof value === "string" &&
 const timeOrNull = (value: unknown): string | null | undefined =>
   value === undefined || value === null ? null : isTime(value) ? value : undefined;
 
-function texts(value: unknown): string[] | undefined {
-  if (value === undefined) return [];
-  if (!Array.isArray(value)) return undefined;
-  const copy: string[] = new Array(value.length);
-  for (let i = 0; i < value.length; i++) {
-    const item: unknown = value[i];
-    if (typeof item !== "string") return undefined;
-    copy[i] = item;
-  }
-  return copy;
-}
+const texts = (value: unknown): string[] | undefined => (value === undefined ? [] : copyTextList(value));
 
 function stepResults(value: unknown): StepResult[] | undefined {
   if (value === undefined) return [];
@@ -63,7 +50,7 @@ function stepResults(value: unknown): StepResult[] | undefined {
   let ascending = true;
   for (let i = 0; i < value.length; i++) {
     const item: unknown = value[i];
-    if (!isPlainObject(item)) return undefined;
+    if (!isPlainRecord(item)) return undefined;
     const { stepIndex, actual } = item;
     if (typeof stepIndex !== "number" || !Number.isSafeInteger(stepIndex) || stepIndex < 0 || typeof actual !== "string") return undefined;
     if (i > 0 && !(stepIndex > steps[i - 1].stepIndex)) ascending = false;
@@ -76,7 +63,7 @@ function stepResults(value: unknown): StepResult[] | undefined {
 }
 
 function entry(value: unknown, key: string): TestCaseExecution | undefined {
-  if (!isPlainObject(value)) return undefined;
+  if (!isPlainRecord(value)) return undefined;
   const { testCaseId, result: storedResult, actualResult, defectRef, notes, stepResults: storedSteps, evidenceIds, executedAt } = value;
   // A stored id keeps its place in the entry (first); a missing one is added last.
   const storedId = "testCaseId" in value;
@@ -98,7 +85,6 @@ function entry(value: unknown, key: string): TestCaseExecution | undefined {
   // for…in, as the schema walks the members it does not know.
   for (const member in value) {
     if (ENTRY_MEMBERS.has(member)) continue;
-    if (member === "__proto__") return undefined;
     out[member] = value[member];
   }
   if (!storedId) out.testCaseId = key;
@@ -108,7 +94,7 @@ function entry(value: unknown, key: string): TestCaseExecution | undefined {
 function results(value: unknown): Record<string, TestCaseExecution> | undefined {
   if (value === undefined) return {};
   // The schema refuses symbol keys and skips "__proto__".
-  if (!isPlainObject(value) || hasOwn(value, "__proto__") || Object.getOwnPropertySymbols(value).length > 0) return undefined;
+  if (!isPlainRecord(value) || Object.getOwnPropertySymbols(value).length > 0) return undefined;
   const out: Record<string, TestCaseExecution> = {};
   for (const key of Object.keys(value)) {
     const read = entry(value[key], key);
@@ -119,7 +105,7 @@ function results(value: unknown): Record<string, TestCaseExecution> | undefined 
 }
 
 export function readStoredRun(row: unknown): ExecutionRun | undefined {
-  if (!isPlainObject(row) || hasOwn(row, "__proto__")) return undefined;
+  if (!isPlainRecord(row)) return undefined;
   const { id, suiteId, startedAt } = row;
   if (typeof id !== "string" || id === "" || typeof suiteId !== "string" || !isTime(startedAt)) return undefined;
   const status: unknown = row.status === undefined ? "in_progress" : row.status;

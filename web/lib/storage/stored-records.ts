@@ -76,7 +76,7 @@ export function completeStoredSuite(suite: TestSuite): TestSuite {
 
 // Plain data as JSON.parse makes it. Anything else (a class instance, an own
 // __proto__ member, which the schema drops from a case) is left to the schema.
-const isPlainRecord = (value: unknown): value is Record<string, unknown> =>
+export const isPlainRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" &&
   value !== null &&
   Object.getPrototypeOf(value) === Object.prototype &&
@@ -91,7 +91,7 @@ const isListOf = (value: unknown, isItem: (item: unknown) => boolean) => {
 };
 const isTextList = (value: unknown) => isListOf(value, isText);
 // The schema gives a list of its own, not the stored one.
-const copyTextList = (value: unknown): string[] | undefined => {
+export const copyTextList = (value: unknown): string[] | undefined => {
   if (!Array.isArray(value)) return undefined;
   const copy = new Array<string>(value.length);
   for (let i = 0; i < value.length; i++) {
