@@ -48,10 +48,20 @@ test.each([
   expect(completeStoredSuite(suite)).toBe(suite);
 });
 
+const LONG = Array.from({ length: 200 }, (_, n) => `C-${n + 1}`);
+
+test("a long list of unique ids is kept as it is", () => {
+  const suite = makeSuite({ testCases: LONG.map((id) => makeCase(id)) });
+  expect(completeStoredSuite(suite).testCases.map((testCase) => testCase.id)).toEqual(LONG);
+});
+
 test.each([
   { description: "repeated ids", ids: ["TC-1", "TC-1", "TC-2", "TC-1"], expected: ["TC-1", "TC-1-2", "TC-2", "TC-1-3"] },
   { description: "a repeat whose first free name is taken by a later case", ids: ["A", "A", "A-2"], expected: ["A", "A-3", "A-2"] },
   { description: "blank ids", ids: ["", "TC-1", ""], expected: ["TC-2", "TC-1", "TC-3"] },
+  // Long lists are checked another way than short ones.
+  { description: "a repeat at the end of a long list", ids: [...LONG, "C-1"], expected: [...LONG, "C-1-2"] },
+  { description: "a blank id at the end of a long list", ids: [...LONG, ""], expected: [...LONG, "TC-2"] },
 ])("$description get ids of their own, the same on every read", ({ ids, expected }) => {
   const suite = makeSuite({ testCases: ids.map((id) => makeCase(id)) });
   expect(completeStoredSuite(suite).testCases.map((testCase) => testCase.id)).toEqual(expected);

@@ -278,20 +278,28 @@ export function completeStoredSummary(summary: TestSuiteSummary): TestSuiteSumma
 // edited by hand) gets one of its own: "<id>-2", "-3", … in list order, the
 // same on every read, so results recorded against it hold until the next
 // write stores it.
-// Shared by every call: a page load completes a thousand suites' cases, and
-// a set made for each was most of that time before the engine warmed up.
-const seenIds = new Set<string>();
+// A page load checks a thousand suites' ids before the engine has optimised
+// anything, and there a Set costs many times a plain loop: a suite of a
+// usual size has its ids compared pairwise.
+const PAIRWISE_MOST = 48;
 
 function idsAreUnique(cases: readonly { id: string }[]): boolean {
-  try {
-    for (const testCase of cases) {
-      if (testCase.id === "" || seenIds.has(testCase.id)) return false;
-      seenIds.add(testCase.id);
+  const count = cases.length;
+  if (count > PAIRWISE_MOST) {
+    const seen = new Set<string>();
+    for (let i = 0; i < count; i++) {
+      const id = cases[i].id;
+      if (id === "" || seen.has(id)) return false;
+      seen.add(id);
     }
     return true;
-  } finally {
-    seenIds.clear();
   }
+  for (let i = 0; i < count; i++) {
+    const id = cases[i].id;
+    if (id === "") return false;
+    for (let j = 0; j < i; j++) if (cases[j].id === id) return false;
+  }
+  return true;
 }
 
 // The same list when every id is already unique, as nearly always.
