@@ -9,7 +9,15 @@ import { EmptyState } from "@/components/common/empty-state";
 import { LoadFailure } from "@/components/common/load-failure";
 import { RenameSuiteDialog } from "@/components/suites/suite-dialogs";
 import { Button, buttonVariants } from "@/components/ui/button";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
+import {
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+  SharedDropdownMenu,
+  useDropdownMenuHandle,
+  type DropdownMenuHandle,
+} from "@/components/ui/menu";
 import { UNTITLED_FEATURE } from "@/lib/dashboard/execution-progress";
 import { RECENT_SUITES_SHOWN, recentSuites, recycleSuiteDescription } from "@/lib/dashboard/recent-suites";
 import { formatDate, joinMeta } from "@/lib/format";
@@ -57,8 +65,7 @@ function GeneratingRow() {
   );
 }
 
-function SuiteRow({ suite, onRename, onRecycle }: { suite: TestSuiteSummary; onRename: () => void; onRecycle: () => void }) {
-  const router = useRouter();
+function SuiteRow({ suite, menu }: { suite: TestSuiteSummary; menu: DropdownMenuHandle<TestSuiteSummary> }) {
   return (
     <tr data-suite-id={suite.id} className="group hover:bg-muted/40">
       <td className={`${cell} w-full max-w-0 min-w-28`}>
@@ -76,24 +83,33 @@ function SuiteRow({ suite, onRename, onRecycle }: { suite: TestSuiteSummary; onR
             Open
           </Link>
           <span className="opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100 has-[[data-popup-open]]:opacity-100">
-            <DropdownMenu>
-              <DropdownMenuTrigger aria-label={`More actions for ${suite.featureName}`} render={<Button variant="ghost" size="icon-sm" />}>
-                <MoreHorizontalIcon />
-              </DropdownMenuTrigger>
-              <DropdownMenuContent align="end">
-                <DropdownMenuItem onClick={() => router.push(resultsHref(suite))}>Open</DropdownMenuItem>
-                <DropdownMenuItem onClick={onRename}>Rename</DropdownMenuItem>
-                <DropdownMenuItem onClick={() => void duplicateSuiteAsNew(suite)}>Duplicate</DropdownMenuItem>
-                <DropdownMenuSeparator />
-                <DropdownMenuItem variant="destructive" onClick={onRecycle}>
-                  Move to Recycle Bin
-                </DropdownMenuItem>
-              </DropdownMenuContent>
-            </DropdownMenu>
+            <DropdownMenuTrigger
+              handle={menu}
+              payload={suite}
+              aria-label={`More actions for ${suite.featureName}`}
+              render={<Button variant="ghost" size="icon-sm" />}
+            >
+              <MoreHorizontalIcon />
+            </DropdownMenuTrigger>
           </span>
         </span>
       </td>
     </tr>
+  );
+}
+
+function SuiteMenu({ suite, onRename, onRecycle }: { suite: TestSuiteSummary; onRename: () => void; onRecycle: () => void }) {
+  const router = useRouter();
+  return (
+    <DropdownMenuContent align="end">
+      <DropdownMenuItem onClick={() => router.push(resultsHref(suite))}>Open</DropdownMenuItem>
+      <DropdownMenuItem onClick={onRename}>Rename</DropdownMenuItem>
+      <DropdownMenuItem onClick={() => void duplicateSuiteAsNew(suite)}>Duplicate</DropdownMenuItem>
+      <DropdownMenuSeparator />
+      <DropdownMenuItem variant="destructive" onClick={onRecycle}>
+        Move to Recycle Bin
+      </DropdownMenuItem>
+    </DropdownMenuContent>
   );
 }
 
@@ -102,6 +118,7 @@ export function RecentTestSuites() {
   const { isGenerating } = useGenerateSession();
   const [renaming, setRenaming] = useState<TestSuiteSummary | null>(null);
   const [recycling, setRecycling] = useState<TestSuiteSummary | null>(null);
+  const menu = useDropdownMenuHandle<TestSuiteSummary>();
   const shown = recentSuites(summaries);
 
   let body;
@@ -140,10 +157,13 @@ export function RecentTestSuites() {
           <tbody className="divide-y divide-border">
             {isGenerating && <GeneratingRow />}
             {shown.map((suite) => (
-              <SuiteRow key={suite.id} suite={suite} onRename={() => setRenaming(suite)} onRecycle={() => setRecycling(suite)} />
+              <SuiteRow key={suite.id} suite={suite} menu={menu} />
             ))}
           </tbody>
         </table>
+        <SharedDropdownMenu handle={menu}>
+          {(suite) => <SuiteMenu suite={suite} onRename={() => setRenaming(suite)} onRecycle={() => setRecycling(suite)} />}
+        </SharedDropdownMenu>
       </div>
     );
   }

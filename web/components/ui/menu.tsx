@@ -2,11 +2,28 @@
 
 import { Menu as MenuPrimitive } from "@base-ui/react/menu";
 import { CheckIcon, ChevronRightIcon } from "lucide-react";
-import type { ComponentProps } from "react";
+import { useState, type ComponentProps, type ReactNode } from "react";
 import { cn } from "@/lib/utils";
 
 export function DropdownMenu(props: ComponentProps<typeof MenuPrimitive.Root>) {
   return <MenuPrimitive.Root data-slot="dropdown-menu" {...props} />;
+}
+
+// One menu for a list's rows: each row has a trigger that hands the menu its
+// row. A menu per row costs far more to mount than its trigger alone, and a
+// list mounts a row's menu whether anyone opens it or not.
+export type DropdownMenuHandle<Row> = MenuPrimitive.Handle<Row>;
+
+export function useDropdownMenuHandle<Row>(): DropdownMenuHandle<Row> {
+  return useState(() => MenuPrimitive.createHandle<Row>())[0];
+}
+
+export function SharedDropdownMenu<Row>({ handle, children }: { handle: DropdownMenuHandle<Row>; children: (row: Row) => ReactNode }) {
+  return (
+    <MenuPrimitive.Root data-slot="dropdown-menu" handle={handle}>
+      {({ payload }) => (payload === undefined ? null : children(payload))}
+    </MenuPrimitive.Root>
+  );
 }
 
 export function DropdownMenuTrigger(props: ComponentProps<typeof MenuPrimitive.Trigger>) {
