@@ -6,7 +6,15 @@ import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { LoadFailure } from "@/components/common/load-failure";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
+import {
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+  SharedDropdownMenu,
+  useDropdownMenuHandle,
+  type DropdownMenuHandle,
+} from "@/components/ui/menu";
 import {
   ALL_SUITES,
   HISTORY_STATUS_FILTERS,
@@ -324,6 +332,8 @@ function HistoryTable({
   onToggleAll: () => void;
   actions: RowActions;
 }) {
+  // The rows share one menu, each handing it its run.
+  const menu = useDropdownMenuHandle<ExecutionRun>();
   return (
     <div className="overflow-x-auto rounded-lg border border-border">
       <table aria-label="Runs" className="w-full text-sm">
@@ -379,7 +389,13 @@ function HistoryTable({
                     <Button size="sm" variant="outline" onClick={() => actions.open(run)}>
                       Open Summary
                     </Button>
-                    <RowMenu run={run} deletable={deletable} actions={actions} />
+                    <DropdownMenuTrigger
+                      handle={menu}
+                      payload={run}
+                      render={<Button size="icon-sm" variant="ghost" aria-label={`More actions for ${run.name}`} />}
+                    >
+                      <MoreHorizontalIcon />
+                    </DropdownMenuTrigger>
                   </div>
                 </td>
               </tr>
@@ -387,42 +403,38 @@ function HistoryTable({
           })}
         </tbody>
       </table>
+      <SharedDropdownMenu handle={menu}>{(run) => <RowMenu run={run} deletable={canDeleteRun(run, liveSuite)} actions={actions} />}</SharedDropdownMenu>
     </div>
   );
 }
 
 function RowMenu({ run, deletable, actions }: { run: ExecutionRun; deletable: boolean; actions: RowActions }) {
   return (
-    <DropdownMenu>
-      <DropdownMenuTrigger render={<Button size="icon-sm" variant="ghost" aria-label={`More actions for ${run.name}`} />}>
-        <MoreHorizontalIcon />
-      </DropdownMenuTrigger>
-      <DropdownMenuContent align="end">
-        {run.status === "in_progress" && (
-          <DropdownMenuItem onClick={() => actions.open(run)}>
-            <PlayIcon /> Resume Run
-          </DropdownMenuItem>
+    <DropdownMenuContent align="end">
+      {run.status === "in_progress" && (
+        <DropdownMenuItem onClick={() => actions.open(run)}>
+          <PlayIcon /> Resume Run
+        </DropdownMenuItem>
+      )}
+      <DropdownMenuItem onClick={() => actions.duplicate(run)}>
+        <CopyIcon /> Duplicate Run
+      </DropdownMenuItem>
+      <DropdownMenuItem onClick={() => actions.exportResults(run)}>
+        <DownloadIcon /> Export Results
+      </DropdownMenuItem>
+      <DropdownMenuItem onClick={() => actions.archive(run)}>
+        {run.archivedAt ? (
+          <>
+            <ArchiveRestoreIcon /> Unarchive Run
+          </>
+        ) : (
+          <>
+            <ArchiveIcon /> Archive Run
+          </>
         )}
-        <DropdownMenuItem onClick={() => actions.duplicate(run)}>
-          <CopyIcon /> Duplicate Run
-        </DropdownMenuItem>
-        <DropdownMenuItem onClick={() => actions.exportResults(run)}>
-          <DownloadIcon /> Export Results
-        </DropdownMenuItem>
-        <DropdownMenuItem onClick={() => actions.archive(run)}>
-          {run.archivedAt ? (
-            <>
-              <ArchiveRestoreIcon /> Unarchive Run
-            </>
-          ) : (
-            <>
-              <ArchiveIcon /> Archive Run
-            </>
-          )}
-        </DropdownMenuItem>
-        <DropdownMenuSeparator />
-        <DeleteRunMenuItem deletable={deletable} onDelete={() => actions.remove(run)} />
-      </DropdownMenuContent>
-    </DropdownMenu>
+      </DropdownMenuItem>
+      <DropdownMenuSeparator />
+      <DeleteRunMenuItem deletable={deletable} onDelete={() => actions.remove(run)} />
+    </DropdownMenuContent>
   );
 }

@@ -16,6 +16,7 @@ import {
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { Button } from "@/components/ui/button";
+import { useDropdownMenuHandle } from "@/components/ui/menu";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { computeExecutionsHome, type FeedItem, type FeedKind, type HomeRun } from "@/lib/executions/home";
 import { duplicateExecutionRun, exportRunResultsOfSuite, moveRunToDeleted } from "@/lib/executions/run-operations";
@@ -26,7 +27,7 @@ import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
 import { toast } from "@/lib/toast";
 import type { ExecutionRun } from "@/lib/types/execution";
 import { cn } from "@/lib/utils";
-import { ActiveRun, RecentRunCard, type RunCardActions } from "./run-cards";
+import { ActiveRun, RecentRunCard, RunCardsMenu, type RunCardActions } from "./run-cards";
 import { useExecutionSuiteSummaries } from "./use-execution-suites";
 import type { ExecutionsHomeProps } from "./view-props";
 
@@ -48,6 +49,7 @@ export function ExecutionsHome({ onStartExecution, onViewRun, onViewHistory, onV
   const liveSuite = useMemo(() => suiteLookup(suites), [suites]);
   const [deleting, setDeleting] = useState<HomeRun | null>(null);
   const [confirmOpen, setConfirmOpen] = useState(false);
+  const runMenu = useDropdownMenuHandle<HomeRun>();
 
   const actions: RunCardActions = {
     onOpen: onViewRun,
@@ -105,9 +107,10 @@ export function ExecutionsHome({ onStartExecution, onViewRun, onViewHistory, onV
               </h2>
               <div className="grid gap-3 @2xl:grid-cols-2">
                 {home.recentRuns.map((item) => (
-                  <RecentRunCard key={item.run.id} item={item} actions={actions} />
+                  <RecentRunCard key={item.run.id} item={item} actions={actions} menu={runMenu} />
                 ))}
               </div>
+              <RunCardsMenu handle={runMenu} actions={actions} />
             </section>
           )}
         </div>

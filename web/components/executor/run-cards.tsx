@@ -4,7 +4,14 @@ import { CopyIcon, ArchiveIcon, DownloadIcon, MoreHorizontalIcon, PlayCircleIcon
 import type { KeyboardEvent, MouseEvent } from "react";
 import { EmptyState } from "@/components/common/empty-state";
 import { Button } from "@/components/ui/button";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
+import {
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+  SharedDropdownMenu,
+  type DropdownMenuHandle,
+} from "@/components/ui/menu";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import type { ActiveRunCard, HomeRun, RunBadge } from "@/lib/executions/home";
 import { DELETE_RUN_BLOCKED_TOOLTIP, runActivityTime } from "@/lib/executions/runs";
@@ -92,10 +99,10 @@ export interface RunCardActions {
 const fromControl = (event: MouseEvent | KeyboardEvent) =>
   (event.target as HTMLElement).closest("button, a, [role=menuitem]") !== null && event.target !== event.currentTarget;
 
-export function RecentRunCard({ item, actions }: { item: HomeRun; actions: RunCardActions }) {
+// The cards share one menu (RunCardsMenu), each handing it its run.
+export function RecentRunCard({ item, actions, menu }: { item: HomeRun; actions: RunCardActions; menu: DropdownMenuHandle<HomeRun> }) {
   const { run, suiteName, progress, badge } = item;
   const inProgress = run.status === "in_progress";
-  const deletable = actions.canDelete(run);
   return (
     <article
       aria-label={run.name}
@@ -116,7 +123,9 @@ export function RecentRunCard({ item, actions }: { item: HomeRun; actions: RunCa
         </div>
         <div className="flex shrink-0 items-center gap-1">
           <StatusBadge tone={BADGE_TONES[badge]}>{badge}</StatusBadge>
-          <RunMenu item={item} actions={actions} deletable={deletable} />
+          <DropdownMenuTrigger handle={menu} payload={item} render={<Button size="icon-sm" variant="ghost" aria-label={`More actions for ${run.name}`} />}>
+            <MoreHorizontalIcon />
+          </DropdownMenuTrigger>
         </div>
       </div>
       <div className="flex items-center gap-3">
@@ -143,27 +152,25 @@ export function RecentRunCard({ item, actions }: { item: HomeRun; actions: RunCa
   );
 }
 
-function RunMenu({ item, actions, deletable }: { item: HomeRun; actions: RunCardActions; deletable: boolean }) {
-  const { run } = item;
+export function RunCardsMenu({ handle, actions }: { handle: DropdownMenuHandle<HomeRun>; actions: RunCardActions }) {
   return (
-    <DropdownMenu>
-      <DropdownMenuTrigger render={<Button size="icon-sm" variant="ghost" aria-label={`More actions for ${run.name}`} />}>
-        <MoreHorizontalIcon />
-      </DropdownMenuTrigger>
-      <DropdownMenuContent align="end">
-        <DropdownMenuItem onClick={() => actions.onDuplicate(run)}>
-          <CopyIcon /> Duplicate Run
-        </DropdownMenuItem>
-        <DropdownMenuItem onClick={() => actions.onExport(item)}>
-          <DownloadIcon /> Export Results
-        </DropdownMenuItem>
-        <DropdownMenuItem onClick={() => actions.onArchive(run)}>
-          <ArchiveIcon /> Archive Run
-        </DropdownMenuItem>
-        <DropdownMenuSeparator />
-        <DeleteRunMenuItem deletable={deletable} onDelete={() => actions.onDelete(item)} />
-      </DropdownMenuContent>
-    </DropdownMenu>
+    <SharedDropdownMenu handle={handle}>
+      {(item) => (
+        <DropdownMenuContent align="end">
+          <DropdownMenuItem onClick={() => actions.onDuplicate(item.run)}>
+            <CopyIcon /> Duplicate Run
+          </DropdownMenuItem>
+          <DropdownMenuItem onClick={() => actions.onExport(item)}>
+            <DownloadIcon /> Export Results
+          </DropdownMenuItem>
+          <DropdownMenuItem onClick={() => actions.onArchive(item.run)}>
+            <ArchiveIcon /> Archive Run
+          </DropdownMenuItem>
+          <DropdownMenuSeparator />
+          <DeleteRunMenuItem deletable={actions.canDelete(item.run)} onDelete={() => actions.onDelete(item)} />
+        </DropdownMenuContent>
+      )}
+    </SharedDropdownMenu>
   );
 }
 

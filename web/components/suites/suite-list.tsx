@@ -4,7 +4,15 @@ import { Loader2Icon, MoreHorizontalIcon, Trash2Icon, XIcon } from "lucide-react
 import { memo, useMemo, useRef, type KeyboardEvent, type MouseEvent } from "react";
 import { useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
+import {
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+  SharedDropdownMenu,
+  useDropdownMenuHandle,
+  type DropdownMenuHandle,
+} from "@/components/ui/menu";
 import { formatRelativeTime, joinMeta } from "@/lib/format";
 import type { TestSuiteSummary } from "@/lib/storage/types";
 import { plural } from "@/lib/suites/constants";
@@ -74,20 +82,17 @@ export function SuiteList({
   });
   // The list re-renders as the window scrolls; handlers that stay the same
   // let the rows whose suite and marks are unchanged skip it.
-  const latest = useRef({ onRowClick, onOpen, actions });
-  latest.current = { onRowClick, onOpen, actions };
+  const latest = useRef({ onRowClick, onOpen });
+  latest.current = { onRowClick, onOpen };
+  // The rows share one menu, each handing it its suite.
+  const menu = useDropdownMenuHandle<TestSuiteSummary>();
   const handlers = useMemo<RowHandlers>(
     () => ({
       click: (event, suite) => latest.current.onRowClick(event, suite),
       open: (suite) => latest.current.onOpen(suite),
-      actions: {
-        onOpenFullPage: (suite) => latest.current.actions.onOpenFullPage(suite),
-        onRename: (suite) => latest.current.actions.onRename(suite),
-        onDuplicate: (suite) => latest.current.actions.onDuplicate(suite),
-        onRecycle: (suite) => latest.current.actions.onRecycle(suite),
-      },
+      menu,
     }),
-    [],
+    [menu],
   );
   return (
     <div className="flex flex-col gap-2">
@@ -124,6 +129,19 @@ export function SuiteList({
         })}
         {rows.after}
       </ul>
+      <SharedDropdownMenu handle={menu}>
+        {(suite) => (
+          <DropdownMenuContent align="end">
+            <DropdownMenuItem onClick={() => actions.onOpenFullPage(suite)}>Open full page</DropdownMenuItem>
+            <DropdownMenuItem onClick={() => actions.onRename(suite)}>Rename</DropdownMenuItem>
+            <DropdownMenuItem onClick={() => actions.onDuplicate(suite)}>Duplicate</DropdownMenuItem>
+            <DropdownMenuSeparator />
+            <DropdownMenuItem variant="destructive" onClick={() => actions.onRecycle(suite)}>
+              Move to Recycle Bin
+            </DropdownMenuItem>
+          </DropdownMenuContent>
+        )}
+      </SharedDropdownMenu>
     </div>
   );
 }
@@ -135,7 +153,7 @@ function Label({ className, children }: { className?: string; children: React.Re
 interface RowHandlers {
   click: (event: MouseEvent, suite: TestSuiteSummary) => void;
   open: (suite: TestSuiteSummary) => void;
-  actions: SuiteRowActions;
+  menu: DropdownMenuHandle<TestSuiteSummary>;
 }
 
 const SuiteRow = memo(function SuiteRow({
@@ -157,7 +175,6 @@ const SuiteRow = memo(function SuiteRow({
   reviewing: boolean;
   handlers: RowHandlers;
 }) {
-  const { actions } = handlers;
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === "Enter" && event.target === event.currentTarget) handlers.open(suite);
   };
@@ -209,23 +226,14 @@ const SuiteRow = memo(function SuiteRow({
           className="opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100 has-[[data-popup-open]]:opacity-100"
           onClick={(event) => event.stopPropagation()}
         >
-          <DropdownMenu>
-            <DropdownMenuTrigger
-              aria-label={`More actions for ${suite.featureName}`}
-              render={<Button variant="ghost" size="icon-sm" />}
-            >
-              <MoreHorizontalIcon />
-            </DropdownMenuTrigger>
-            <DropdownMenuContent align="end">
-              <DropdownMenuItem onClick={() => actions.onOpenFullPage(suite)}>Open full page</DropdownMenuItem>
-              <DropdownMenuItem onClick={() => actions.onRename(suite)}>Rename</DropdownMenuItem>
-              <DropdownMenuItem onClick={() => actions.onDuplicate(suite)}>Duplicate</DropdownMenuItem>
-              <DropdownMenuSeparator />
-              <DropdownMenuItem variant="destructive" onClick={() => actions.onRecycle(suite)}>
-                Move to Recycle Bin
-              </DropdownMenuItem>
-            </DropdownMenuContent>
-          </DropdownMenu>
+          <DropdownMenuTrigger
+            handle={handlers.menu}
+            payload={suite}
+            aria-label={`More actions for ${suite.featureName}`}
+            render={<Button variant="ghost" size="icon-sm" />}
+          >
+            <MoreHorizontalIcon />
+          </DropdownMenuTrigger>
         </div>
       </div>
     </li>
