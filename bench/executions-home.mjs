@@ -94,12 +94,14 @@ try {
   }, SUITES, CASES, RUNS);
   if (seeded !== true) throw new Error(`seeding failed: ${seeded}`);
 
-  // After the driver's load of the page, watches every frame until one shows
-  // the home; times count from the navigation's start. `up` is the frame that
-  // first shows the page's loading placeholder: the page's code is running
-  // and its stores have started to read (null when it was already there at
-  // the first look). `early` says the home itself was already shown then, so
-  // the figure is only an upper bound.
+  // After the driver's load of the page, watches the page's changes until it
+  // shows the home (a watch frame by frame would make the engine draw frames
+  // it otherwise skips); times count from the navigation's start, to the
+  // frame that paints it. `up` is the frame that first shows the page's
+  // loading placeholder: the page's code is running and its stores have
+  // started to read (null when it was already there at the first look).
+  // `early` says the home itself was already shown then, so the figure is
+  // only an upper bound.
   const firstFrame = () =>
     driver.executeAsyncScript(function () {
       const done = arguments[arguments.length - 1];
@@ -112,17 +114,26 @@ try {
       const early = Boolean(shown());
       const already = Boolean(placeholder());
       let up = null;
-      const check = (now) => {
-        if (!already && up === null && (placeholder() || shown())) up = now ?? performance.now();
-        if (!shown()) {
-          if (performance.now() > 60_000) done({ error: "the home never showed" });
-          else requestAnimationFrame(check);
-          return;
+      let asked = false;
+      const painted = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+      const finish = () => painted().then((ms) => done({ ms, loaded, early, up }));
+      if (early) return finish();
+      const observer = new MutationObserver(() => {
+        if (!already && !asked && (placeholder() || shown())) {
+          asked = true;
+          void painted().then((at) => (up ??= at));
         }
-        // The frame that paints it.
-        requestAnimationFrame(() => done({ ms: performance.now(), loaded, early, up }));
-      };
-      check();
+        if (!shown()) return;
+        observer.disconnect();
+        clearTimeout(timer);
+        // The placeholder's frame may be this one too.
+        void finish();
+      });
+      const timer = setTimeout(() => {
+        observer.disconnect();
+        done({ error: "the home never showed" });
+      }, 60_000);
+      observer.observe(document.body, { childList: true, subtree: true });
     });
 
   const loads = [];

@@ -174,26 +174,44 @@ try {
 
   // Fresh page loads: the store loads the suite first. One load varies by a
   // hundred milliseconds and more on a shared machine, so the median of a few.
+  // Watched in the page from the driver's load onwards, not polled from
+  // here: a poll's interval and round trip would count too, and a watch
+  // frame by frame would make the engine draw frames it otherwise skips.
+  // performance.now() counts from the navigation's start. A row already
+  // there at the first look makes the figure only an upper bound.
   const freshLoad = async () => {
-    await go("/results?id=bench-large");
-    await waitFor(() => driver.executeScript(`return Boolean(document.querySelector('tr[id^="test-case-row-"]'))`), {
-      timeout: 120_000,
-      what: "the test plan's first row",
-    });
-    return driver.executeAsyncScript(function () {
+    await driver.get(`${APP_ORIGIN}/results?id=bench-large`);
+    const result = await driver.executeAsyncScript(function () {
       const done = arguments[arguments.length - 1];
-      requestAnimationFrame(() => {
-        // performance.now() counts from the navigation's start.
-        done(performance.now());
+      const shown = () => document.querySelector('tr[id^="test-case-row-"]') !== null;
+      // The frame that paints it.
+      const painted = (early) => requestAnimationFrame(() => done({ ms: performance.now(), early }));
+      if (shown()) return painted(true);
+      const observer = new MutationObserver(() => {
+        if (!shown()) return;
+        observer.disconnect();
+        clearTimeout(timer);
+        painted(false);
       });
+      const timer = setTimeout(() => {
+        observer.disconnect();
+        done({ error: "the test plan's first row never showed" });
+      }, 120_000);
+      observer.observe(document.body, { childList: true, subtree: true });
     });
+    if (result.error) throw new Error(result.error);
+    await enterWorkspace(app);
+    return result;
   };
   const planLoads = [];
   for (let i = 0; i < FRESH_LOADS; i++) planLoads.push(await freshLoad());
-  const planMedian = [...planLoads].sort((a, b) => a - b)[FRESH_LOADS >> 1];
+  const planMedian = planLoads.map((load) => load.ms).sort((a, b) => a - b)[FRESH_LOADS >> 1];
+  const planEarly = planLoads.filter((load) => load.early).length;
   console.log(
     `Test plan page, loading a ${LARGE.toLocaleString("en")}-case suite from scratch: median ${planMedian.toFixed(0)} ms to its first row over ${FRESH_LOADS} loads ` +
-      `(the first, right after Suites: ${planLoads[0].toFixed(0)} ms)   [budget: ≤ ${OPEN_BUDGET_MS} ms, store load included] ${planMedian <= OPEN_BUDGET_MS ? "ok" : "OVER BUDGET"}`,
+      `(the first, right after Suites: ${planLoads[0].ms.toFixed(0)} ms)` +
+      (planEarly ? `; ${planEarly} already showed it at the first look, an upper bound` : "") +
+      `   [budget: ≤ ${OPEN_BUDGET_MS} ms, store load included] ${planMedian <= OPEN_BUDGET_MS ? "ok" : "OVER BUDGET"}`,
   );
   await driver.executeScript(`[...document.querySelectorAll('[role="tab"]')].find((tab) => tab.textContent.includes("Test Cases"))?.click()`);
   report(
