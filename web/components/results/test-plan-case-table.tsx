@@ -10,7 +10,15 @@ import { FilterSelect } from "@/components/suites/filter-select";
 import { TestCaseFields } from "@/components/suites/test-case-fields";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
+import {
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+  SharedDropdownMenu,
+  useDropdownMenuHandle,
+  type DropdownMenuHandle,
+} from "@/components/ui/menu";
 import { PRIORITIES, SEVERITIES, type TestCase } from "@/lib/generation/types";
 import { addTestCase, commitCaseEdit, deleteTestCase, duplicateTestCase, saveTestCase, type CaseEdit } from "@/lib/suites/case-edits";
 import {
@@ -96,8 +104,11 @@ export function TestPlanCaseTable({
   // The same handlers across renders, so unchanged rows are not drawn again.
   const latest = useRef({ testCases, onTestCasesChange });
   latest.current = { testCases, onTestCasesChange };
+  // The rows share one actions menu, each handing it its case.
+  const menu = useDropdownMenuHandle<TestCase>();
   const handlers = useMemo<CaseRowHandlers>(
     () => ({
+      menu,
       toggle: (id) =>
         setExpanded((current) => {
           const next = new Set(current);
@@ -110,7 +121,7 @@ export function TestPlanCaseTable({
       insertBelow: (testCase) => setEditRequest({ mode: "add", insertAfterId: testCase.id }),
       remove: (testCase) => setPendingDelete(testCase),
     }),
-    [],
+    [menu],
   );
 
   function openAddRow() {
@@ -235,6 +246,19 @@ export function TestPlanCaseTable({
           </TestPlanRows>
         </table>
       </div>
+      <SharedDropdownMenu handle={menu}>
+        {(testCase) => (
+          <DropdownMenuContent align="end">
+            <DropdownMenuItem onClick={() => handlers.edit(testCase)}>Edit</DropdownMenuItem>
+            <DropdownMenuItem onClick={() => handlers.duplicate(testCase)}>Duplicate</DropdownMenuItem>
+            <DropdownMenuItem onClick={() => handlers.insertBelow(testCase)}>Insert row below</DropdownMenuItem>
+            <DropdownMenuSeparator />
+            <DropdownMenuItem variant="destructive" onClick={() => handlers.remove(testCase)}>
+              Delete
+            </DropdownMenuItem>
+          </DropdownMenuContent>
+        )}
+      </SharedDropdownMenu>
 
       <Dialog open={editRequest !== null} onOpenChange={(open) => !open && setEditRequest(null)}>
         <DialogContent className="max-h-[90vh] overflow-y-auto sm:max-w-2xl">
@@ -295,6 +319,7 @@ function SortHeading({ label, column, sort, onSort }: { label: string; column: S
 type Measure = (element: HTMLTableRowElement | null) => void;
 
 interface CaseRowHandlers {
+  menu: DropdownMenuHandle<TestCase>;
   toggle: (id: string) => void;
   edit: (testCase: TestCase) => void;
   duplicate: (testCase: TestCase) => void;
@@ -413,20 +438,9 @@ const CaseRow = memo(function CaseRow({
       </td>
       <CaseBadgeCells testCase={testCase} />
       <td className="sticky right-0 bg-card px-3 py-2" onClick={(event) => event.stopPropagation()}>
-        <DropdownMenu>
-          <DropdownMenuTrigger render={<Button variant="ghost" size="icon-sm" aria-label="Row actions" />}>
-            <MoreHorizontalIcon />
-          </DropdownMenuTrigger>
-          <DropdownMenuContent align="end">
-            <DropdownMenuItem onClick={() => handlers.edit(testCase)}>Edit</DropdownMenuItem>
-            <DropdownMenuItem onClick={() => handlers.duplicate(testCase)}>Duplicate</DropdownMenuItem>
-            <DropdownMenuItem onClick={() => handlers.insertBelow(testCase)}>Insert row below</DropdownMenuItem>
-            <DropdownMenuSeparator />
-            <DropdownMenuItem variant="destructive" onClick={() => handlers.remove(testCase)}>
-              Delete
-            </DropdownMenuItem>
-          </DropdownMenuContent>
-        </DropdownMenu>
+        <DropdownMenuTrigger handle={handlers.menu} payload={testCase} render={<Button variant="ghost" size="icon-sm" aria-label="Row actions" />}>
+          <MoreHorizontalIcon />
+        </DropdownMenuTrigger>
       </td>
     </tr>
   );
