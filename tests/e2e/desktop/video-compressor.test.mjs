@@ -85,10 +85,28 @@ async function openVideoMode(driver) {
 // Client-side navigation, so the page (and its session) stays.
 const goTo = (driver, href) => driver.executeScript((target) => document.querySelector(`nav a[href="${target}"], a[href="${target}"]`).click(), href);
 
-async function saveResult(driver, savePath) {
+const isSaved = (savePath) => existsSync(savePath) && statSync(savePath).size > 0;
+
+// A click on Download that saves nothing within a while is tried again: on a
+// slow machine, twice over many runs, a click here saved nothing. The third
+// failure leaves a screenshot of what the window showed.
+async function saveResult(app, savePath) {
+  const { driver } = app;
   rmSync(savePath, { force: true });
-  await clickXpath(driver, button("Download"), "Download");
-  await waitFor(async () => existsSync(savePath) && statSync(savePath).size > 0, { what: "the saved video" });
+  for (let attempt = 1; !isSaved(savePath); attempt++) {
+    await clickXpath(driver, button("Download"), "Download");
+    try {
+      await waitFor(async () => isSaved(savePath), { what: "the saved video" });
+    } catch (error) {
+      if (attempt === 3) {
+        await screenshot(app, join(screenshotDir(), "video-not-saved.png"));
+        throw error;
+      }
+      await driver.executeScript((xpath) => {
+        document.evaluate(xpath, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue?.scrollIntoView({ block: "center" });
+      }, button("Download"));
+    }
+  }
   await waitFor(async () => (await driver.findElements(By.xpath("//*[contains(., 'Not saved yet.')]"))).length === 0, { what: "the unsaved warning to go" });
   return readFileSync(savePath);
 }
@@ -138,7 +156,7 @@ describe("video compression in the desktop window", () => {
     await screenshot(app, join(screenshotDir(), "video-compressed.png"));
     assertShowedProgress(await progressSeen(driver));
 
-    const saved = await saveResult(driver, savePath);
+    const saved = await saveResult(app, savePath);
     const streams = probe(savePath);
     assert.deepEqual(
       streams.map(({ codec_type, codec_name, width, height }) => [codec_type, codec_name, width ?? null, height ?? null]),
@@ -179,7 +197,7 @@ describe("video compression in the desktop window", () => {
     await waitForText(driver, "Not saved yet. Download it before closing the app.", { timeout: ENCODE_TIMEOUT_MS });
     // The second compression of the page shows its own progress too.
     assertShowedProgress(await progressSeen(driver));
-    await saveResult(driver, savePath);
+    await saveResult(app, savePath);
     // Narrower than the level's cap: the width stays.
     assert.deepEqual(
       probe(savePath).filter((stream) => stream.codec_type === "video").map(({ width, height }) => [width, height]),
