@@ -4,7 +4,15 @@ import { ChevronDownIcon, ChevronRightIcon, FilterIcon, MoreHorizontalIcon, PinI
 import type { MouseEvent, ReactNode } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
+import {
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+  SharedDropdownMenu,
+  useDropdownMenuHandle,
+  type DropdownMenuHandle,
+} from "@/components/ui/menu";
 import type { CaseGroups } from "@/lib/evidence/display";
 import { formatDate } from "@/lib/format";
 import { plural } from "@/lib/suites/constants";
@@ -56,6 +64,8 @@ export function CaseList({
   recycleBinCount: number;
   onOpenRecycleBin: () => void;
 }) {
+  // The rows share one menu, each handing it its case.
+  const menu = useDropdownMenuHandle<EvidenceCase>();
   const rows = (cases: EvidenceCase[]) =>
     cases.map((evidenceCase) => (
       <CaseRow
@@ -65,6 +75,7 @@ export function CaseList({
         selected={selection.selected.has(evidenceCase.id)}
         open={evidenceCase.id === openCaseId}
         actions={actions}
+        menu={menu}
       />
     ));
   const empty = groups.pinned.length === 0 && groups.unpinned.length === 0;
@@ -127,6 +138,18 @@ export function CaseList({
         )}
       </div>
 
+      <SharedDropdownMenu handle={menu}>
+        {(evidenceCase) => (
+          <DropdownMenuContent align="end">
+            <DropdownMenuItem onClick={() => actions.onRename(evidenceCase)}>Rename</DropdownMenuItem>
+            <DropdownMenuSeparator />
+            <DropdownMenuItem variant="destructive" onClick={() => actions.onDelete(evidenceCase)}>
+              Delete
+            </DropdownMenuItem>
+          </DropdownMenuContent>
+        )}
+      </SharedDropdownMenu>
+
       <Button variant="ghost" size="sm" className="self-start" onClick={onOpenRecycleBin}>
         <Trash2Icon /> Recycle Bin
         {recycleBinCount > 0 && (
@@ -168,12 +191,14 @@ function CaseRow({
   selected,
   open,
   actions,
+  menu,
 }: {
   evidenceCase: EvidenceCase;
   fileCount: number;
   selected: boolean;
   open: boolean;
   actions: CaseRowActions;
+  menu: DropdownMenuHandle<EvidenceCase>;
 }) {
   const pinLabel = evidenceCase.pinned ? "Unpin" : "Pin to top";
   return (
@@ -219,18 +244,14 @@ function CaseRow({
           <PinIcon className={cn(evidenceCase.pinned && "fill-current")} />
         </Button>
         <div className="opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100 has-[[data-popup-open]]:opacity-100">
-          <DropdownMenu>
-            <DropdownMenuTrigger aria-label={`Actions for ${evidenceCase.name}`} render={<Button variant="ghost" size="icon-sm" />}>
-              <MoreHorizontalIcon />
-            </DropdownMenuTrigger>
-            <DropdownMenuContent align="end">
-              <DropdownMenuItem onClick={() => actions.onRename(evidenceCase)}>Rename</DropdownMenuItem>
-              <DropdownMenuSeparator />
-              <DropdownMenuItem variant="destructive" onClick={() => actions.onDelete(evidenceCase)}>
-                Delete
-              </DropdownMenuItem>
-            </DropdownMenuContent>
-          </DropdownMenu>
+          <DropdownMenuTrigger
+            handle={menu}
+            payload={evidenceCase}
+            aria-label={`Actions for ${evidenceCase.name}`}
+            render={<Button variant="ghost" size="icon-sm" />}
+          >
+            <MoreHorizontalIcon />
+          </DropdownMenuTrigger>
         </div>
       </div>
     </li>

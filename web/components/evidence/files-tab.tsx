@@ -3,7 +3,15 @@
 import { MoreHorizontalIcon, UploadIcon } from "lucide-react";
 import { useRef, useState, type DragEvent } from "react";
 import { Button } from "@/components/ui/button";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuSeparator, DropdownMenuTrigger } from "@/components/ui/menu";
+import {
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+  SharedDropdownMenu,
+  useDropdownMenuHandle,
+  type DropdownMenuHandle,
+} from "@/components/ui/menu";
 import { fileTypeLabel } from "@/lib/evidence/display";
 import { formatDateTime, formatFileSize } from "@/lib/format";
 import type { EvidenceItem } from "@/lib/types/evidence";
@@ -56,6 +64,8 @@ export function useFileDrop(onFiles: (files: File[]) => void) {
 
 export function FilesTab({ items, onFiles, actions }: { items: EvidenceItem[]; onFiles: (files: File[]) => void; actions: FileRowActions }) {
   const { over, handlers } = useFileDrop(onFiles);
+  // The rows share one menu, each handing it its file.
+  const menu = useDropdownMenuHandle<EvidenceItem>();
   return (
     <div
       data-slot="evidence-drop-zone"
@@ -91,17 +101,30 @@ export function FilesTab({ items, onFiles, actions }: { items: EvidenceItem[]; o
             </thead>
             <tbody>
               {items.map((item) => (
-                <FileRow key={item.id} item={item} actions={actions} />
+                <FileRow key={item.id} item={item} actions={actions} menu={menu} />
               ))}
             </tbody>
           </table>
+          <SharedDropdownMenu handle={menu}>
+            {(item) => (
+              <DropdownMenuContent align="end">
+                <DropdownMenuItem onClick={() => actions.onMove(item)}>Move</DropdownMenuItem>
+                <DropdownMenuItem onClick={() => actions.onDuplicate(item)}>Duplicate</DropdownMenuItem>
+                <DropdownMenuItem onClick={() => actions.onDownload(item)}>Download</DropdownMenuItem>
+                <DropdownMenuSeparator />
+                <DropdownMenuItem variant="destructive" onClick={() => actions.onDelete(item)}>
+                  Delete
+                </DropdownMenuItem>
+              </DropdownMenuContent>
+            )}
+          </SharedDropdownMenu>
         </div>
       )}
     </div>
   );
 }
 
-function FileRow({ item, actions }: { item: EvidenceItem; actions: FileRowActions }) {
+function FileRow({ item, actions, menu }: { item: EvidenceItem; actions: FileRowActions; menu: DropdownMenuHandle<EvidenceItem> }) {
   return (
     <tr
       data-item-id={item.id}
@@ -126,20 +149,9 @@ function FileRow({ item, actions }: { item: EvidenceItem; actions: FileRowAction
       <td className="px-2 py-1.5 text-xs whitespace-nowrap tabular-nums">{formatFileSize(item.size)}</td>
       <td className="truncate px-2 py-1.5 text-xs text-muted-foreground">{formatDateTime(item.createdAt)}</td>
       <td className="px-1 py-1" onClick={(event) => event.stopPropagation()}>
-        <DropdownMenu>
-          <DropdownMenuTrigger aria-label={`Actions for ${item.name}`} render={<Button variant="ghost" size="icon-sm" />}>
-            <MoreHorizontalIcon />
-          </DropdownMenuTrigger>
-          <DropdownMenuContent align="end">
-            <DropdownMenuItem onClick={() => actions.onMove(item)}>Move</DropdownMenuItem>
-            <DropdownMenuItem onClick={() => actions.onDuplicate(item)}>Duplicate</DropdownMenuItem>
-            <DropdownMenuItem onClick={() => actions.onDownload(item)}>Download</DropdownMenuItem>
-            <DropdownMenuSeparator />
-            <DropdownMenuItem variant="destructive" onClick={() => actions.onDelete(item)}>
-              Delete
-            </DropdownMenuItem>
-          </DropdownMenuContent>
-        </DropdownMenu>
+        <DropdownMenuTrigger handle={menu} payload={item} aria-label={`Actions for ${item.name}`} render={<Button variant="ghost" size="icon-sm" />}>
+          <MoreHorizontalIcon />
+        </DropdownMenuTrigger>
       </td>
     </tr>
   );
