@@ -1,4 +1,4 @@
-import Anthropic from "@anthropic-ai/sdk";
+import type Anthropic from "@anthropic-ai/sdk";
 import { DEFAULT_SETTINGS } from "@/lib/settings/settings";
 import { vendorUrl } from "@/lib/vendor-urls";
 import type { AnswerText } from "./answer";
@@ -7,18 +7,29 @@ import { ChatProvider, type ChatRequest } from "./chat-provider";
 export class AnthropicProvider extends ChatProvider {
   protected readonly missingAnswerText = "Anthropic response did not contain text content.";
   readonly model: string;
-  readonly client: Anthropic;
+  private readonly apiKey: string;
+  private client: Promise<Anthropic> | undefined;
 
   constructor(apiKey: string, model: string) {
     super();
     this.model = model.trim() || DEFAULT_SETTINGS.anthropic.model;
-    // The key is the user's own and the call runs from the page like the other
-    // vendors'; the library's retries and time-out stay at their defaults.
-    this.client = new Anthropic({ apiKey, baseURL: vendorUrl("anthropic"), dangerouslyAllowBrowser: true });
+    this.apiKey = apiKey;
+  }
+
+  // The library is the largest part of the code every page would otherwise
+  // load and run at start: it loads with the first call.
+  // The key is the user's own and the call runs from the page like the other
+  // vendors'; the library's retries and time-out stay at their defaults.
+  private loadClient(): Promise<Anthropic> {
+    this.client ??= import("@anthropic-ai/sdk").then(
+      ({ default: Client }) => new Client({ apiKey: this.apiKey, baseURL: vendorUrl("anthropic"), dangerouslyAllowBrowser: true }),
+    );
+    return this.client;
   }
 
   protected async complete({ system, user, task, signal }: ChatRequest): Promise<AnswerText> {
-    const message = await this.client.messages.create(
+    const client = await this.loadClient();
+    const message = await client.messages.create(
       {
         model: this.model,
         max_tokens: task.maxTokens,
