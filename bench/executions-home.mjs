@@ -99,7 +99,8 @@ try {
   // it otherwise skips); times count from the navigation's start, to the
   // frame that paints it. `up` is the frame that first shows the page's
   // loading placeholder: the page's code is running and its stores have
-  // started to read (null when it was already there at the first look).
+  // started to read (null when it was already there at the first look, or
+  // when the home came on the page's first pass, with no placeholder before it).
   // `early` says the home itself was already shown then, so the figure is
   // only an upper bound.
   const firstFrame = () =>
@@ -115,12 +116,14 @@ try {
       const already = Boolean(placeholder());
       let up = null;
       let asked = false;
+      let placeholderFirst = false;
       const painted = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
-      const finish = () => painted().then((ms) => done({ ms, loaded, early, up }));
+      const finish = () => painted().then((ms) => done({ ms, loaded, early, up: placeholderFirst ? up : null, firstPass: !already && !placeholderFirst }));
       if (early) return finish();
       const observer = new MutationObserver(() => {
         if (!already && !asked && (placeholder() || shown())) {
           asked = true;
+          placeholderFirst = !shown();
           void painted().then((at) => (up ??= at));
         }
         if (!shown()) return;
@@ -168,6 +171,7 @@ try {
 
   const frame = median(loads.map((load) => load.ms));
   const early = loads.filter((load) => load.early).length;
+  const firstPass = loads.filter((load) => load.firstPass && !load.early).length;
   const sinceUp = loads.filter((load) => load.up !== null).map((load) => load.ms - load.up);
   console.log(
     `executions home, first useful frame from a fresh page load, ${SUITES} suites of ${CASES} cases and ${RUNS} runs: ` +
@@ -182,8 +186,10 @@ try {
         `   [budget: ≤ ${BUDGET_MS} ms] ${waited <= BUDGET_MS ? "ok" : "OVER BUDGET"}`,
     );
   }
+  if (firstPass > 0) console.log(`  ${firstPass} of the ${LOADS} loads drew the home on the page's first pass, with no placeholder before it`);
   console.log(
-    `  same loads: the route's load event at ${median(loads.map((load) => load.loaded)).toFixed(0)} ms; bare reads in the page: ` +
+    `  same loads: the route's load event at ${median(loads.map((load) => load.loaded)).toFixed(0)} ms, ` +
+      `and from it to the home's frame ${median(loads.map((load) => load.ms - load.loaded)).toFixed(0)} ms; bare reads in the page: ` +
       `suite summaries ${reads.summaries.toFixed(0)} ms, runs ${reads.runs.toFixed(0)} ms; ` +
       `every suite whole (no longer waited for) ${reads.whole.toFixed(0)} ms`,
   );

@@ -1,12 +1,12 @@
 "use client";
 
 import type { CachedStore } from "@/lib/stores/cached-store";
+import { startReads } from "@/lib/stores/page-reads";
 
 // Renders nothing. Starts the reads a page's widgets need as the page first
 // renders, instead of once every widget has mounted and subscribed, so the
-// reads run while the rest of the page is drawn. Loads already started or
-// done are left as they are; a failure shows in the widgets that subscribe.
+// reads run while the rest of the page is drawn.
 export function StartReads({ stores }: { stores: readonly Pick<CachedStore<unknown>, "ensureLoaded">[] }) {
-  if (typeof window !== "undefined") for (const store of stores) void store.ensureLoaded().catch(() => {});
+  if (typeof window !== "undefined") startReads(stores);
   return null;
 }

@@ -1,9 +1,7 @@
 "use client";
 
 import { StartReads } from "@/components/common/start-reads";
-import { testSuiteSummariesStore } from "@/lib/stores/test-suites-store";
-
-const SUITES_STORES = [testSuiteSummariesStore];
+import { SUITES_STORES } from "@/lib/stores/page-reads";
 
 export function SuitesReads() {
   return <StartReads stores={SUITES_STORES} />;
