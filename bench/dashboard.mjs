@@ -1,12 +1,13 @@
 // The dashboard's first frame over 1,000 suites of 20 cases and 500 runs
 // (half in progress, half completed): the time from a click on the sidebar's
 // Dashboard entry to the end of the first frame that shows every widget's
-// figures. Measured twice: on a first visit after a fresh page load, when no
-// store has read anything yet (the stores' reads, and the route's code,
-// count), and on later visits with the stores loaded (the median of those).
-// Beside it the Suites page's first visit over the same records, to its list
-// of suites, and the Docs page's, which reads nothing: the share of the
-// router and the engine. bench/run.sh runs this inside a throwaway desktop.
+// figures. Measured three ways: on a first visit right after a fresh page
+// load, when no store has read anything yet (the stores' reads, and the
+// route's code, count); on a first visit a second after it, when the page
+// has read the shared stores in the background meanwhile (the route's code
+// counts); and on later visits (the median of those). Beside it the Suites
+// page's first visits over the same records, to its list of suites, and the
+// Docs page's, which reads nothing: the share of the router and the engine. bench/run.sh runs this inside a throwaway desktop.
 
 import { setTimeout as delay } from "node:timers/promises";
 import { APP_ORIGIN, enterWorkspace, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
@@ -148,11 +149,12 @@ try {
     document.querySelector("ol[aria-label='Recent activity']")`;
   const SUITES_SHOWN = `document.querySelector("ul[aria-label='Test suites'] li[data-suite-id]")`;
 
-  // A fresh page load of a page that reads neither suites nor runs, so the
-  // next visit starts with every store unread; the database is open and the
-  // page at rest by then, as they are once the user has been on any page for
-  // a moment.
-  const freshToolbox = async () => {
+  // A fresh page load of a page that reads neither suites nor runs, with the
+  // database open. Left `settled` for a second, the page is at rest and has
+  // read the stores the main pages share, as it has once the user has been
+  // on it for a moment; otherwise the next visit starts with every store
+  // unread.
+  const freshToolbox = async (settled) => {
     await app.driver.get(`${APP_ORIGIN}/tools`);
     await enterWorkspace(app);
     await waitFor(() => app.driver.executeScript("return Boolean(document.querySelector('nav[aria-label=Workspace] a[href=\\'/\\']'))"), {
@@ -162,13 +164,13 @@ try {
       const done = arguments[arguments.length - 1];
       window.__TEVARION_STORAGE__.provider.isMigrated().then(() => done(), () => done());
     });
-    await delay(1000);
+    if (settled) await delay(1000);
   };
-  const firstVisits = async (path, shown) => {
+  const firstVisits = async (path, shown, settled = false) => {
     const times = [];
     const routes = [];
     for (let i = 0; i < COLD_VISITS; i++) {
-      await freshToolbox();
+      await freshToolbox(settled);
       const { ms, firstRead } = await visitTimes(path, shown);
       times.push(ms);
       if (firstRead !== null) routes.push(firstRead);
@@ -190,9 +192,11 @@ try {
 
   const coldDashboard = await firstVisits("/", DASHBOARD_SHOWN);
   const coldSuites = await firstVisits("/suites", SUITES_SHOWN);
+  const settledDashboard = await firstVisits("/", DASHBOARD_SHOWN, true);
+  const settledSuites = await firstVisits("/suites", SUITES_SHOWN, true);
   // The floor under both: a first visit to a page that reads nothing and
   // draws a little text, the router's and the engine's own share.
-  const coldDocs = await firstVisits("/docs", `location.pathname.startsWith("/docs") && document.querySelector("main h1")`);
+  const coldDocs = await firstVisits("/docs", `location.pathname.startsWith("/docs") && document.querySelector("main h1")`, true);
 
   // Every store the dashboard reads, loaded by the pages that own them.
   await app.driver.get(`${APP_ORIGIN}/activity`);
@@ -216,11 +220,13 @@ try {
     later.push(await visit("/", DASHBOARD_SHOWN));
   }
   const scale = `${SUITES} suites of ${CASES} cases and ${RUNS} runs`;
-  line(`dashboard first frame, ${scale}, first visit after a fresh page load (stores unread)`, coldDashboard, FIRST_VISIT_BUDGET_MS);
-  line(`dashboard first frame, ${scale}, stores loaded`, later, BUDGET_MS);
-  line(`Suites page, first visit after a fresh page load, to its list of ${SUITES} suites`, coldSuites, FIRST_VISIT_BUDGET_MS);
+  line(`dashboard first frame, ${scale}, first visit right after a fresh page load (stores unread)`, coldDashboard, FIRST_VISIT_BUDGET_MS);
+  line(`dashboard first frame, ${scale}, first visit a second after a fresh page load (shared stores read meanwhile)`, settledDashboard, FIRST_VISIT_BUDGET_MS);
+  line(`dashboard first frame, ${scale}, later visits`, later, BUDGET_MS);
+  line(`Suites page, first visit right after a fresh page load, to its list of ${SUITES} suites`, coldSuites, FIRST_VISIT_BUDGET_MS);
+  line(`Suites page, first visit a second after a fresh page load (shared stores read meanwhile)`, settledSuites, FIRST_VISIT_BUDGET_MS);
   const docs = median(coldDocs);
-  console.log(`  beside them, the Docs page's first visit measured the same way (reads nothing): median ${docs.toFixed(1)} ms over ${coldDocs.length}`);
+  console.log(`  beside them, the Docs page's first visit a second after a fresh page load (reads nothing): median ${docs.toFixed(1)} ms over ${coldDocs.length}`);
 } finally {
   await app.quit();
 }

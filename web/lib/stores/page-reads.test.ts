@@ -66,3 +66,26 @@ describe("the reads a full page load starts before the app hydrates", () => {
     expect(reads()).toEqual(["test_suites summaries"]);
   });
 });
+
+describe("the shared reads once a page has loaded", () => {
+  test("the summaries, the runs and the log are read in the background a moment after the load, once each", async () => {
+    const { writeSession, localSession } = await import("./session-store");
+    writeSession(localSession());
+    const { startPageLoadReads, startSharedReadsOnceLoaded } = await import("./page-reads");
+    startPageLoadReads({ pathname: "/suites", search: "" });
+    startSharedReadsOnceLoaded(window);
+    await settle();
+    expect(reads()).toEqual(["test_suites summaries"]);
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    await settle();
+    expect(reads().sort()).toEqual(["activity_log", "execution_runs", "test_suites summaries"]);
+  });
+
+  test("signed out, nothing is read", async () => {
+    const { startSharedReadsOnceLoaded } = await import("./page-reads");
+    startSharedReadsOnceLoaded(window);
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    await settle();
+    expect(reads()).toEqual([]);
+  });
+});

@@ -47,3 +47,20 @@ export function startPageLoadReads(location: Pick<Location, "pathname" | "search
   if (getSessionSnapshot() === null) return;
   startReads(pageStores(location.pathname, location.search));
 }
+
+// Time for a page that has just loaded to draw itself before anything else
+// runs beside it.
+const SETTLED_MS = 300;
+
+// Once a page has loaded, the records the workspace's main pages share (the
+// suite summaries, the runs and the log) are read in the background, so a
+// first visit to the dashboard, Suites or the executions page draws them at
+// once instead of waiting for them.
+export function startSharedReadsOnceLoaded(target: Window): void {
+  const later = () =>
+    target.setTimeout(() => {
+      if (getSessionSnapshot() !== null) startReads(DASHBOARD_STORES);
+    }, SETTLED_MS);
+  if (target.document.readyState === "complete") later();
+  else target.addEventListener("load", later, { once: true });
+}
