@@ -7,7 +7,8 @@
 // has read the shared stores in the background meanwhile (the route's code
 // counts); and on later visits (the median of those). Beside it the Suites
 // page's first visits over the same records, to its list of suites, and the
-// Docs page's, which reads nothing: the share of the router and the engine. bench/run.sh runs this inside a throwaway desktop.
+// Docs page's, which reads nothing: the share of the router and the engine.
+// bench/run.sh runs this inside a throwaway desktop.
 
 import { setTimeout as delay } from "node:timers/promises";
 import { APP_ORIGIN, enterWorkspace, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
@@ -196,7 +197,7 @@ try {
   const settledSuites = await firstVisits("/suites", SUITES_SHOWN, true);
   // The floor under both: a first visit to a page that reads nothing and
   // draws a little text, the router's and the engine's own share.
-  const coldDocs = await firstVisits("/docs", `location.pathname.startsWith("/docs") && document.querySelector("main h1")`, true);
+  const docsVisits = await firstVisits("/docs", `location.pathname.startsWith("/docs") && document.querySelector("main h1")`, true);
 
   // Every store the dashboard reads, loaded by the pages that own them.
   await app.driver.get(`${APP_ORIGIN}/activity`);
@@ -225,8 +226,8 @@ try {
   line(`dashboard first frame, ${scale}, later visits`, later, BUDGET_MS);
   line(`Suites page, first visit right after a fresh page load, to its list of ${SUITES} suites`, coldSuites, FIRST_VISIT_BUDGET_MS);
   line(`Suites page, first visit a second after a fresh page load (shared stores read meanwhile)`, settledSuites, FIRST_VISIT_BUDGET_MS);
-  const docs = median(coldDocs);
-  console.log(`  beside them, the Docs page's first visit a second after a fresh page load (reads nothing): median ${docs.toFixed(1)} ms over ${coldDocs.length}`);
+  const docs = median(docsVisits);
+  console.log(`  beside them, the Docs page's first visit a second after a fresh page load (reads nothing): median ${docs.toFixed(1)} ms over ${docsVisits.length}`);
 } finally {
   await app.quit();
 }
