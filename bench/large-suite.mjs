@@ -69,12 +69,14 @@ const setSearch = (text) => `
   Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ${JSON.stringify(text)});
   input.dispatchEvent(new Event("input", { bubbles: true }));`;
 
-// Scrolls the window down 40 px a frame for `frames` frames; counts frames
-// that came later than 1.5 display frames (60 Hz) after the one before.
+// Scrolls the page (its box in the shell, else the document) down 40 px a
+// frame for `frames` frames; counts frames that came later than 1.5 display
+// frames (60 Hz) after the one before.
 function scrollFrames(frames) {
   return driver.executeAsyncScript(function (frames, DROPPED_MS) {
     const done = arguments[arguments.length - 1];
-    window.scrollTo(0, 0);
+    const box = document.querySelector("[data-scroll-box]") ?? document.scrollingElement;
+    box.scrollTo(0, 0);
     const gaps = [];
     let last = 0;
     let left = frames;
@@ -87,7 +89,7 @@ function scrollFrames(frames) {
         done({ dropped: gaps.filter((gap) => gap > DROPPED_MS).length, worst: sorted.at(-1), usual, frames: gaps.length });
         return;
       }
-      window.scrollBy(0, 40);
+      box.scrollBy(0, 40);
       requestAnimationFrame(step);
     };
     requestAnimationFrame(step);

@@ -103,7 +103,7 @@ describe("the activity page on the desktop", () => {
       });
       return {
         viewport: [innerWidth, innerHeight],
-        pageOverflows: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+        pageOverflows: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth),
         messageCut: message.scrollWidth > message.clientWidth && getComputedStyle(message).textOverflow === "ellipsis",
         messageInsideCard: message.getBoundingClientRect().right <= card.right,
         badges,

@@ -108,7 +108,7 @@ const drawn = (app, css) =>
     }).length;
   }, css);
 
-const pageOverflows = (app) => app.driver.executeScript(() => document.documentElement.scrollWidth > document.documentElement.clientWidth);
+const pageOverflows = (app) => app.driver.executeScript(() => [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth));
 
 describe("execution analyses on the desktop", () => {
   let app;

@@ -147,7 +147,7 @@ function readDashboard(driver) {
       suites: [...(suites?.querySelectorAll("tbody tr") ?? [])].map((row) => [...row.querySelectorAll("td")].slice(0, 4).map(text)),
       activity: [...(activity?.querySelectorAll("ol li") ?? [])].map((li) => [text(li), li.querySelector("a")?.getAttribute("href") ?? null]),
       sliceCount: kanban?.querySelectorAll(".recharts-pie-sector").length ?? 0,
-      overflow: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+      overflow: Math.max(...[document.documentElement, document.querySelector("main")].map((box) => (box ? box.scrollWidth - box.clientWidth : 0))),
     };
   });
 }
@@ -250,9 +250,10 @@ describe("the dashboard over a seeded workspace", () => {
     // One screenshot per stretch of the page, each section scrolled under the top bar.
     const shoot = async (name, sectionTitle) => {
       await app.driver.executeScript(function (title) {
-        const heading = [...document.querySelectorAll("main h2")].find((h2) => h2.textContent === title);
-        if (heading) window.scrollTo(0, heading.closest("section").getBoundingClientRect().top + scrollY - 64);
-        else window.scrollTo(0, 0);
+        const box = document.querySelector("main");
+        const heading = [...box.querySelectorAll("h2")].find((h2) => h2.textContent === title);
+        if (heading) box.scrollTo(0, heading.closest("section").getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop - 8);
+        else box.scrollTo(0, 0);
       }, sectionTitle);
       await screenshot(app, join(SHOTS, `${name}.png`));
     };

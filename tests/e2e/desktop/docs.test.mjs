@@ -16,7 +16,7 @@ async function openPage(driver, path, heading) {
   );
 }
 
-const overflowsSideways = (driver) => driver.executeScript(() => document.documentElement.scrollWidth > document.documentElement.clientWidth);
+const overflowsSideways = (driver) => driver.executeScript(() => [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth));
 
 describe("the guide and the release notes in the desktop window", () => {
   let app;

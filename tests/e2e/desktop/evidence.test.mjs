@@ -188,7 +188,7 @@ describe("the Evidence Vault on the desktop", () => {
     });
     const layout = await app.driver.executeScript(() => ({
       viewport: [innerWidth, innerHeight],
-      overflows: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+      overflows: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth),
     }));
     assert.deepEqual(layout, { viewport: [800, 600], overflows: false });
 

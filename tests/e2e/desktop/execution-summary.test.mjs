@@ -114,7 +114,7 @@ describe("the run summary's exports on the desktop", () => {
     await driver.get(`${APP_ORIGIN}/executor?run=${run.id}`);
     await waitForText(driver, "Run Overview");
     assert.equal(await driver.executeScript(() => [innerWidth, innerHeight].join("x")), "800x600");
-    assert.equal(await driver.executeScript(() => document.documentElement.scrollWidth > document.documentElement.clientWidth), false);
+    assert.equal(await driver.executeScript(() => [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth)), false);
     await screenshot(app, join(shots, "run-summary.png"));
     await driver.executeScript(() => document.querySelector("[aria-labelledby=run-statistics]").scrollIntoView({ block: "start" }));
     await screenshot(app, join(shots, "run-summary-statistics.png"));
@@ -159,7 +159,7 @@ describe("the run summary's exports on the desktop", () => {
     await clickXpath(driver, "//button[@aria-label='View execution history']", "the history button");
     const firstRow = () => driver.executeScript(() => document.querySelector("table[aria-label=Runs] tbody tr")?.textContent ?? null);
     await waitFor(async () => (await firstRow())?.startsWith(`#1 · ${RUN_NAME}Checkout`), { what: "the run in the History table" });
-    assert.equal(await driver.executeScript(() => document.documentElement.scrollWidth > document.documentElement.clientWidth), false);
+    assert.equal(await driver.executeScript(() => [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth)), false);
     await screenshot(app, join(shots, "execution-history.png"));
     const csv = await saved(async () => {
       await clickXpath(driver, `//button[@aria-label='More actions for ${RUN_NAME}']`, "the run's menu");

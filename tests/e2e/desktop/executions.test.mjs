@@ -35,7 +35,7 @@ function text(app, css) {
 }
 
 function pageOverflows(app) {
-  return app.driver.executeScript(() => document.documentElement.scrollWidth > document.documentElement.clientWidth);
+  return app.driver.executeScript(() => [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth));
 }
 
 describe("execution runs on the desktop", () => {

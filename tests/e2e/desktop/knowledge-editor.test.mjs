@@ -159,7 +159,7 @@ describe("writing a knowledge article on the desktop", () => {
     writeFileSync(join(screenshotDir(), "knowledge-editor-split.png"), Buffer.from(await pageScreenshot(app.driver), "base64"));
     const layout = await app.driver.executeScript(() => ({
       viewport: [innerWidth, innerHeight],
-      overflows: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+      overflows: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth),
       toolbarBottom: document.querySelector("[role='toolbar'][aria-label='Formatting']").getBoundingClientRect().bottom,
       attachBottom: document.querySelector('[data-slot="article-attachments"]').getBoundingClientRect().bottom,
     }));

@@ -126,8 +126,8 @@ describe("the Knowledge Hub on the desktop", () => {
         viewport: [innerWidth, innerHeight],
         navWidth: nav.width,
         paneWidth: pane.width,
-        pageOverflows: document.documentElement.scrollWidth > document.documentElement.clientWidth,
-        pageScrolls: document.documentElement.scrollHeight > document.documentElement.clientHeight,
+        pageOverflows: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth),
+        pageScrolls: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollHeight > box.clientHeight),
         settingsBottom: settings.getBoundingClientRect().bottom,
       };
     });

@@ -82,6 +82,11 @@ function measure(driver) {
       toastOffsetBottom: parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--toast-offset-bottom")),
       scrollWidth: document.documentElement.scrollWidth,
       scrollHeight: document.documentElement.scrollHeight,
+      // The shell's pages scroll in a box of their own.
+      boxOverflow: (() => {
+        const box = document.querySelector("main");
+        return box ? box.scrollWidth - box.clientWidth : 0;
+      })(),
       indicator,
       primaries,
     };
@@ -256,6 +261,7 @@ describe("every page in the default 800×600 window", () => {
 
       const page = await measure(app.driver);
       assert.ok(page.scrollWidth <= page.innerWidth, `the page is ${page.scrollWidth} px wide in a ${page.innerWidth} px window`);
+      assert.ok(page.boxOverflow <= 0, `the page is ${page.boxOverflow} px wider than its box`);
       assertIndicatorWhole(page.indicator, "Ollama · Connected");
       // Up to three toasts: the two behind the front one peek out above it.
       const bottom = page.innerHeight - page.toastOffsetBottom;

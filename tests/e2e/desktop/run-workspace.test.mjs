@@ -137,11 +137,11 @@ describe("the run screen on the desktop", () => {
     // The screen fits the window: nothing scrolls sideways.
     const fits = await app.driver.executeScript(() => ({
       viewport: [innerWidth, innerHeight],
-      overflow: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+      overflow: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth),
     }));
     assert.deepEqual(fits, { viewport: [800, 600], overflow: false });
     writeFileSync(join(screenshotDir(), "run-workspace-evidence.png"), Buffer.from(await pageScreenshot(app.driver), "base64"));
-    await app.driver.executeScript(() => window.scrollTo(0, 0));
+    await app.driver.executeScript(() => document.querySelector("main").scrollTo(0, 0));
     writeFileSync(join(screenshotDir(), "run-workspace-top.png"), Buffer.from(await pageScreenshot(app.driver), "base64"));
 
     // Complete stores the unsaved evidence with the run.

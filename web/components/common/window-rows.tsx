@@ -1,14 +1,43 @@
 "use client";
 
-import { useWindowVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
+import {
+  elementScroll,
+  observeElementOffset,
+  observeElementRect,
+  observeWindowOffset,
+  observeWindowRect,
+  useVirtualizer,
+  windowScroll,
+  type Virtualizer,
+} from "@tanstack/react-virtual";
 import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 
 // Rows drawn past each edge of the window, so a quick scroll shows no gap.
 const OVERSCAN = 10;
 
+// The shell's box the pages scroll in; a table drawn outside the shell
+// scrolls with the window.
+export const SCROLL_BOX = "[data-scroll-box]";
+
+// The virtualizer is typed for an element; the window stands in for one
+// where no box scrolls.
+type ScrollerVirtualizer = Virtualizer<Element, Element>;
+
+const windowOf = (instance: ScrollerVirtualizer) => instance as unknown as Virtualizer<Window, Element>;
+const isWindow = (instance: ScrollerVirtualizer) => instance.scrollElement !== null && !("ownerDocument" in instance.scrollElement);
+
+const observeRect = (instance: ScrollerVirtualizer, cb: (rect: { width: number; height: number }) => void) =>
+  isWindow(instance) ? observeWindowRect(windowOf(instance), cb) : observeElementRect(instance, cb);
+
+const observeOffset = (instance: ScrollerVirtualizer, cb: (offset: number, isScrolling: boolean) => void) =>
+  isWindow(instance) ? observeWindowOffset(windowOf(instance), cb) : observeElementOffset(instance, cb);
+
+const scrollTo = (offset: number, options: { adjustments?: number; behavior?: ScrollBehavior }, instance: ScrollerVirtualizer) =>
+  isWindow(instance) ? windowScroll(offset, options, windowOf(instance)) : elementScroll(offset, options, instance);
+
 export interface WindowRows<E extends HTMLElement = HTMLTableSectionElement> {
   bodyRef: React.RefObject<E | null>;
-  virtualizer: Virtualizer<Window, Element>;
+  virtualizer: ScrollerVirtualizer;
   // The indexes to draw, in order.
   indexes: number[];
   // Spacer rows standing for the rows above and below the drawn ones.
@@ -17,7 +46,7 @@ export interface WindowRows<E extends HTMLElement = HTMLTableSectionElement> {
 }
 
 // A long table body (or list, with `spacer` "li") scrolled with the page
-// draws only the rows near the window; each drawn row passes `data-index` and
+// draws only the rows in view; each drawn row passes `data-index` and
 // `ref={virtualizer.measureElement}`.
 // `keep` stays drawn (hidden when out of view): a drag's source row must
 // outlive the scroll, or its dragend never arrives.
@@ -45,19 +74,38 @@ export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
 }): WindowRows<E> {
   const bodyRef = useRef<E>(null);
   const [scrollMargin, setScrollMargin] = useState(0);
-  // What stands above the table (toolbars, chips, cards, a tab shown) moves
-  // it, and any such change resizes the page.
+  // The table's offset within what scrolls. What stands above it (toolbars,
+  // chips, cards, a tab shown) moves it, and any such change resizes the page.
   useLayoutEffect(() => {
     const body = bodyRef.current;
     if (!body) return;
-    const measure = () => setScrollMargin(Math.round(body.getBoundingClientRect().top + window.scrollY));
+    const box = body.closest(SCROLL_BOX);
+    const measure = () =>
+      setScrollMargin(
+        Math.round(box ? body.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop : body.getBoundingClientRect().top + window.scrollY),
+      );
     measure();
     if (typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(measure);
-    observer.observe(document.body);
+    for (const page of box ? box.children : [document.body]) observer.observe(page);
     return () => observer.disconnect();
   }, []);
-  const virtualizer = useWindowVirtualizer({ count, estimateSize, getItemKey, overscan: OVERSCAN, scrollMargin, gap, useFlushSync: urgent });
+  // No compiler memoizes this code, so nothing caches the virtualizer's
+  // changing results.
+  // eslint-disable-next-line react-hooks/incompatible-library
+  const virtualizer = useVirtualizer<Element, Element>({
+    count,
+    estimateSize,
+    getItemKey,
+    overscan: OVERSCAN,
+    scrollMargin,
+    gap,
+    useFlushSync: urgent,
+    getScrollElement: () => bodyRef.current?.closest(SCROLL_BOX) ?? (typeof window === "undefined" ? null : (window as unknown as Element)),
+    observeElementRect: observeRect,
+    observeElementOffset: observeOffset,
+    scrollToFn: scrollTo,
+  });
   const items = virtualizer.getVirtualItems();
   const indexes = items.map((item) => item.index);
   if (keep !== null && keep < count && !indexes.includes(keep)) indexes.push(keep);

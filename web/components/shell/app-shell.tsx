@@ -1,6 +1,7 @@
 "use client";
 
-import { useCallback, useState, type ReactNode } from "react";
+import { usePathname } from "next/navigation";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { AlarmOverlay } from "@/components/tools/alarm-overlay";
 import { AutoBackupPoller } from "./auto-backup-poller";
 import { GenerationBanner } from "./generation-banner";
@@ -8,6 +9,7 @@ import { VideoCompressionBanner } from "./video-compression-banner";
 import { LegacyImportRunner } from "./legacy-import-runner";
 import { Sidebar } from "./sidebar";
 import { SIDEBAR_COLLAPSED_KEY } from "./navigation";
+import { keyScrollTop } from "./scroll-keys";
 import { Topbar } from "./topbar";
 
 // The shell first renders on the client (the gate shows only a logo before
@@ -35,15 +37,41 @@ export function AppShell({ children }: { children: ReactNode }) {
     });
   }, []);
 
+  // The page scrolls in `main`, not the window: the top bar and sidebar then
+  // stay put without being sticky, which the engine redraws on every
+  // scrolled frame. Both boxes are positioned so that what a page positions
+  // absolutely is clipped and scrolled with it instead of stretching the
+  // window. A new page starts at its top (the router only scrolls the
+  // window, or brings the page's first element to the box's edge).
+  const scrollBox = useRef<HTMLElement>(null);
+  const pathname = usePathname();
+  useLayoutEffect(() => {
+    scrollBox.current?.scrollTo?.(0, 0);
+  }, [pathname]);
+  const shell = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const box = scrollBox.current;
+      const top = box ? keyScrollTop(event, box, shell.current) : null;
+      if (!box || top === null) return;
+      event.preventDefault();
+      box.scrollTo?.(0, top);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
   return (
-    <div data-slot="app-shell" className="flex min-h-screen flex-col">
+    <div ref={shell} data-slot="app-shell" className="relative flex h-screen flex-col overflow-hidden">
       <AutoBackupPoller />
       <LegacyImportRunner />
       <AlarmOverlay />
       <Topbar collapsed={collapsed} onToggleCollapsed={toggle} />
-      <div className="flex flex-1">
+      <div className="flex min-h-0 flex-1">
         <Sidebar collapsed={collapsed} />
-        <main className="min-w-0 flex-1 p-4 pt-6 md:p-6 md:pt-8">{children}</main>
+        <main ref={scrollBox} data-scroll-box className="relative min-w-0 flex-1 scroll-pt-6 overflow-y-auto p-4 pt-6 md:scroll-pt-8 md:p-6 md:pt-8">
+          {children}
+        </main>
       </div>
       <div data-slot="job-banners" className="pointer-events-none fixed right-4 bottom-4 z-40 flex flex-col gap-2">
         <GenerationBanner />

@@ -50,7 +50,7 @@ export function Sidebar({ collapsed }: { collapsed: boolean }) {
       data-slot="sidebar"
       data-collapsed={collapsed}
       className={cn(
-        "sticky top-14 hidden h-[calc(100vh-3.5rem)] shrink-0 flex-col overflow-x-hidden overflow-y-auto border-r border-border bg-sidebar text-sidebar-foreground transition-[width] duration-300 md:flex",
+        "hidden shrink-0 flex-col overflow-x-hidden overflow-y-auto border-r border-border bg-sidebar text-sidebar-foreground transition-[width] duration-300 md:flex",
         collapsed ? "w-[72px]" : "w-64",
       )}
     >

@@ -30,7 +30,7 @@ export function Topbar({ collapsed, onToggleCollapsed }: { collapsed: boolean; o
   return (
     <header
       data-tevarion-drag-region
-      className="sticky top-0 z-40 flex h-14 shrink-0 items-center gap-1 border-b border-border bg-background/95 pl-3 backdrop-blur select-none"
+      className="flex h-14 shrink-0 items-center gap-1 border-b border-border bg-background pl-3 select-none"
     >
       <BarButton
         label={collapsed ? "Expand Sidebar" : "Collapse Sidebar"}

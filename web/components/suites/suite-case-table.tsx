@@ -248,7 +248,7 @@ export function SuiteCaseTable({
 }
 
 
-// The body alone re-renders as the window scrolls; rows whose case and marks
+// The body alone re-renders as the page scrolls; rows whose case and marks
 // are unchanged are not drawn again.
 function SuiteCaseRows({
   shown,

@@ -80,7 +80,7 @@ export function SuiteList({
     gap: ROW_GAP,
     urgent: false,
   });
-  // The list re-renders as the window scrolls; handlers that stay the same
+  // The list re-renders as the page scrolls; handlers that stay the same
   // let the rows whose suite and marks are unchanged skip it.
   const latest = useRef({ onRowClick, onOpen });
   latest.current = { onRowClick, onOpen };
