@@ -6,7 +6,8 @@
 // route's code, count); on a first visit a second after it, when the page
 // has read the shared stores in the background meanwhile (the route's code
 // counts); and on later visits (the median of those). Beside it the Suites
-// page's first visits over the same records, to its list of suites, and the
+// page's first visits over the same records, to its list of suites, the
+// executions home's, to its figures, active run and recent runs, and the
 // Docs page's, which reads nothing: the share of the router and the engine.
 // bench/run.sh runs this inside a throwaway desktop.
 
@@ -149,6 +150,9 @@ try {
     document.querySelector("table[aria-label='Recent test suites'] tbody tr") &&
     document.querySelector("ol[aria-label='Recent activity']")`;
   const SUITES_SHOWN = `document.querySelector("ul[aria-label='Test suites'] li[data-suite-id]")`;
+  const EXECUTIONS_SHOWN = `document.querySelector("ul[aria-label='Execution figures'] li") &&
+    document.querySelector("[data-slot=active-run]") &&
+    document.querySelector("[data-slot=recent-run]")`;
 
   // A fresh page load of a page that reads neither suites nor runs, with the
   // database open. Left `settled` for a second, the page is at rest and has
@@ -195,6 +199,8 @@ try {
   const coldSuites = await firstVisits("/suites", SUITES_SHOWN);
   const settledDashboard = await firstVisits("/", DASHBOARD_SHOWN, true);
   const settledSuites = await firstVisits("/suites", SUITES_SHOWN, true);
+  const coldExecutions = await firstVisits("/executor", EXECUTIONS_SHOWN);
+  const settledExecutions = await firstVisits("/executor", EXECUTIONS_SHOWN, true);
   // The floor under both: a first visit to a page that reads nothing and
   // draws a little text, the router's and the engine's own share.
   const docsVisits = await firstVisits("/docs", `location.pathname.startsWith("/docs") && document.querySelector("main h1")`, true);
@@ -226,6 +232,8 @@ try {
   line(`dashboard first frame, ${scale}, later visits`, later, BUDGET_MS);
   line(`Suites page, first visit right after a fresh page load, to its list of ${SUITES} suites`, coldSuites, FIRST_VISIT_BUDGET_MS);
   line(`Suites page, first visit a second after a fresh page load (shared stores read meanwhile)`, settledSuites, FIRST_VISIT_BUDGET_MS);
+  line(`executions home, first visit right after a fresh page load`, coldExecutions, FIRST_VISIT_BUDGET_MS);
+  line(`executions home, first visit a second after a fresh page load (shared stores read meanwhile)`, settledExecutions, FIRST_VISIT_BUDGET_MS);
   const docs = median(docsVisits);
   console.log(`  beside them, the Docs page's first visit a second after a fresh page load (reads nothing): median ${docs.toFixed(1)} ms over ${docsVisits.length}`);
 } finally {

@@ -4,7 +4,8 @@
 // active run and the recent runs. Beside it, in the same page, the bare
 // reads the home waits for (the suite summaries and the runs), the engine's
 // own load of the route (its load event), and the read of every suite whole
-// that the home no longer waits for. bench/run.sh runs this inside a
+// that the home no longer waits for. Its first visit from another page of
+// the running app is in bench/dashboard.mjs. bench/run.sh runs this inside a
 // throwaway desktop.
 
 import { APP_ORIGIN, enterWorkspace, launchApp } from "../tests/e2e/desktop/harness.mjs";

@@ -17,6 +17,7 @@ import {
   invoke,
   launchApp,
   pageScreenshot,
+  pressKeys,
   screenshot,
   screenshotDir,
   useLocalOllama,
@@ -271,4 +272,35 @@ describe("every page in the default 800×600 window", () => {
       assert.deepEqual(covered, [], "primary buttons where toasts stand");
     });
   }
+
+  test("a page scrolls in its own box, by the keys too, while the top bar and sidebar stay put; the next page starts at its top", async () => {
+    await app.driver.get(`${APP_ORIGIN}/settings?tab=general`);
+    await pageReady(app, "Settings", "Local session, no account");
+    const place = () =>
+      app.driver.executeScript(() => ({
+        box: document.querySelector("main").scrollTop,
+        window: document.scrollingElement.scrollTop,
+        bar: document.querySelector("header").getBoundingClientRect().top,
+        sidebar: document.querySelector("[data-slot=sidebar]").getBoundingClientRect().top,
+        nothingFocused: document.activeElement === document.body,
+      }));
+    const still = { window: 0, bar: 0, sidebar: 56, nothingFocused: true };
+    assert.deepEqual(await place(), { box: 0, ...still });
+    // With nothing focused the engine itself would scroll only the window.
+    pressKeys("Next");
+    await waitFor(async () => (await place()).box > 0, { what: "Page Down to scroll the page" });
+    const { box, ...rest } = await place();
+    assert.ok(box > 0, "the page scrolled");
+    assert.deepEqual(rest, still);
+    await screenshot(app, join(SHOTS, "settings-scrolled.png"));
+
+    // Scrolled so little that the page's top still shows, which the router
+    // leaves as it is.
+    await app.driver.executeScript(() => {
+      document.querySelector("main").scrollTop = 40;
+      document.querySelector("nav[aria-label=Workspace] a[href='/generate']").click();
+    });
+    await pageReady(app, "Generate Test Cases");
+    assert.equal((await place()).box, 0, "the next page starts where the last one was scrolled to");
+  });
 });
