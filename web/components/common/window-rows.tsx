@@ -17,7 +17,7 @@ const OVERSCAN = 10;
 
 // The shell's box the pages scroll in; a table drawn outside the shell
 // scrolls with the window.
-export const SCROLL_BOX = "[data-scroll-box]";
+const SCROLL_BOX = "[data-scroll-box]";
 
 // The virtualizer is typed for an element; the window stands in for one
 // where no box scrolls.
