@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, pageOverflows, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const DAY_MS = 86_400_000;
@@ -103,14 +103,13 @@ describe("the activity page on the desktop", () => {
       });
       return {
         viewport: [innerWidth, innerHeight],
-        pageOverflows: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth),
         messageCut: message.scrollWidth > message.clientWidth && getComputedStyle(message).textOverflow === "ellipsis",
         messageInsideCard: message.getBoundingClientRect().right <= card.right,
         badges,
       };
     });
     assert.deepEqual(layout.viewport, [800, 600]);
-    assert.equal(layout.pageOverflows, false, "the page scrolls sideways");
+    assert.equal(await pageOverflows(app.driver), false, "the page scrolls sideways");
     assert.equal(layout.messageCut, true, "the long message is not cut with an ellipsis");
     assert.equal(layout.messageInsideCard, true);
     for (const badge of layout.badges) assert.deepEqual([badge.width, badge.height], [36, 36]);

@@ -3,7 +3,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, freshHome, launchApp, pageOverflows, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 const SEVERITIES = ["Critical", "Major", "Minor", "Trivial"];
 const PRIORITIES = ["High", "Medium", "Low"];
@@ -108,8 +108,6 @@ const drawn = (app, css) =>
     }).length;
   }, css);
 
-const pageOverflows = (app) => app.driver.executeScript(() => [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth));
-
 describe("execution analyses on the desktop", () => {
   let app;
   before(async () => {
@@ -135,7 +133,7 @@ describe("execution analyses on the desktop", () => {
       [...document.querySelectorAll("section[aria-label='Flaky Tests'] tbody tr")][0]?.innerText.split("\t").map((cell) => cell.trim()),
     );
     assert.deepEqual(row, ["Checkout case 1", "Fail", "2", "2", "3", "Flaky"]);
-    assert.equal(await pageOverflows(app), false);
+    assert.equal(await pageOverflows(app.driver), false);
     await screenshot(app, join(screenshotDir(), "analytics-trends.png"));
   });
 
@@ -151,7 +149,7 @@ describe("execution analyses on the desktop", () => {
       [...document.querySelectorAll("section[aria-label='Recent Defects'] a")].map((link) => [link.innerText.trim(), link.getAttribute("href")]),
     );
     assert.deepEqual(links[0], ["PROJ-30", "https://tracker.example/PROJ-30"]);
-    assert.equal(await pageOverflows(app), false);
+    assert.equal(await pageOverflows(app.driver), false);
     await screenshot(app, join(screenshotDir(), "analytics-defects.png"));
   });
 
@@ -172,7 +170,7 @@ describe("execution analyses on the desktop", () => {
       document.querySelector("section[aria-label='Highest Risk Test Cases'] tbody tr").innerText.split("\t").map((cell) => cell.trim()),
     );
     assert.deepEqual(first, ["Checkout case 1", "Checkout", "Critical", "High", "50%", "4"]);
-    assert.equal(await pageOverflows(app), false);
+    assert.equal(await pageOverflows(app.driver), false);
     await screenshot(app, join(screenshotDir(), "analytics-risk.png"));
   });
 });

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, launchApp, waitFor } from "./harness.mjs";
+import { APP_ORIGIN, launchApp, pageOverflows, waitFor } from "./harness.mjs";
 
 async function openPage(driver, path, heading) {
   await driver.get(`${APP_ORIGIN}${path}`);
@@ -15,8 +15,6 @@ async function openPage(driver, path, heading) {
     { timeout: 20_000, what: `the page ${path}` },
   );
 }
-
-const overflowsSideways = (driver) => driver.executeScript(() => [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth));
 
 describe("the guide and the release notes in the desktop window", () => {
   let app;
@@ -41,7 +39,7 @@ describe("the guide and the release notes in the desktop window", () => {
       { what: "the two Privacy sections" },
     );
     assert.deepEqual(await driver.executeScript(() => [innerWidth, innerHeight]), [800, 600]);
-    assert.equal(await overflowsSideways(driver), false, "the Docs page scrolls sideways");
+    assert.equal(await pageOverflows(driver), false, "the Docs page scrolls sideways");
   });
 
   test("the Updates page lists 46 items over six versions without scrolling sideways", async () => {
@@ -58,6 +56,6 @@ describe("the guide and the release notes in the desktop window", () => {
       ["v1.1.0", 5],
       ["v1.0.0", 10],
     ]);
-    assert.equal(await overflowsSideways(driver), false, "the Updates page scrolls sideways");
+    assert.equal(await pageOverflows(driver), false, "the Updates page scrolls sideways");
   });
 });

@@ -6,7 +6,7 @@ import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, invoke, launchApp, saveThroughDialog, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, invoke, launchApp, pageOverflows, saveThroughDialog, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const HOSTILE_NOTES = readFileSync(new URL("../../../web/lib/evidence/fixtures/hostile-notes.html", import.meta.url), "utf8");
@@ -186,10 +186,10 @@ describe("the Evidence Vault on the desktop", () => {
     await waitFor(async () => (await app.driver.executeScript(() => document.querySelector('[data-slot="open-case"] h2')?.textContent)) === "Checkout 2FA", {
       what: "the new case to open",
     });
-    const layout = await app.driver.executeScript(() => ({
-      viewport: [innerWidth, innerHeight],
-      overflows: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth),
-    }));
+    const layout = {
+      viewport: await app.driver.executeScript(() => [innerWidth, innerHeight]),
+      overflows: await pageOverflows(app.driver),
+    };
     assert.deepEqual(layout, { viewport: [800, 600], overflows: false });
 
     // Two files from the desktop onto the Files tab.

@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, pageOverflows, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 // The run summary's report and the History's results CSV, saved through the
 // real save dialog (answered by TEVARION_TEST_SAVE_PATH in test builds) and
@@ -114,7 +114,7 @@ describe("the run summary's exports on the desktop", () => {
     await driver.get(`${APP_ORIGIN}/executor?run=${run.id}`);
     await waitForText(driver, "Run Overview");
     assert.equal(await driver.executeScript(() => [innerWidth, innerHeight].join("x")), "800x600");
-    assert.equal(await driver.executeScript(() => [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth)), false);
+    assert.equal(await pageOverflows(driver), false);
     await screenshot(app, join(shots, "run-summary.png"));
     await driver.executeScript(() => document.querySelector("[aria-labelledby=run-statistics]").scrollIntoView({ block: "start" }));
     await screenshot(app, join(shots, "run-summary-statistics.png"));
@@ -159,7 +159,7 @@ describe("the run summary's exports on the desktop", () => {
     await clickXpath(driver, "//button[@aria-label='View execution history']", "the history button");
     const firstRow = () => driver.executeScript(() => document.querySelector("table[aria-label=Runs] tbody tr")?.textContent ?? null);
     await waitFor(async () => (await firstRow())?.startsWith(`#1 · ${RUN_NAME}Checkout`), { what: "the run in the History table" });
-    assert.equal(await driver.executeScript(() => [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth)), false);
+    assert.equal(await pageOverflows(driver), false);
     await screenshot(app, join(shots, "execution-history.png"));
     const csv = await saved(async () => {
       await clickXpath(driver, `//button[@aria-label='More actions for ${RUN_NAME}']`, "the run's menu");

@@ -3,7 +3,7 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, pageOverflows, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const FEATURE = "User Authentication";
@@ -32,10 +32,6 @@ async function clickMenuItem(app, text) {
 
 function text(app, css) {
   return app.driver.executeScript((selector) => document.querySelector(selector)?.innerText ?? null, css);
-}
-
-function pageOverflows(app) {
-  return app.driver.executeScript(() => [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth));
 }
 
 describe("execution runs on the desktop", () => {
@@ -144,7 +140,7 @@ describe("execution runs on the desktop", () => {
       ["fail", true, true],
       ["blocked", true, true],
     ]);
-    assert.equal(await pageOverflows(app), false, "the home scrolls sideways");
+    assert.equal(await pageOverflows(app.driver), false, "the home scrolls sideways");
 
     // Complete, reopen, complete again.
     await clickButton(app, "Resume");

@@ -379,6 +379,18 @@ export async function pageScreenshot(driver) {
   }
 }
 
+// Whether the page scrolls sideways (downwards, with `down`): the window, or
+// the shell's box the pages scroll in.
+export function pageOverflows(driver, { down = false } = {}) {
+  return driver.executeScript(
+    (down) =>
+      [document.documentElement, document.querySelector("main")].some(
+        (box) => box && (down ? box.scrollHeight > box.clientHeight : box.scrollWidth > box.clientWidth),
+      ),
+    down,
+  );
+}
+
 // Past the launch screen, until the page's test hook on storage is there.
 export async function enterWorkspace(app) {
   await waitFor(

@@ -6,7 +6,7 @@ import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, waitFor, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, invoke, launchApp, pageOverflows, pageScreenshot, screenshotDir, waitFor, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 
@@ -159,12 +159,11 @@ describe("writing a knowledge article on the desktop", () => {
     writeFileSync(join(screenshotDir(), "knowledge-editor-split.png"), Buffer.from(await pageScreenshot(app.driver), "base64"));
     const layout = await app.driver.executeScript(() => ({
       viewport: [innerWidth, innerHeight],
-      overflows: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth),
       toolbarBottom: document.querySelector("[role='toolbar'][aria-label='Formatting']").getBoundingClientRect().bottom,
       attachBottom: document.querySelector('[data-slot="article-attachments"]').getBoundingClientRect().bottom,
     }));
     assert.deepEqual(layout.viewport, [800, 600]);
-    assert.equal(layout.overflows, false);
+    assert.equal(await pageOverflows(app.driver), false);
     assert.ok(layout.attachBottom <= 600, `the attachment bar ends at ${layout.attachBottom}`);
 
     await app.driver.navigate().refresh();

@@ -5,7 +5,7 @@ import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, mouseClick, mouseDrag, waitFor, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, mouseClick, mouseDrag, pageOverflows, waitFor, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 
@@ -126,16 +126,14 @@ describe("the Knowledge Hub on the desktop", () => {
         viewport: [innerWidth, innerHeight],
         navWidth: nav.width,
         paneWidth: pane.width,
-        pageOverflows: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth),
-        pageScrolls: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollHeight > box.clientHeight),
         settingsBottom: settings.getBoundingClientRect().bottom,
       };
     });
     assert.deepEqual(layout.viewport, [800, 600]);
     assert.equal(layout.navWidth, 260);
     assert.ok(layout.paneWidth > 150, `article pane is ${layout.paneWidth} px wide`);
-    assert.equal(layout.pageOverflows, false, "the page scrolls sideways");
-    assert.equal(layout.pageScrolls, false, "the page scrolls down");
+    assert.equal(await pageOverflows(app.driver), false, "the page scrolls sideways");
+    assert.equal(await pageOverflows(app.driver, { down: true }), false, "the page scrolls down");
     assert.ok(layout.settingsBottom <= 600, "the bottom of the navigation is out of sight");
     screenshot("knowledge-empty");
   });

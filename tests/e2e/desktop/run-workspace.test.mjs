@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, pageOverflows, pageScreenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const SUITE_ID = "suite-run-screen";
@@ -135,10 +135,10 @@ describe("the run screen on the desktop", () => {
     });
 
     // The screen fits the window: nothing scrolls sideways.
-    const fits = await app.driver.executeScript(() => ({
-      viewport: [innerWidth, innerHeight],
-      overflow: [document.documentElement, document.querySelector("main")].some((box) => box && box.scrollWidth > box.clientWidth),
-    }));
+    const fits = {
+      viewport: await app.driver.executeScript(() => [innerWidth, innerHeight]),
+      overflow: await pageOverflows(app.driver),
+    };
     assert.deepEqual(fits, { viewport: [800, 600], overflow: false });
     writeFileSync(join(screenshotDir(), "run-workspace-evidence.png"), Buffer.from(await pageScreenshot(app.driver), "base64"));
     await app.driver.executeScript(() => document.querySelector("main").scrollTo(0, 0));

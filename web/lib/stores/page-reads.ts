@@ -4,7 +4,7 @@ import { executionRunsStore } from "./execution-runs-store";
 import { getSessionSnapshot } from "./session-store";
 import { testSuiteStore, testSuiteSummariesStore } from "./test-suites-store";
 
-type Readable = Pick<CachedStore<unknown>, "ensureLoaded">;
+export type Readable = Pick<CachedStore<unknown>, "ensureLoaded">;
 
 // What each page's widgets read as it opens. The dashboard's log comes
 // first: it is the smallest reply, and the reads run in turn.
