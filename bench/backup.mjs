@@ -4,12 +4,13 @@
 // (a frozen window shows as a long gap). bench/run.sh runs this inside a
 // throwaway desktop.
 
-import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import { join } from "node:path";
 // bench/ has no packages of its own: the tests folder's driver library.
 import { By } from "../tests/node_modules/selenium-webdriver/index.js";
 import { APP_ORIGIN, freshHome, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
+import { processTree } from "./processes.mjs";
 
 const SUITES = 1000;
 const FILES = 40;
@@ -43,21 +44,6 @@ const toastShown = (text) =>
     (wanted) => [...document.querySelectorAll("[data-sonner-toast]:not([data-bench-seen])")].some((t) => t.textContent.includes(wanted)),
     text,
   );
-
-// The app and the engine's processes it started, by pid.
-function processTree(pid) {
-  const found = [pid];
-  for (let i = 0; i < found.length; i++) {
-    for (const task of readdirSync(`/proc/${found[i]}/task`, { withFileTypes: false })) {
-      try {
-        found.push(...readFileSync(`/proc/${found[i]}/task/${task}/children`, "utf8").split(" ").filter(Boolean).map(Number));
-      } catch {
-        // Gone meanwhile.
-      }
-    }
-  }
-  return found;
-}
 
 // Samples the resident memory of each process of the app while an
 // operation runs; gives the peak per process name in MiB.

@@ -6,54 +6,16 @@
 // its web process over that time, as a share of one core. bench/run.sh runs
 // this inside a throwaway desktop.
 
-import { execFileSync } from "node:child_process";
-import { readFileSync, readdirSync } from "node:fs";
 import { setTimeout as delay } from "node:timers/promises";
 
 import { startFakeOllamaTags } from "../tests/fakes/model-lists.mjs";
 import { APP_ORIGIN, invoke, launchApp, useLocalOllama, waitFor, waitForText } from "../tests/e2e/desktop/harness.mjs";
+import { appProcesses, cpuTicks, TICKS_PER_SECOND } from "./processes.mjs";
 
 const DB = "sqlite:tevarion.db";
 const WINDOW_MS = Number(process.env.IDLE_WINDOW_MS ?? 10_000);
 const SETTLE_MS = Number(process.env.IDLE_SETTLE_MS ?? 5_000);
 const BUDGET_PERCENT = 1;
-const TICKS_PER_SECOND = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
-
-function cpuTicks(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  // Fields after the command name, which may hold spaces: utime and stime
-  // are the 14th and 15th fields of the line, so the 12th and 13th here.
-  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-  return Number(fields[11]) + Number(fields[12]);
-}
-
-function descendants(pid) {
-  const found = [];
-  const walk = (parent) => {
-    for (const task of readdirSync(`/proc/${parent}/task`)) {
-      let children = [];
-      try {
-        children = readFileSync(`/proc/${parent}/task/${task}/children`, "utf8").split(" ").filter(Boolean).map(Number);
-      } catch {
-        // The thread ended meanwhile.
-      }
-      for (const child of children) {
-        found.push(child);
-        walk(child);
-      }
-    }
-  };
-  walk(pid);
-  return found;
-}
-
-const commandName = (pid) => readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-
-function processes(app) {
-  const web = descendants(app.pid).find((pid) => commandName(pid).startsWith("WebKitWebProces"));
-  if (!web) throw new Error("no web process under the app");
-  return { host: app.pid, web };
-}
 
 // Waits until the page runs no animation (finite ones end by themselves);
 // null when one is still running after 15 s, that is, an endless one.
@@ -76,7 +38,7 @@ async function settled(app) {
 
 async function measure(app, name) {
   const waited = await settled(app);
-  const pids = processes(app);
+  const pids = appProcesses(app);
   const before = { host: cpuTicks(pids.host), web: cpuTicks(pids.web) };
   const start = process.hrtime.bigint();
   await delay(WINDOW_MS);

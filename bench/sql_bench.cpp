@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/allocator.h"
 #include "shell/plugins.h"
 
 namespace {
@@ -203,6 +204,9 @@ PluginFigures plugin_run(const fs::path& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // As the host does: with glibc's defaults the plug-in's thread hands the
+  // pages of each select back and faults them in again.
+  shell::configure_allocator();
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   std::string pattern = (fs::temp_directory_path() / "sql-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {

@@ -1,4 +1,3 @@
-#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "manifest/build_app_context.h"
+#include "shell/allocator.h"
 #include "shell/builder.h"
 #include "shell/plugins.h"
 #include "tevarion/embedded_assets.h"
@@ -19,11 +19,6 @@ namespace tevarion {
 namespace {
 
 constexpr std::size_t k_context_stack_size = std::size_t{8} * 1024 * 1024;
-
-// glibc gives each allocating thread an arena of its own (up to 8 per core),
-// and an arena keeps its pages once its thread's task is done. The host's
-// threads spend their time waiting, so two arenas serve them all.
-constexpr int k_malloc_arenas = 2;
 
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -71,9 +66,7 @@ shell::AppContext build_context_on_startup_thread(shell::AssetTable assets) {
 } // namespace
 
 void run() {
-  // Before any thread starts: arenas are handed out on a thread's first
-  // allocation.
-  mallopt(M_ARENA_MAX, k_malloc_arenas);
+  shell::configure_allocator();
   auto builder = shell::Builder::make_default();
   builder.plugin(shell::plugins::single_instance(on_second_instance))
       .plugin(shell::plugins::sql())
