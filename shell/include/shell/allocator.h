@@ -14,11 +14,12 @@ inline constexpr int k_malloc_arenas = 2;
 // A reply of a few hundred KiB (a select's sorting and its JSON text) is
 // built on a plug-in's thread. With glibc's sliding thresholds that thread's
 // arena handed the pages back after about every other one and faulted them
-// in again: 170 faults and 2 ms for a 400 KiB select. With fixed thresholds,
-// blocks up to the first come from the arenas and up to the second stays
-// free at the top of each; the trim after each page load hands it all back.
-inline constexpr std::size_t k_malloc_mmap_threshold = std::size_t{4} * 1024 * 1024;
-inline constexpr std::size_t k_malloc_trim_threshold = std::size_t{8} * 1024 * 1024;
+// in again: 170 faults and 2 ms for a 400 KiB select. These are where the
+// sliding rule ends for large blocks (its ceiling, and twice it for the
+// trim), without the slide; the trim after each page load hands back what
+// stays free.
+inline constexpr std::size_t k_malloc_mmap_threshold = std::size_t{32} * 1024 * 1024;
+inline constexpr std::size_t k_malloc_trim_threshold = 2 * k_malloc_mmap_threshold;
 
 // Before any thread starts: arenas are handed out on a thread's first
 // allocation.
