@@ -48,6 +48,9 @@ export interface WindowRows<E extends HTMLElement = HTMLTableSectionElement> {
 // A long table body (or list, with `spacer` "li") scrolled with the page
 // draws only the rows in view; each drawn row passes `data-index` and
 // `ref={virtualizer.measureElement}`.
+// `getItemKey` keeps its identity while the keys stay the same (useCallback
+// on the rows it reads): a new one makes the virtualizer place every row
+// again, on each scroll's render too.
 // `keep` stays drawn (hidden when out of view): a drag's source row must
 // outlive the scroll, or its dragend never arrives.
 export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({

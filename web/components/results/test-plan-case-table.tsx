@@ -1,7 +1,7 @@
 "use client";
 
 import { ArrowDownIcon, ArrowUpDownIcon, ArrowUpIcon, ChevronRightIcon, MoreHorizontalIcon, PlusIcon, XIcon } from "lucide-react";
-import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { useWindowRows } from "@/components/common/window-rows";
 import { CaseBadgeCells } from "@/components/suites/badges";
@@ -350,7 +350,7 @@ function TestPlanRows({
   const drawn = useWindowRows({
     count: lines.length,
     estimateSize: (index) => (lines[index].details ? DETAILS_HEIGHT : ROW_HEIGHT),
-    getItemKey: (index) => `${lines[index].testCase.id}${lines[index].details ? ":details" : ""}`,
+    getItemKey: useCallback((index: number) => `${lines[index].testCase.id}${lines[index].details ? ":details" : ""}`, [lines]),
     columns: COLUMN_COUNT,
   });
   const { virtualizer } = drawn;

@@ -1,7 +1,7 @@
 "use client";
 
 import { CopyIcon, GripVerticalIcon, PlusIcon, RotateCcwIcon, Trash2Icon, XIcon } from "lucide-react";
-import { memo, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { outsideRange, useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
@@ -274,7 +274,7 @@ function SuiteCaseRows({
   const rows = useWindowRows({
     count: shown.length,
     estimateSize: () => ROW_HEIGHT,
-    getItemKey: (index) => `${shown[index].id}-${index}`,
+    getItemKey: useCallback((index: number) => `${shown[index].id}-${index}`, [shown]),
     columns: canReorder ? 7 : 6,
     keep: dragIndex,
   });

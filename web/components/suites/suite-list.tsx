@@ -1,7 +1,7 @@
 "use client";
 
 import { Loader2Icon, MoreHorizontalIcon, Trash2Icon, XIcon } from "lucide-react";
-import { memo, useMemo, useRef, type KeyboardEvent, type MouseEvent } from "react";
+import { memo, useCallback, useMemo, useRef, type KeyboardEvent, type MouseEvent } from "react";
 import { useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
 import {
@@ -75,7 +75,7 @@ export function SuiteList({
   const rows = useWindowRows<HTMLUListElement>({
     count: suites.length,
     estimateSize: () => SUITE_ROW_HEIGHT,
-    getItemKey: (index) => suites[index].id,
+    getItemKey: useCallback((index: number) => suites[index].id, [suites]),
     spacer: "li",
     gap: ROW_GAP,
     urgent: false,

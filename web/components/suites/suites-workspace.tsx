@@ -127,7 +127,12 @@ export function SuitesWorkspace() {
     if (suiteShown) void executionRunsStore.ensureLoaded().catch(() => {});
   }, [suiteShown]);
   const openCase = openSuite?.testCases.find((testCase) => testCase.id === openCaseId) ?? null;
-  const insights = useMemo(() => (openSuite ? computeSuiteInsights(openSuite) : []), [openSuite]);
+  // A suite just opened shows its insights at once; for later versions of it
+  // (edits, a reorder) they follow in a render of their own, after the
+  // change shows: over ten thousand cases they take a frame or so.
+  const deferredSuite = useDeferredValue(openSuite);
+  const insightsOf = deferredSuite && openSuite && deferredSuite.id === openSuite.id ? deferredSuite : openSuite;
+  const insights = useMemo(() => (insightsOf ? computeSuiteInsights(insightsOf) : []), [insightsOf]);
 
   if (status === "failed") return <LoadFailure what="your test suites" error={error} onRetry={retry} />;
   if (!loaded) {
