@@ -430,6 +430,28 @@ describe("open suite", () => {
     expect(await activity()).toEqual(expect.arrayContaining(["Deleted Test Case TC-002", "Deleted Test Case TC-005"]));
   });
 
+  test("a suite just opened shows its insights with its cases; after an edit they follow it", async () => {
+    const user = await renderWith([withDuplicates()]);
+    // Drawn in the same commit as the table, so the table never moves down under them.
+    let insightsWithFirstRow: boolean | undefined;
+    const observer = new MutationObserver(() => {
+      if (insightsWithFirstRow === undefined && document.querySelector("tr[data-test-case-id]"))
+        insightsWithFirstRow = document.querySelector('[data-insight="duplicates"]') !== null;
+    });
+    observer.observe(document.body, { childList: true, subtree: true });
+    await openSuite("Checkout");
+    observer.disconnect();
+    expect(insightsWithFirstRow).toBe(true);
+    expect(document.querySelector('[data-insight="duplicates"]')?.textContent).toContain("1 possible duplicate scenario");
+
+    fireEvent.click(document.querySelector<HTMLElement>('tr[data-test-case-id="TC-002"]')!, { ctrlKey: true });
+    await user.click(within(screen.getByRole("toolbar", { name: "Selected test cases" })).getByRole("button", { name: /Delete/ }));
+    await user.click(within(await screen.findByRole("alertdialog")).getByRole("button", { name: "Delete" }));
+    await settle();
+    await waitFor(() => expect(document.querySelector('[data-insight="duplicates"]')).toBeNull());
+    expect(document.querySelectorAll("tr[data-test-case-id]")).toHaveLength(2);
+  });
+
   test("with a search the drag handles go and the line says how to reorder", async () => {
     const user = await renderWith([named("s1", "Checkout", "2026-01-03T00:00:00.000Z", { testCases: makeCases(3) })]);
     await openSuite("Checkout");

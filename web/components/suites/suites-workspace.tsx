@@ -127,12 +127,11 @@ export function SuitesWorkspace() {
     if (suiteShown) void executionRunsStore.ensureLoaded().catch(() => {});
   }, [suiteShown]);
   const openCase = openSuite?.testCases.find((testCase) => testCase.id === openCaseId) ?? null;
-  // A suite just opened shows its insights at once; for later versions of it
-  // (edits, a reorder) they follow in a render of their own, after the
-  // change shows: over ten thousand cases they take a frame or so.
-  const deferredSuite = useDeferredValue(openSuite);
-  const insightsOf = deferredSuite && openSuite && deferredSuite.id === openSuite.id ? deferredSuite : openSuite;
-  const insights = useMemo(() => (insightsOf ? computeSuiteInsights(insightsOf) : []), [insightsOf]);
+  // After an edit or a reorder the insights follow in a render of their own,
+  // once the change shows: over ten thousand cases they take a frame or so.
+  // A suite just opened arrives in such a render already, and they show with it.
+  const insightsSuite = useDeferredValue(openSuite);
+  const insights = useMemo(() => (insightsSuite ? computeSuiteInsights(insightsSuite) : []), [insightsSuite]);
 
   if (status === "failed") return <LoadFailure what="your test suites" error={error} onRetry={retry} />;
   if (!loaded) {
