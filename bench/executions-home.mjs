@@ -1,12 +1,13 @@
 // The executions home's first useful frame from a fresh page load over 1,000
 // suites of 20 cases (17.8 MB of records) and 500 runs: the time from the
 // navigation's start to the first frame that shows the home's figures, the
-// active run and the recent runs. Beside it, in the same page, the bare
-// reads the home waits for (the suite summaries and the runs), the engine's
-// own load of the route (its load event), and the read of every suite whole
-// that the home no longer waits for. Its first visit from another page of
-// the running app is in bench/dashboard.mjs. bench/run.sh runs this inside a
-// throwaway desktop.
+// active run and the recent runs. Beside it: the engine's own load of the
+// route (its load event); in the same page, the bare reads the home waits
+// for (the suite summaries and the runs) and the read of every suite whole
+// that it no longer waits for; and the Docs page, which reads nothing,
+// loaded the same way. Its first visit from another page of the running app
+// is in bench/dashboard.mjs. bench/run.sh runs this inside a throwaway
+// desktop.
 
 import { APP_ORIGIN, enterWorkspace, launchApp } from "../tests/e2e/desktop/harness.mjs";
 
@@ -104,14 +105,13 @@ try {
   // when the home came on the page's first pass, with no placeholder before it).
   // `early` says the home itself was already shown then, so the figure is
   // only an upper bound.
-  const firstFrame = () =>
-    driver.executeAsyncScript(function () {
+  // `wanted` lists the selectors that must all match; `loading`, the page's
+  // placeholder.
+  const firstFrame = (wanted, loading) =>
+    driver.executeAsyncScript(function (wanted, loading) {
       const done = arguments[arguments.length - 1];
-      const shown = () =>
-        document.querySelector("ul[aria-label='Execution figures'] li") &&
-        document.querySelector("[data-slot=active-run]") &&
-        document.querySelector("[data-slot=recent-run]");
-      const placeholder = () => document.querySelector("[data-slot=executor-loading]");
+      const shown = () => wanted.every((selector) => document.querySelector(selector));
+      const placeholder = () => loading !== null && document.querySelector(loading);
       const loaded = performance.getEntriesByType("navigation")[0]?.loadEventEnd ?? NaN;
       const early = Boolean(shown());
       const already = Boolean(placeholder());
@@ -135,15 +135,16 @@ try {
       });
       const timer = setTimeout(() => {
         observer.disconnect();
-        done({ error: "the home never showed" });
+        done({ error: "the page never showed" });
       }, 60_000);
       observer.observe(document.body, { childList: true, subtree: true });
-    });
+    }, wanted, loading);
+  const HOME = ["ul[aria-label='Execution figures'] li", "[data-slot=active-run]", "[data-slot=recent-run]"];
 
   const loads = [];
   for (let i = 0; i < LOADS; i++) {
     await driver.get(`${APP_ORIGIN}/executor`);
-    const result = await firstFrame();
+    const result = await firstFrame(HOME, "[data-slot=executor-loading]");
     if (result.error) throw new Error(result.error);
     loads.push(result);
   }
@@ -170,6 +171,15 @@ try {
   }, LOADS);
   if (reads.error) throw new Error(reads.error);
 
+  // The floor: the Docs page, which reads nothing, loaded the same way.
+  const docsLoads = [];
+  for (let i = 0; i < LOADS; i++) {
+    await driver.get(`${APP_ORIGIN}/docs`);
+    const result = await firstFrame(["main h1"], null);
+    if (result.error) throw new Error(result.error);
+    docsLoads.push(result.ms);
+  }
+
   const frame = median(loads.map((load) => load.ms));
   const early = loads.filter((load) => load.early).length;
   const firstPass = loads.filter((load) => load.firstPass && !load.early).length;
@@ -194,6 +204,7 @@ try {
       `suite summaries ${reads.summaries.toFixed(0)} ms, runs ${reads.runs.toFixed(0)} ms; ` +
       `every suite whole (no longer waited for) ${reads.whole.toFixed(0)} ms`,
   );
+  console.log(`  beside it, the Docs page (reads nothing) from a fresh page load to its first frame: median ${median(docsLoads).toFixed(0)} ms over ${LOADS} loads`);
 } finally {
   await app.quit();
 }
