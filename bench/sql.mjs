@@ -7,7 +7,7 @@
 
 import { execFileSync } from "node:child_process";
 
-import { launchApp, waitForText } from "../tests/e2e/desktop/harness.mjs";
+import { launchApp, waitFor, waitForText } from "../tests/e2e/desktop/harness.mjs";
 import { appProcesses, threadTicks, TICKS_PER_SECOND } from "./processes.mjs";
 
 const SQL_BENCH = process.env.SQL_BENCH;
@@ -50,6 +50,12 @@ async function pageRun() {
   const app = await launchApp();
   try {
     await waitForText(app.driver, "Tevarion");
+    // The launch screen's entrance animations run for seconds: measured
+    // while they run, every call waits behind their frames.
+    await waitFor(
+      () => app.driver.executeScript(() => document.getAnimations().every((animation) => animation.playState !== "running")),
+      { timeout: 15_000, interval: 200, what: "the launch screen's animations to end" },
+    );
     await app.driver.manage().setTimeouts({ script: 300_000 });
     const result = await app.driver.executeAsyncScript(function (ROWS, RUNS, DB, SELECT) {
       const done = arguments[arguments.length - 1];
@@ -78,17 +84,17 @@ async function pageRun() {
       (async () => {
         await invoke("plugin:sql|load", { db: DB });
         await invoke("plugin:sql|execute", { db: DB, query: CREATE, values: [] });
+        const rows = Array.from({ length: ROWS }, (_, i) => rowValues(i));
+        let start = performance.now();
+        // Each awaited before the next, as the pages' stores do.
+        for (const values of rows) await invoke("plugin:sql|execute", { db: DB, query: INSERT, values });
+        const insertMs = performance.now() - start;
         // The bridge's own share of one call: a select of one small row.
         // The page's clock ticks in whole milliseconds: time calls in batches.
         for (let i = 0; i < 20; i++) await invoke("plugin:sql|select", { db: DB, query: "SELECT 1 AS one", values: [] });
         const smallStart = performance.now();
         for (let i = 0; i < 200; i++) await invoke("plugin:sql|select", { db: DB, query: "SELECT 1 AS one", values: [] });
         const smallMs = (performance.now() - smallStart) / 200;
-        const rows = Array.from({ length: ROWS }, (_, i) => rowValues(i));
-        let start = performance.now();
-        // Each awaited before the next, as the pages' stores do.
-        for (const values of rows) await invoke("plugin:sql|execute", { db: DB, query: INSERT, values });
-        const insertMs = performance.now() - start;
 
         const selects = [];
         const parses = [];
