@@ -129,7 +129,7 @@ export function SuitesWorkspace() {
   const openCase = openSuite?.testCases.find((testCase) => testCase.id === openCaseId) ?? null;
   // After an edit or a reorder the insights follow in a render of their own,
   // once the change shows: over ten thousand cases they take a frame or so.
-  // A suite just opened arrives in such a render already, and they show with it.
+  // A suite just opened is itself drawn in a deferred render, and they show with it.
   const insightsSuite = useDeferredValue(openSuite);
   const insights = useMemo(() => (insightsSuite ? computeSuiteInsights(insightsSuite) : []), [insightsSuite]);
 
