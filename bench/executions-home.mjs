@@ -165,6 +165,7 @@ try {
     };
     (async () => ({
       summaries: await timed(() => provider.listTestSuiteSummaries()),
+      runSummaries: await timed(() => provider.listExecutionRunSummaries()),
       runs: await timed(() => provider.listExecutionRuns()),
       whole: await timed(() => provider.listTestSuites()),
     }))().then(done, (error) => done({ error: String(error) }));
@@ -201,8 +202,8 @@ try {
   console.log(
     `  same loads: the route's load event at ${median(loads.map((load) => load.loaded)).toFixed(0)} ms, ` +
       `and from it to the home's frame ${median(loads.map((load) => load.ms - load.loaded)).toFixed(0)} ms; bare reads in the page: ` +
-      `suite summaries ${reads.summaries.toFixed(0)} ms, runs ${reads.runs.toFixed(0)} ms; ` +
-      `every suite whole (no longer waited for) ${reads.whole.toFixed(0)} ms`,
+      `suite summaries ${reads.summaries.toFixed(0)} ms, run summaries ${reads.runSummaries.toFixed(0)} ms; ` +
+      `no longer waited for: every run whole ${reads.runs.toFixed(0)} ms, every suite whole ${reads.whole.toFixed(0)} ms`,
   );
   console.log(`  beside it, the Docs page (reads nothing) from a fresh page load to its first frame: median ${median(docsLoads).toFixed(0)} ms over ${LOADS} loads`);
 } finally {

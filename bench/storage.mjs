@@ -153,7 +153,7 @@ try {
         summaryLists.push(summaryListed);
         summaryLoads.push(summaryLoaded);
         start = performance.now();
-        await Promise.all([provider.listTestSuiteSummaries(), provider.listExecutionRuns()]);
+        await Promise.all([provider.listTestSuiteSummaries(), provider.listExecutionRunSummaries()]);
         dashboards.push(performance.now() - start);
         start = performance.now();
         await Promise.all([provider.listTestSuites(), provider.listExecutionRuns()]);
@@ -210,7 +210,7 @@ try {
       `  (slowest of either ${result.summaryWorst.toFixed(1)} ms)`,
   );
   console.log(
-    `the dashboard's and executions home's data, ${SUITES} suite summaries and ${RUNS_STORED} runs read together: median ${result.dashboard.toFixed(1)} ms   ` +
+    `the dashboard's and executions home's data, ${SUITES} suite summaries and ${RUNS_STORED} run summaries read together: median ${result.dashboard.toFixed(1)} ms   ` +
       `[budget: ≤ ${BUDGET_MS} ms to the first useful frame] ${verdict(result.dashboard)}`,
   );
   console.log(

@@ -9,15 +9,15 @@ import { SegmentedProgressBar } from "@/components/executor/segmented-progress-b
 import { buttonVariants } from "@/components/ui/button";
 import { runsInProgress, totalPending } from "@/lib/dashboard/execution-progress";
 import { DASHBOARD_LIST_LIMIT, hiddenCount } from "@/lib/dashboard/more-link";
-import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import { useExecutionRunSummaries } from "@/lib/stores/use-execution-runs";
 import { useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
 import { CardLoading, CountBadge, DashboardCard, MoreLink, ViewAllLink } from "./dashboard-card";
 
 export function DashboardExecutionProgress() {
   const suites = useTestSuiteSummaries();
-  const runs = useExecutionRuns();
+  const runs = useExecutionRunSummaries();
   const loaded = suites.loaded && runs.loaded;
-  const rows = useMemo(() => (loaded ? runsInProgress(suites.summaries, runs.executionRuns) : []), [loaded, suites.summaries, runs.executionRuns]);
+  const rows = useMemo(() => (loaded ? runsInProgress(suites.summaries, runs.summaries) : []), [loaded, suites.summaries, runs.summaries]);
   const pending = totalPending(rows);
   const failed = suites.status === "failed" ? suites : runs.status === "failed" ? runs : null;
   const hidden = hiddenCount(rows.length);

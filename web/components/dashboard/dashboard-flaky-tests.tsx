@@ -6,7 +6,7 @@ import { useMemo } from "react";
 import { buttonVariants } from "@/components/ui/button";
 import { DASHBOARD_LIST_LIMIT, hiddenCount, moreFlakyTestsLabel } from "@/lib/dashboard/more-link";
 import { findFlakyTestsAcrossSuites } from "@/lib/executions/trends";
-import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import { useExecutionRunSummaries } from "@/lib/stores/use-execution-runs";
 import { useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
 import { cn } from "@/lib/utils";
 
@@ -15,7 +15,7 @@ const TRENDS = "/executor?view=trends";
 // Shown only when there is something to look at.
 export function DashboardFlakyTests() {
   const { summaries, loaded: suitesLoaded } = useTestSuiteSummaries();
-  const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
+  const { summaries: executionRuns, loaded: runsLoaded } = useExecutionRunSummaries();
   const loaded = suitesLoaded && runsLoaded;
   const flaky = useMemo(() => (loaded ? findFlakyTestsAcrossSuites(summaries, executionRuns) : []), [loaded, summaries, executionRuns]);
   if (flaky.length === 0) return null;

@@ -4,7 +4,7 @@ import { CirclePlayIcon, LayersIcon, ListChecksIcon, SquareKanbanIcon, type Luci
 import Link from "next/link";
 import { useMemo } from "react";
 import { computeDashboardStats, countKanbanTasks, type DashboardStats as Stats } from "@/lib/dashboard/stats";
-import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import { useExecutionRunSummaries } from "@/lib/stores/use-execution-runs";
 import { useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
 import { cn } from "@/lib/utils";
 import { useKanbanCardsOnce } from "./use-kanban-cards";
@@ -20,7 +20,7 @@ const tileFrame = "flex items-center gap-3 rounded-xl border border-border bg-ca
 
 export function DashboardStats() {
   const { summaries, loaded: suitesLoaded } = useTestSuiteSummaries();
-  const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
+  const { summaries: executionRuns, loaded: runsLoaded } = useExecutionRunSummaries();
   const cards = useKanbanCardsOnce();
   const kanbanTasks = useMemo(() => (cards === null ? null : countKanbanTasks(cards)), [cards]);
   const stats = useMemo(

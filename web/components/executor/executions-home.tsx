@@ -23,9 +23,10 @@ import { duplicateExecutionRun, exportRunResultsOfSuite, moveRunToDeleted } from
 import { canDeleteRun, suiteLookup } from "@/lib/executions/runs";
 import { formatRelativeTime } from "@/lib/format";
 import { reloadTestSuites } from "@/lib/stores/test-suites-store";
-import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import { wholeExecutionRun } from "@/lib/stores/execution-runs-store";
+import { useExecutionRunSummaries } from "@/lib/stores/use-execution-runs";
 import { toast } from "@/lib/toast";
-import type { ExecutionRun } from "@/lib/types/execution";
+import type { ExecutionRunSummary } from "@/lib/types/execution";
 import { cn } from "@/lib/utils";
 import { ActiveRun, RecentRunCard, RunCardsMenu, type RunCardActions } from "./run-cards";
 import { useExecutionSuiteSummaries } from "./use-execution-suites";
@@ -41,7 +42,9 @@ const FEED_VISUALS: Readonly<Record<FeedKind, { icon: LucideIcon; className: str
 };
 
 export function ExecutionsHome({ onStartExecution, onViewRun, onViewHistory, onViewTrends, onViewDefects, onViewRisk }: ExecutionsHomeProps) {
-  const { executionRuns, setExecutionRunArchived } = useExecutionRuns();
+  // Results are only counted here, so the home reads the runs' summaries;
+  // an export reads the run whole.
+  const { summaries: executionRuns, setExecutionRunArchived } = useExecutionRunSummaries();
   // Names, case ids and titles are all the home shows, so it never waits for
   // every suite whole.
   const { suites } = useExecutionSuiteSummaries();
@@ -56,7 +59,8 @@ export function ExecutionsHome({ onStartExecution, onViewRun, onViewHistory, onV
     onDuplicate: (run) => void duplicateExecutionRun(run),
     onExport: ({ run, suite }) => {
       if (!suite) return;
-      exportRunResultsOfSuite(run, suite.id).catch((error: unknown) => {
+      const exported = wholeExecutionRun(run.id).then((whole) => (whole ? exportRunResultsOfSuite(whole, suite.id) : false));
+      exported.catch((error: unknown) => {
         toast.error(`Couldn't export the results: ${error instanceof Error ? error.message : String(error)}`);
       });
     },
@@ -65,7 +69,7 @@ export function ExecutionsHome({ onStartExecution, onViewRun, onViewHistory, onV
       setDeleting(item);
       setConfirmOpen(true);
     },
-    canDelete: (run: ExecutionRun) => canDeleteRun(run, liveSuite),
+    canDelete: (run: ExecutionRunSummary) => canDeleteRun(run, liveSuite),
   };
 
   const passRate = home.passRate === null ? "—" : `${home.passRate}%`;

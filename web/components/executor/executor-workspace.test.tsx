@@ -91,7 +91,7 @@ describe("opening the page", () => {
 
   test("runs that cannot be read show the failure with Retry, not a page still loading", async () => {
     await mocks.provider.saveExecutionRun(makeRun({ id: "r1", name: "Nightly", suiteId: "s1" }));
-    const list = vi.spyOn(mocks.provider, "listExecutionRuns").mockRejectedValueOnce(new Error("disk I/O error"));
+    const list = vi.spyOn(mocks.provider, "listExecutionRunSummaries").mockRejectedValueOnce(new Error("disk I/O error"));
     const user = await renderPage();
     expect(screen.getByRole("alert").textContent).toContain("Couldn't load your execution runs.");
     expect(screen.getByText("disk I/O error")).toBeTruthy();

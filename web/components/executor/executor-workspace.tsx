@@ -5,8 +5,8 @@ import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react"
 import { LoadFailure } from "@/components/common/load-failure";
 import { completeExecutionRun, reopenExecutionRun, startExecutionRun } from "@/lib/executions/run-operations";
 import { runNumberForSuite } from "@/lib/executions/runs";
-import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
-import type { ExecutionRun, ExecutorView } from "@/lib/types/execution";
+import { useExecutionRunSummaries, useExecutionRuns } from "@/lib/stores/use-execution-runs";
+import type { ExecutionRun, ExecutionRunSummary, ExecutorView } from "@/lib/types/execution";
 import { ExecutionHistory } from "./execution-history";
 import { ExecutionsHome } from "./executions-home";
 import { RunSummary } from "./run-summary";
@@ -28,18 +28,18 @@ export function ExecutorLoading() {
   return <div data-slot="executor-loading" aria-label="Loading executions" className="h-96 animate-pulse rounded-lg bg-muted" />;
 }
 
-const openedView = (run: ExecutionRun): ExecutorView => (run.status === "completed" ? "summary" : "workspace");
+const openedView = (run: ExecutionRunSummary): ExecutorView => (run.status === "completed" ? "summary" : "workspace");
 
 // The Executions page: one view at a time, with the start dialog beside it.
 // Nothing of its state outlives the page; the runs live in the run store.
 export function ExecutorWorkspace() {
   const query = useSearchParams();
-  const runStore = useExecutionRuns();
-  // The page and its home read suite summaries; a run's own screens read its
-  // suite whole, by id, and the views that need every case whole read them
-  // when shown.
+  // The page and its home read the runs' summaries and the suites'; a run's
+  // own screens read the runs whole and its suite whole, by id, and the
+  // views that need every case or result whole read them when shown.
+  const runStore = useExecutionRunSummaries();
   const suiteStore = useExecutionSuiteSummaries();
-  const { executionRuns, saveExecutionRun } = runStore;
+  const { summaries: executionRuns } = runStore;
   const { suites } = suiteStore;
   const [view, setView] = useState<ExecutorView>("home");
   const [currentRunId, setCurrentRunId] = useState<string | null>(null);
@@ -70,12 +70,10 @@ export function ExecutorWorkspace() {
 
   const currentRun = executionRuns.find((run) => run.id === currentRunId);
   const currentSuiteLive = currentRun !== undefined && suites.some((suite) => suite.id === currentRun.suiteId);
-  const opened = useExecutionSuite(currentRun && currentSuiteLive ? currentRun.suiteId : null);
-  const currentSuite = opened.suite ?? undefined;
 
   // A run of a suite that is gone cannot be opened: the home stays.
   const openRun = useCallback(
-    (run: ExecutionRun) => {
+    (run: ExecutionRunSummary) => {
       if (!suites.some((suite) => suite.id === run.suiteId)) return;
       setCurrentRunId(run.id);
       setView(openedView(run));
@@ -96,51 +94,10 @@ export function ExecutorWorkspace() {
     setCurrentRunId(run.id);
     setView("workspace");
   };
-  const complete = (run: ExecutionRun) => {
-    completeExecutionRun(run);
-    setView("summary");
-  };
-  const reopen = () => {
-    if (!currentRun) return;
-    reopenExecutionRun(currentRun);
-    setView("workspace");
-  };
-  const allRuns = currentRun ? executionRuns.filter((run) => run.suiteId === currentRun.suiteId) : [];
 
   let shown;
-  const runView = currentRun && currentSuiteLive && (view === "workspace" || view === "summary");
-  if (runView && opened.status === "failed") {
-    shown = <LoadFailure what="this test suite" error={opened.error} onRetry={opened.retry} />;
-  } else if (runView && !opened.loaded) {
-    shown = <ExecutorLoading />;
-  } else if (currentRun && currentSuite && view === "workspace") {
-    shown = (
-      <RunWorkspace
-        // A fresh draft per run: another run's screen never inherits it.
-        key={currentRun.id}
-        run={currentRun}
-        suite={currentSuite}
-        allRuns={allRuns}
-        onSave={saveExecutionRun}
-        onComplete={complete}
-        onReopen={reopen}
-        onOpenSummary={() => setView("summary")}
-        onBackHome={backHome}
-      />
-    );
-  } else if (currentRun && currentSuite && view === "summary") {
-    shown = (
-      <RunSummary
-        run={currentRun}
-        suite={currentSuite}
-        allRuns={allRuns}
-        onBackHome={backHome}
-        onResumeExecution={() => setView("workspace")}
-        onReopen={reopen}
-        onSelectRun={openRun}
-        onSave={saveExecutionRun}
-      />
-    );
+  if (currentRun && currentSuiteLive && (view === "workspace" || view === "summary")) {
+    shown = <RunScreens runId={currentRun.id} suiteId={currentRun.suiteId} view={view} onView={setView} onSelectRun={openRun} onBackHome={backHome} />;
   } else if (view === "history") {
     shown = <ExecutionHistory onBack={backHome} onOpenRun={openRun} />;
   } else if (view === "trends") {
@@ -175,5 +132,73 @@ export function ExecutorWorkspace() {
         onStart={start}
       />
     </>
+  );
+}
+
+interface RunScreensProps {
+  runId: string;
+  suiteId: string;
+  view: "workspace" | "summary";
+  onView: (view: ExecutorView) => void;
+  onSelectRun: (run: ExecutionRunSummary) => void;
+  onBackHome: () => void;
+}
+
+// A run's own screens, which work with its results whole: the runs are read
+// whole only once one of them is shown.
+function RunScreens({ runId, suiteId, view, onView, onSelectRun, onBackHome }: RunScreensProps) {
+  const runStore = useExecutionRuns();
+  const opened = useExecutionSuite(suiteId);
+  const { executionRuns, saveExecutionRun } = runStore;
+  const run = executionRuns.find((candidate) => candidate.id === runId);
+  const suite = opened.suite ?? undefined;
+  const gone = runStore.loaded && opened.loaded && (!run || !suite);
+  // Removed meanwhile (by a failed write's reload, or a suite gone by id):
+  // the home shows instead.
+  useEffect(() => {
+    if (gone) onBackHome();
+  }, [gone, onBackHome]);
+
+  if (runStore.status === "failed") return <LoadFailure what="your execution runs" error={runStore.error} onRetry={runStore.retry} />;
+  if (opened.status === "failed") return <LoadFailure what="this test suite" error={opened.error} onRetry={opened.retry} />;
+  if (!run || !suite) return <ExecutorLoading />;
+
+  const complete = (done: ExecutionRun) => {
+    completeExecutionRun(done);
+    onView("summary");
+  };
+  const reopen = () => {
+    reopenExecutionRun(run);
+    onView("workspace");
+  };
+  const allRuns = executionRuns.filter((other) => other.suiteId === run.suiteId);
+
+  if (view === "workspace") {
+    return (
+      <RunWorkspace
+        // A fresh draft per run: another run's screen never inherits it.
+        key={run.id}
+        run={run}
+        suite={suite}
+        allRuns={allRuns}
+        onSave={saveExecutionRun}
+        onComplete={complete}
+        onReopen={reopen}
+        onOpenSummary={() => onView("summary")}
+        onBackHome={onBackHome}
+      />
+    );
+  }
+  return (
+    <RunSummary
+      run={run}
+      suite={suite}
+      allRuns={allRuns}
+      onBackHome={onBackHome}
+      onResumeExecution={() => onView("workspace")}
+      onReopen={reopen}
+      onSelectRun={onSelectRun}
+      onSave={saveExecutionRun}
+    />
   );
 }

@@ -16,7 +16,7 @@ import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip
 import type { ActiveRunCard, HomeRun, RunBadge } from "@/lib/executions/home";
 import { DELETE_RUN_BLOCKED_TOOLTIP, runActivityTime } from "@/lib/executions/runs";
 import { formatRelativeTime } from "@/lib/format";
-import type { ExecutionRun } from "@/lib/types/execution";
+import type { ExecutionRunSummary } from "@/lib/types/execution";
 import { cn } from "@/lib/utils";
 import { SegmentedProgressBar } from "./segmented-progress-bar";
 import { StatusBadge, type StatusTone } from "./status-badge";
@@ -25,7 +25,7 @@ const BADGE_TONES: Readonly<Record<RunBadge, StatusTone>> = { Running: "running"
 
 const CARD = "rounded-lg border border-border bg-card text-card-foreground";
 
-export function ActiveRun({ active, onResume }: { active: ActiveRunCard | null; onResume: (run: ExecutionRun) => void }) {
+export function ActiveRun({ active, onResume }: { active: ActiveRunCard | null; onResume: (run: ExecutionRunSummary) => void }) {
   if (!active) {
     return (
       <section aria-label="Active run" className={CARD}>
@@ -87,12 +87,12 @@ function Fact({ label, value }: { label: string; value: string }) {
 }
 
 export interface RunCardActions {
-  onOpen: (run: ExecutionRun) => void;
-  onDuplicate: (run: ExecutionRun) => void;
+  onOpen: (run: ExecutionRunSummary) => void;
+  onDuplicate: (run: ExecutionRunSummary) => void;
   onExport: (item: HomeRun) => void;
-  onArchive: (run: ExecutionRun) => void;
+  onArchive: (run: ExecutionRunSummary) => void;
   onDelete: (item: HomeRun) => void;
-  canDelete: (run: ExecutionRun) => boolean;
+  canDelete: (run: ExecutionRunSummary) => boolean;
 }
 
 // Clicks and keys on the card's own controls stay theirs.

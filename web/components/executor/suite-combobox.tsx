@@ -13,12 +13,12 @@ import {
   toggleFavoriteSuite,
   type PickableSuite,
 } from "@/lib/executions/suite-picks";
-import type { ExecutionRun } from "@/lib/types/execution";
+import type { ExecutionRunSummary } from "@/lib/types/execution";
 import { cn } from "@/lib/utils";
 
 export interface SuiteComboboxProps {
   suites: PickableSuite[];
-  executionRuns: ExecutionRun[];
+  executionRuns: ExecutionRunSummary[];
   chosen: PickableSuite | null;
   onChosenChange: (suite: PickableSuite | null) => void;
   inputRef?: Ref<HTMLInputElement>;

@@ -3,7 +3,7 @@
 // operations behind the callbacks.
 import type { PickableSuite } from "@/lib/executions/suite-picks";
 import type { TestSuite } from "@/lib/generation/types";
-import type { ExecutionRun } from "@/lib/types/execution";
+import type { ExecutionRun, ExecutionRunSummary } from "@/lib/types/execution";
 
 export interface RunWorkspaceProps {
   run: ExecutionRun;
@@ -33,7 +33,7 @@ export interface RunSummaryProps {
   onResumeExecution: () => void;
   onReopen: () => void;
   // Opens another run of the suite (its summary, or its run screen while in progress).
-  onSelectRun: (run: ExecutionRun) => void;
+  onSelectRun: (run: ExecutionRunSummary) => void;
   // As the run screen's.
   onSave: (run: ExecutionRun) => Promise<boolean>;
 }
@@ -41,7 +41,7 @@ export interface RunSummaryProps {
 export interface ExecutionHistoryProps {
   onBack: () => void;
   // Opens the run: its summary when completed, its run screen otherwise.
-  onOpenRun: (run: ExecutionRun) => void;
+  onOpenRun: (run: ExecutionRunSummary) => void;
 }
 
 export interface TrendsViewProps {
@@ -60,7 +60,7 @@ export interface RiskViewProps {
 
 export interface ExecutionsHomeProps {
   onStartExecution: () => void;
-  onViewRun: (run: ExecutionRun) => void;
+  onViewRun: (run: ExecutionRunSummary) => void;
   onViewHistory: () => void;
   onViewTrends: () => void;
   onViewDefects: () => void;
@@ -73,7 +73,7 @@ export interface StartRunDialogProps {
   // The live suites.
   suites: PickableSuite[];
   // Every run of the store.
-  executionRuns: ExecutionRun[];
+  executionRuns: ExecutionRunSummary[];
   // The suite chosen when the dialog opens, or null.
   initialSuiteId: string | null;
   runNumberForSuite: (suiteId: string) => number;

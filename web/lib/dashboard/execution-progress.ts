@@ -2,12 +2,12 @@ import { computeRunCounts } from "@/lib/executions/counts";
 import { testCaseIds } from "@/lib/executions/execution-suite";
 import { isLiveRun, suiteLookup } from "@/lib/executions/runs";
 import type { SuiteHeadings } from "@/lib/storage/types";
-import type { ExecutionRun, RunCounts } from "@/lib/types/execution";
+import type { ExecutionRunSummary, RunCounts } from "@/lib/types/execution";
 
 export const UNTITLED_FEATURE = "Untitled feature";
 
 export interface RunInProgress {
-  run: ExecutionRun;
+  run: ExecutionRunSummary;
   suiteName: string;
   counts: RunCounts;
   total: number;
@@ -17,7 +17,7 @@ export interface RunInProgress {
 
 // Live runs in progress, least progress first; a run whose suite is gone has
 // nothing to count and so leads. Equal shares keep the runs' order.
-export function runsInProgress(liveSuites: readonly SuiteHeadings[], runs: readonly ExecutionRun[]): RunInProgress[] {
+export function runsInProgress(liveSuites: readonly SuiteHeadings[], runs: readonly ExecutionRunSummary[]): RunInProgress[] {
   const liveSuite = suiteLookup(liveSuites);
   const rows = runs
     .filter((run) => run.status === "in_progress" && isLiveRun(run))

@@ -1,6 +1,6 @@
 import type { SuiteHeadings } from "@/lib/storage/types";
 import { liveCards, type KanbanCard } from "@/lib/kanban/cards";
-import type { ExecutionRun } from "@/lib/types/execution";
+import type { ExecutionRunSummary } from "@/lib/types/execution";
 
 export interface DashboardStats {
   testSuites: number;
@@ -18,7 +18,7 @@ export function countKanbanTasks(cards: readonly KanbanCard[]): number {
 // executions too; only deleted ones drop out.
 export function computeDashboardStats(
   suites: readonly (SuiteHeadings & { deletedAt?: string | null })[],
-  runs: readonly ExecutionRun[],
+  runs: readonly ExecutionRunSummary[],
   kanbanTasks: number,
 ): DashboardStats {
   const live = suites.filter((suite) => !suite.deletedAt);

@@ -1,6 +1,7 @@
-import { EXECUTION_RESULTS, type ExecutionResult, type RunCounts, type TestCaseExecution } from "@/lib/types/execution";
+import { EXECUTION_RESULTS, type ExecutionResult, type ResultHeading, type RunCounts } from "@/lib/types/execution";
 
-export type ResultsById = Readonly<Record<string, TestCaseExecution>>;
+// A whole run's results or a summary's.
+export type ResultsById = Readonly<Record<string, ResultHeading>>;
 
 export function emptyRunCounts(): RunCounts {
   return { pass: 0, fail: 0, blocked: 0, no_run: 0, na: 0 };

@@ -1,5 +1,5 @@
 import type { SuiteHeadings } from "@/lib/storage/types";
-import type { ExecutionRun } from "@/lib/types/execution";
+import type { ExecutionRunSummary } from "@/lib/types/execution";
 import { resultOf, runProgress, type RunProgress } from "./counts";
 import { testCaseIds } from "./execution-suite";
 import { overallPassRate } from "./pass-rate";
@@ -14,7 +14,7 @@ export type RunBadge = "Running" | "Failed" | "Completed";
 // A run as the home's cards show it. The home reads only case ids and
 // titles, so suite summaries serve it.
 export interface HomeRun<S extends SuiteHeadings = SuiteHeadings> {
-  run: ExecutionRun;
+  run: ExecutionRunSummary;
   suite: S | undefined;
   suiteName: string;
   progress: RunProgress;
@@ -56,7 +56,7 @@ function sameLocalDay(a: Date, b: Date): boolean {
 }
 
 // Fails recorded on today's local calendar date, whatever the UTC date.
-export function countFailedToday(liveRuns: readonly ExecutionRun[], now: Date): number {
+export function countFailedToday(liveRuns: readonly ExecutionRunSummary[], now: Date): number {
   let count = 0;
   for (const run of liveRuns) {
     for (const entry of Object.values(run.results)) {
@@ -69,7 +69,7 @@ export function countFailedToday(liveRuns: readonly ExecutionRun[], now: Date): 
 // Most fails wins; on a tie, the suite whose first fail comes first in the
 // store's run order (and each run's stored entry order).
 export function findMostFailedSuite<S extends SuiteHeadings>(
-  liveRuns: readonly ExecutionRun[],
+  liveRuns: readonly ExecutionRunSummary[],
   liveSuite: LiveSuiteLookup<S>,
 ): MostFailedSuite<S> | null {
   const tally = new Map<string, MostFailedSuite<S>>();
@@ -89,7 +89,7 @@ export function findMostFailedSuite<S extends SuiteHeadings>(
   return best;
 }
 
-function homeRun<S extends SuiteHeadings>(run: ExecutionRun, liveSuite: LiveSuiteLookup<S>): HomeRun<S> {
+function homeRun<S extends SuiteHeadings>(run: ExecutionRunSummary, liveSuite: LiveSuiteLookup<S>): HomeRun<S> {
   const suite = liveSuite(run.suiteId);
   const badge: RunBadge = run.status === "in_progress" ? "Running" : hasFailedCase(run, suite) ? "Failed" : "Completed";
   return { run, suite, suiteName: suiteNameOf(suite), progress: runProgress(testCaseIds(suite), run.results), badge };
@@ -100,7 +100,7 @@ const RANK: Readonly<Record<RunBadge, number>> = { Running: 0, Failed: 1, Comple
 // Sorted by rank, then newest first; each time is parsed once, not at every
 // comparison (five hundred runs meant thousands of parses per page load).
 // The sort is stable, so ties keep the store's order.
-function ranked<S extends SuiteHeadings>(cards: readonly HomeRun<S>[], rank: (card: HomeRun<S>) => number, time: (run: ExecutionRun) => string): HomeRun<S>[] {
+function ranked<S extends SuiteHeadings>(cards: readonly HomeRun<S>[], rank: (card: HomeRun<S>) => number, time: (run: ExecutionRunSummary) => string): HomeRun<S>[] {
   return cards
     .map((card) => ({ card, rank: rank(card), at: Date.parse(time(card.run)) }))
     .sort((a, b) => a.rank - b.rank || b.at - a.at)
@@ -115,7 +115,7 @@ function activeCard<S extends SuiteHeadings>(active: HomeRun<S>): ActiveRunCard<
   return { ...active, currentTest: current ? current.title : null, remaining: blocked + no_run + na };
 }
 
-export function buildFeed(liveRuns: readonly ExecutionRun[], liveSuite: LiveSuiteLookup<SuiteHeadings>): FeedItem[] {
+export function buildFeed(liveRuns: readonly ExecutionRunSummary[], liveSuite: LiveSuiteLookup<SuiteHeadings>): FeedItem[] {
   // The newest few kept as they come, in place of every event sorted: five
   // hundred runs hold thousands. Newest first by the ISO texts; an event
   // goes after those as new as it, so equal times keep the order below.
@@ -142,7 +142,7 @@ export function buildFeed(liveRuns: readonly ExecutionRun[], liveSuite: LiveSuit
 
 // Everything the home shows, from all runs of the store and the live suites.
 export function computeExecutionsHome<S extends SuiteHeadings>(
-  runs: readonly ExecutionRun[],
+  runs: readonly ExecutionRunSummary[],
   liveSuites: readonly S[],
   now: Date = new Date(),
 ): ExecutionsHomeData<S> {

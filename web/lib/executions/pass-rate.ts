@@ -1,4 +1,4 @@
-import type { ExecutionRun, RunCounts } from "@/lib/types/execution";
+import type { ExecutionRunSummary, RunCounts } from "@/lib/types/execution";
 import { isLiveRun } from "./runs";
 
 // Three pass rates, each answering a different question on purpose.
@@ -6,7 +6,7 @@ import { isLiveRun } from "./runs";
 // The Executions home: of every entry the live runs hold that was given a
 // result (blocked and N/A included, cases no longer in their suite too), the
 // share that passed. Null when no entry has a result.
-export function overallPassRate(runs: readonly ExecutionRun[]): number | null {
+export function overallPassRate(runs: readonly ExecutionRunSummary[]): number | null {
   let passed = 0;
   let graded = 0;
   for (const run of runs) {
@@ -30,7 +30,7 @@ export function runPassRate(counts: RunCounts): number | null {
 
 // A point of the Trends chart: passes among passes and fails over every
 // entry of the run; 0 when the run has neither.
-export function gradedPassRate(run: ExecutionRun): number {
+export function gradedPassRate(run: ExecutionRunSummary): number {
   let passed = 0;
   let graded = 0;
   for (const entry of Object.values(run.results)) {

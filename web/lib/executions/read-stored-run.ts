@@ -2,7 +2,10 @@ import {
   DEFAULT_RUN_ENVIRONMENT,
   EXECUTION_RESULTS,
   RUN_STATUSES,
+  type ExecutionResult,
   type ExecutionRun,
+  type ExecutionRunSummary,
+  type ResultHeading,
   type RunStatus,
   type StepResult,
   type TestCaseExecution,
@@ -104,7 +107,34 @@ function results(value: unknown): Record<string, TestCaseExecution> | undefined 
   return out;
 }
 
+// A stored summary's results: [result, executedAt] pairs, as SQLite makes
+// them from the record (runSummarySql). A null member stands for one the
+// entry lacks; the record's own check refuses more than this one does, so a
+// pair it is not sure of sends the read to the records.
+function resultPairs(value: unknown): Record<string, ResultHeading> | undefined {
+  if (!isPlainRecord(value) || Object.getOwnPropertySymbols(value).length > 0) return undefined;
+  const out: Record<string, ResultHeading> = {};
+  for (const key of Object.keys(value)) {
+    const pair: unknown = value[key];
+    if (!Array.isArray(pair) || pair.length !== 2) return undefined;
+    const result: unknown = pair[0] === null ? "no_run" : pair[0];
+    const executedAt = timeOrNull(pair[1]);
+    if (!RESULTS.has(result) || executedAt === undefined) return undefined;
+    out[key] = { result: result as ExecutionResult, executedAt };
+  }
+  return out;
+}
+
 export function readStoredRun(row: unknown): ExecutionRun | undefined {
+  return readMembers(row, results);
+}
+
+// undefined for a summary the reader is not sure of.
+export function readStoredRunSummary(row: unknown): ExecutionRunSummary | undefined {
+  return readMembers(row, resultPairs);
+}
+
+function readMembers<R>(row: unknown, readResults: (value: unknown) => R | undefined): (Omit<ExecutionRun, "results"> & { results: R }) | undefined {
   if (!isPlainRecord(row)) return undefined;
   const { id, suiteId, startedAt } = row;
   if (typeof id !== "string" || id === "" || typeof suiteId !== "string" || !isTime(startedAt)) return undefined;
@@ -118,7 +148,7 @@ export function readStoredRun(row: unknown): ExecutionRun | undefined {
   const tags = texts(row.tags);
   const notes = textOr(row.notes, "");
   const completedAt = timeOrNull(row.completedAt);
-  const read = results(row.results);
+  const read = readResults(row.results);
   const archivedAt = timeOrNull(row.archivedAt);
   const deletedAt = timeOrNull(row.deletedAt);
   if (name === undefined || environment === undefined || buildVersion === undefined || browserDevice === undefined) return undefined;

@@ -13,7 +13,7 @@ import {
 } from "@/lib/stores/execution-runs-store";
 import { testSuiteStore } from "@/lib/stores/test-suites-store";
 import { toast } from "@/lib/toast";
-import type { ExecutionRun } from "@/lib/types/execution";
+import type { ExecutionRun, ExecutionRunSummary } from "@/lib/types/execution";
 import { executionSuite } from "./execution-suite";
 import { exportRunResultsCsv } from "./results-csv";
 import { completedRun, duplicateRun, reopenedRun, withDefectReference } from "./runs";
@@ -46,7 +46,7 @@ export function reopenExecutionRun(run: ExecutionRun): ExecutionRun {
   return reopened;
 }
 
-export function duplicateExecutionRun(run: ExecutionRun): ExecutionRun {
+export function duplicateExecutionRun(run: ExecutionRunSummary): ExecutionRun {
   const copy = duplicateRun(run);
   void saveExecutionRun(copy).then((stored) => {
     if (stored) toast.success(`Duplicated "${run.name}"`);
@@ -55,7 +55,7 @@ export function duplicateExecutionRun(run: ExecutionRun): ExecutionRun {
 }
 
 // Callers check `canDeleteRun` and ask first.
-export async function moveRunToDeleted(run: ExecutionRun): Promise<boolean> {
+export async function moveRunToDeleted(run: ExecutionRunSummary): Promise<boolean> {
   const stored = await softDeleteExecutionRun(run.id);
   if (stored) toast.success(`Moved "${run.name}" to Deleted.`);
   return stored;

@@ -1,6 +1,6 @@
 import type { TestSuite } from "@/lib/generation/types";
 import type { SuiteHeadings } from "@/lib/storage/types";
-import { testCaseExecutionSchema, type ExecutionRun } from "@/lib/types/execution";
+import { testCaseExecutionSchema, type ExecutionRun, type ExecutionRunSummary } from "@/lib/types/execution";
 import { computeRunCounts } from "./counts";
 import { appendDefectRef } from "./defect-refs";
 import { testCaseIds } from "./execution-suite";
@@ -9,12 +9,12 @@ export const UNKNOWN_SUITE_NAME = "Unknown suite";
 export const DELETE_RUN_BLOCKED_TOOLTIP = "Active runs cannot be deleted. Complete or cancel the run first.";
 
 // Neither archived nor deleted.
-export function isLiveRun(run: ExecutionRun): boolean {
+export function isLiveRun(run: ExecutionRunSummary): boolean {
   return !run.archivedAt && !run.deletedAt;
 }
 
 // When the run last did something: its last completion, else its start.
-export function runActivityTime(run: ExecutionRun): string {
+export function runActivityTime(run: ExecutionRunSummary): string {
   return run.completedAt ?? run.startedAt;
 }
 
@@ -31,18 +31,18 @@ export function suiteNameOf(suite: Pick<SuiteHeadings, "featureName"> | undefine
 
 // A run in progress is kept while its suite lives; once the suite is gone
 // nothing can finish it, so it may go.
-export function canDeleteRun(run: ExecutionRun, liveSuite: LiveSuiteLookup<SuiteHeadings>): boolean {
+export function canDeleteRun(run: ExecutionRunSummary, liveSuite: LiveSuiteLookup<SuiteHeadings>): boolean {
   return !(run.status === "in_progress" && liveSuite(run.suiteId) !== undefined);
 }
 
 // Completed, with a fail among the suite's current cases.
-export function hasFailedCase(run: ExecutionRun, suite: SuiteHeadings | undefined): boolean {
+export function hasFailedCase(run: ExecutionRunSummary, suite: SuiteHeadings | undefined): boolean {
   return run.status === "completed" && computeRunCounts(testCaseIds(suite), run.results).fail > 0;
 }
 
 // Archived runs and deleted ones not yet purged count too, so a number is
 // never offered twice while those runs are kept.
-export function runNumberForSuite(runs: readonly ExecutionRun[], suiteId: string): number {
+export function runNumberForSuite(runs: readonly ExecutionRunSummary[], suiteId: string): number {
   return runs.filter((run) => run.suiteId === suiteId).length + 1;
 }
 
@@ -94,7 +94,7 @@ export function createExecutionRun(fields: NewRunFields, creation: Creation = {}
 
 // A fresh run of the same suite and setup: new id, no results, in progress,
 // neither archived nor deleted.
-export function duplicateRun(run: ExecutionRun, creation: Creation = {}): ExecutionRun {
+export function duplicateRun(run: ExecutionRunSummary, creation: Creation = {}): ExecutionRun {
   return {
     ...run,
     id: newId(creation),

@@ -1,5 +1,5 @@
 import type { TestSuite } from "@/lib/generation/types";
-import type { ExecutionRun } from "@/lib/types/execution";
+import type { ExecutionRunSummary } from "@/lib/types/execution";
 
 // Kept in the web view's local storage, shared by every user of the machine.
 export const FAVORITE_SUITES_KEY = "tevarion:favorite-execution-suites";
@@ -106,7 +106,7 @@ export function suiteOptionRows<S extends PickableSuite>(groups: SuiteOptionGrou
 }
 
 // The latest start among the suite's runs that are not deleted (archived ones count).
-export function lastExecutedAt(runs: readonly ExecutionRun[], suiteId: string): string | null {
+export function lastExecutedAt(runs: readonly ExecutionRunSummary[], suiteId: string): string | null {
   let latest: string | null = null;
   let latestMs = -Infinity;
   for (const run of runs) {

@@ -1,6 +1,6 @@
 import type { TestCase } from "@/lib/generation/types";
 import type { SuiteHeadings, TestCaseHeading } from "@/lib/storage/types";
-import type { ExecutionRun, TestCaseExecution } from "@/lib/types/execution";
+import type { ExecutionRun, ExecutionRunSummary, ResultHeading, TestCaseExecution } from "@/lib/types/execution";
 
 // A case is flaky once its graded results changed between pass and fail this often.
 export const FLAKY_TRANSITIONS_THRESHOLD = 2;
@@ -23,23 +23,25 @@ export interface FlakyTest<C extends TestCaseHeading = TestCase> {
   transitions: number;
 }
 
-export function isLiveCompletedRun(run: ExecutionRun): boolean {
+export function isLiveCompletedRun(run: ExecutionRunSummary): boolean {
   return run.status === "completed" && !run.archivedAt && !run.deletedAt;
 }
 
 // Results are keyed by case id; an id such as "constructor" must not reach
 // the prototype.
-export function entryOf(run: ExecutionRun, testCaseId: string): TestCaseExecution | undefined {
+export function entryOf(run: ExecutionRun, testCaseId: string): TestCaseExecution | undefined;
+export function entryOf(run: ExecutionRunSummary, testCaseId: string): ResultHeading | undefined;
+export function entryOf(run: ExecutionRunSummary, testCaseId: string): ResultHeading | undefined {
   return Object.hasOwn(run.results, testCaseId) ? run.results[testCaseId] : undefined;
 }
 
-function gradedResult(run: ExecutionRun, testCaseId: string): GradedResult | null {
+function gradedResult(run: ExecutionRunSummary, testCaseId: string): GradedResult | null {
   const result = entryOf(run, testCaseId)?.result;
   return result === "pass" || result === "fail" ? result : null;
 }
 
 // The runs must come oldest first.
-export function computeTestCaseTrends<C extends TestCaseHeading>(testCases: readonly C[], runs: readonly ExecutionRun[]): TestCaseTrend<C>[] {
+export function computeTestCaseTrends<C extends TestCaseHeading>(testCases: readonly C[], runs: readonly ExecutionRunSummary[]): TestCaseTrend<C>[] {
   return testCases.map((testCase) => {
     let passCount = 0;
     let failCount = 0;
@@ -57,16 +59,16 @@ export function computeTestCaseTrends<C extends TestCaseHeading>(testCases: read
   });
 }
 
-const startOf = (run: ExecutionRun) => Date.parse(run.startedAt);
+const startOf = (run: ExecutionRunSummary) => Date.parse(run.startedAt);
 
 // By start time, never by completion: reopening an old run keeps its place.
-export function byStartOldestFirst(runs: readonly ExecutionRun[]): ExecutionRun[] {
+export function byStartOldestFirst<R extends ExecutionRunSummary>(runs: readonly R[]): R[] {
   return [...runs].sort((a, b) => startOf(a) - startOf(b));
 }
 
 // Every suite's live completed runs, oldest first, in one pass over the runs.
-export function liveCompletedRunsBySuite(runs: readonly ExecutionRun[]): Map<string, ExecutionRun[]> {
-  const bySuite = new Map<string, ExecutionRun[]>();
+export function liveCompletedRunsBySuite<R extends ExecutionRunSummary>(runs: readonly R[]): Map<string, R[]> {
+  const bySuite = new Map<string, R[]>();
   for (const run of runs) {
     if (!isLiveCompletedRun(run)) continue;
     const list = bySuite.get(run.suiteId);
@@ -81,7 +83,7 @@ export function liveCompletedRunsBySuite(runs: readonly ExecutionRun[]): Map<str
 // order to report them; the runs in any order, of any suites.
 export function findFlakyTestsAcrossSuites<S extends SuiteHeadings>(
   suites: readonly S[],
-  runs: readonly ExecutionRun[],
+  runs: readonly ExecutionRunSummary[],
 ): FlakyTest<S["testCases"][number]>[] {
   const bySuite = liveCompletedRunsBySuite(runs);
   const flaky: FlakyTest<S["testCases"][number]>[] = [];
@@ -99,7 +101,7 @@ export function findFlakyTestsAcrossSuites<S extends SuiteHeadings>(
 }
 
 // Over every entry of the run, whether or not its case is still in the suite.
-export function runPassRate(run: ExecutionRun): number {
+export function runPassRate(run: ExecutionRunSummary): number {
   let pass = 0;
   let graded = 0;
   for (const entry of Object.values(run.results)) {
@@ -117,7 +119,7 @@ export interface PassRatePoint {
 }
 
 // The runs oldest first; labelled "#1" onwards.
-export function passRatePoints(runs: readonly ExecutionRun[]): PassRatePoint[] {
+export function passRatePoints(runs: readonly ExecutionRunSummary[]): PassRatePoint[] {
   return runs.map((run, index) => ({ label: `#${index + 1}`, value: runPassRate(run), runId: run.id, startedAt: run.startedAt }));
 }
 
@@ -131,7 +133,7 @@ export function isFlaky(trend: Pick<TestCaseTrend, "transitions">): boolean {
 }
 
 // Live suites with at least one live completed run, in suite-list order.
-export function trendSuites<S extends SuiteHeadings>(suites: readonly S[], runs: readonly ExecutionRun[]): S[] {
+export function trendSuites<S extends SuiteHeadings>(suites: readonly S[], runs: readonly ExecutionRunSummary[]): S[] {
   const withRuns = new Set(runs.filter(isLiveCompletedRun).map((run) => run.suiteId));
   return suites.filter((suite) => withRuns.has(suite.id));
 }

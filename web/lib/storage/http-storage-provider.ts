@@ -12,7 +12,8 @@ import {
   type JiraSettings,
   type TrelloSettings,
 } from "@/lib/settings/settings";
-import type { ExecutionRun } from "@/lib/types/execution";
+import { readStoredRuns } from "@/lib/executions/stored-runs";
+import { summarizeRun, type ExecutionRun } from "@/lib/types/execution";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
 import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
 import { completeStoredSuite } from "./stored-records";
@@ -101,6 +102,7 @@ export class HttpStorageProvider implements StorageProvider {
 
   listExecutionRuns = (suiteId?: string) =>
     this.read<ExecutionRun[]>(suiteId === undefined ? "/execution-runs" : `/execution-runs?suiteId=${segment(suiteId)}`, []);
+  listExecutionRunSummaries = async () => readStoredRuns(await this.listExecutionRuns()).map(summarizeRun);
   saveExecutionRun = (run: ExecutionRun) => this.write("POST", "/execution-runs", run);
   removeExecutionRun = (id: string) => this.write("DELETE", `/execution-runs/${segment(id)}`);
 

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { DEFAULT_SETTINGS } from "@/lib/settings/settings";
 import { LEGACY_KEYS, readLegacyData, runLegacyImport } from "./legacy";
-import { SUITE_SUMMARY_BACKFILL } from "./schema";
+import { RUN_SUMMARY_BACKFILL, SUITE_SUMMARY_BACKFILL } from "./schema";
 import { makeSuite } from "./testing/fixtures";
 import { startSqliteHost } from "./testing/sqlite-host";
 import type { StorageProvider } from "./types";
@@ -69,6 +69,7 @@ describe("runLegacyImport", () => {
         query.startsWith("CREATE") ||
         query.startsWith("PRAGMA") ||
         SUITE_SUMMARY_BACKFILL.includes(query as never) ||
+        RUN_SUMMARY_BACKFILL.includes(query as never) ||
         query.includes("app_meta WHERE key = $1");
       expect(host.statements.filter((s) => !opening(s.query)).map((s) => s.query)).toEqual([
         "SELECT value FROM app_meta WHERE key = 'local_storage_migrated'",

@@ -35,6 +35,19 @@ export const SUITE_SUMMARY_BACKFILL = [
   `UPDATE test_suites SET summary = ${suiteSummarySql("data")} WHERE summary IS NULL`,
 ] as const;
 
+// What the run figures read in place of whole runs, made the same way: the
+// record with each result cut to a [result, executedAt] pair. A result that
+// is no object gives a null pair, and results that are no object give null,
+// so readers fall back to the records, which name the fault.
+export function runSummarySql(record: string): string {
+  return schema.runSummary.replaceAll("{record}", record);
+}
+
+export const RUN_SUMMARY_BACKFILL = [
+  "CREATE INDEX IF NOT EXISTS execution_runs_without_summary ON execution_runs (id) WHERE summary IS NULL",
+  `UPDATE execution_runs SET summary = ${runSummarySql("data")} WHERE summary IS NULL`,
+] as const;
+
 // Tables of earlier versions that predate the user column.
 export const TABLES_GAINING_USER_COLUMN = ["test_suites", "activity_log"] as const;
 
@@ -47,7 +60,7 @@ export const SETTINGS_CONVERSION = [
 
 // Raise with any change to the open's steps in the storage provider that the
 // statements above do not show (a new ALTER, a new conversion).
-const MIGRATION_STEPS_REVISION = 1;
+const MIGRATION_STEPS_REVISION = 2;
 
 // A short text for everything the open runs to bring a file up to date, kept
 // in the file once it has run, so that later page loads of the same file skip
@@ -60,6 +73,7 @@ export function schemaFingerprint(): string {
     ...TABLES_GAINING_USER_COLUMN,
     ...indexStatements(),
     ...SUITE_SUMMARY_BACKFILL,
+    ...RUN_SUMMARY_BACKFILL,
   ].join("\n");
   // FNV-1a.
   let hash = 0x811c9dc5;

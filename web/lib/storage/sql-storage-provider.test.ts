@@ -2,13 +2,15 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { TestSuite } from "@/lib/generation/types";
 import { DEFAULT_SETTINGS, EMPTY_JIRA_SETTINGS, type AppSettings } from "@/lib/settings/settings";
-import { DATABASE_URL, SUITE_SUMMARY_BACKFILL, TABLES } from "./schema";
+import { DATABASE_URL, RUN_SUMMARY_BACKFILL, SUITE_SUMMARY_BACKFILL, TABLES } from "./schema";
 import { loadSqlDatabase } from "./sql-bridge";
 import { SqlStorageProvider } from "./sql-storage-provider";
 import { makeArticle, makeCategory, makeEvidenceCase, makeEvidenceItem, makeRun, makeSuite, tickingClock } from "./testing/fixtures";
 import { startSqliteHost, type SqliteHost } from "./testing/sqlite-host";
 import { completeStoredSuite, completeStoredSummary } from "./stored-records";
 import { summarizeSuite, type StorageProvider } from "./types";
+import { readStoredRuns } from "@/lib/executions/stored-runs";
+import { summarizeRun } from "@/lib/types/execution";
 import { makeCases, withAnalysis } from "@/lib/suites/test-fixtures";
 
 let host: SqliteHost;
@@ -58,7 +60,7 @@ describe("opening the database", () => {
     host.statements.length = 0;
 
     await host.provider().isMigrated();
-    expect(host.statements.map((s) => s.query)).toEqual([firstStatements[0], SUITE_SUMMARY_BACKFILL[1], firstStatements.at(-1)]);
+    expect(host.statements.map((s) => s.query)).toEqual([firstStatements[0], SUITE_SUMMARY_BACKFILL[1], RUN_SUMMARY_BACKFILL[1], firstStatements.at(-1)]);
     expect(dump()).toEqual(before);
 
     host.rows("UPDATE app_meta SET value = 'another' WHERE key = 'schema_fingerprint'");
@@ -137,13 +139,28 @@ describe("opening the database", () => {
 
   // Each row's summary lies after its whole record, which SQLite would walk
   // page by page to reach it.
-  test("suite summaries are read from an index that holds them, not from the rows", async () => {
-    const provider = host.provider();
-    await provider.saveTestSuite(makeSuite({ id: "s1" }));
-    await provider.listTestSuiteSummaries();
-    const [{ query, values }] = host.statements.filter((s) => /^SELECT summary FROM test_suites/.test(s.query));
+  test.each([
+    {
+      table: "test_suites",
+      index: "test_suite_summaries_by_user_created",
+      list: async (p: StorageProvider) => {
+        await p.saveTestSuite(makeSuite({ id: "s1" }));
+        await p.listTestSuiteSummaries();
+      },
+    },
+    {
+      table: "execution_runs",
+      index: "execution_run_summaries_by_user_updated",
+      list: async (p: StorageProvider) => {
+        await p.saveExecutionRun(makeRun({ id: "r1" }));
+        await p.listExecutionRunSummaries();
+      },
+    },
+  ])("summaries of $table are read from an index that holds them, not from the rows", async ({ table, index, list }) => {
+    await list(host.provider());
+    const [{ query, values }] = host.statements.filter((s) => s.query.startsWith(`SELECT summary FROM ${table}`));
     const plan = host.rows(`EXPLAIN QUERY PLAN ${query}`, values as never).map((row) => String(row.detail));
-    expect(plan.join("; ")).toMatch(/USING COVERING INDEX test_suite_summaries_by_user_created/);
+    expect(plan.join("; ")).toMatch(new RegExp(`USING COVERING INDEX ${index}`));
     expect(plan.join("; ")).not.toContain("TEMP B-TREE");
   });
 });
@@ -484,6 +501,80 @@ describe("suite summaries", () => {
     expect(await provider.getTestSuite("missing")).toBeUndefined();
     host.db.run("UPDATE test_suites SET data = '[]' WHERE id = 'odd'");
     await expect(provider.getTestSuite("odd")).rejects.toThrow("A row of test_suites does not hold a valid record");
+  });
+});
+
+describe("run summaries", () => {
+  const summariesRead = () => host.statements.filter((s) => s.query.startsWith("SELECT summary FROM execution_runs"));
+  const recordsRead = () => host.statements.filter((s) => s.query.startsWith("SELECT data FROM execution_runs"));
+  // What the figures would count from if they read every run whole.
+  const fromRecords = async (provider: StorageProvider) => readStoredRuns(await provider.listExecutionRuns()).map(summarizeRun);
+  const insert = (id: string, data: string) =>
+    host.db.run("INSERT INTO execution_runs (id, suite_id, updated_at, data) VALUES ($id, 's', $at, $data)", { $id: id, $at: `2026-03-0${id.length}`, $data: data });
+
+  // Written by an earlier version: members missing, one it does not know,
+  // an entry without a result and one with members of its own.
+  const sparse = JSON.stringify({
+    id: "sparse",
+    suiteId: "s",
+    startedAt: "2026-01-01T00:00:00.000Z",
+    extra: { kept: true },
+    results: { "TC-1": { executedAt: "2026-01-01T01:00:00.000Z" }, "TC-2": { result: "fail", notes: "n", custom: 1 } },
+  });
+  const noResults = JSON.stringify({ id: "no-results", suiteId: "s", startedAt: "2026-01-01T00:00:00.000Z" });
+
+  test("are made with each save, match the whole runs, newest first, and read no record", async () => {
+    const provider = host.provider({ now: tickingClock() });
+    const full = makeRun({
+      id: "full",
+      results: {
+        "TC-001": { testCaseId: "TC-001", result: "pass", actualResult: "ok", defectRef: "BUG-1", notes: "long", stepResults: [{ stepIndex: 0, actual: "a" }], evidenceIds: ["e1"], executedAt: "2026-02-01T00:00:00.000Z" },
+      },
+    });
+    await provider.saveExecutionRun(makeRun({ id: "first" }));
+    await provider.saveExecutionRun(full);
+    await provider.saveExecutionRun({ ...makeRun({ id: "first" }), name: "Saved again" });
+    host.statements.length = 0;
+
+    const summaries = await provider.listExecutionRunSummaries();
+    expect(recordsRead()).toHaveLength(0);
+    expect(summaries.map((s) => [s.id, s.name])).toEqual([
+      ["first", "Saved again"],
+      ["full", full.name],
+    ]);
+    expect(summaries[1].results).toEqual({ "TC-001": { result: "pass", executedAt: "2026-02-01T00:00:00.000Z" } });
+    expect(summaries).toEqual(await fromRecords(provider));
+  });
+
+  test("rows of an earlier version get theirs at the next open, completed as the whole runs are", async () => {
+    host.db.run("CREATE TABLE execution_runs (id TEXT PRIMARY KEY, user_email TEXT NOT NULL DEFAULT 'local-guest', suite_id TEXT NOT NULL, updated_at TEXT NOT NULL, data TEXT NOT NULL)");
+    insert("sparse", sparse);
+    insert("no-results", noResults);
+    const provider = host.provider();
+    const summaries = await provider.listExecutionRunSummaries();
+    expect(summariesRead()).toHaveLength(1);
+    expect(recordsRead()).toHaveLength(0);
+    expect(summaries).toEqual(await fromRecords(provider));
+    expect(summaries.find((s) => s.id === "sparse")?.results).toEqual({
+      "TC-1": { result: "no_run", executedAt: "2026-01-01T01:00:00.000Z" },
+      "TC-2": { result: "fail", executedAt: null },
+    });
+  });
+
+  test.each([
+    ["a text that is no JSON", "{"],
+    ["results that are a list", JSON.stringify({ ...makeRun({ id: "bad" }), results: [] })],
+    ["an entry that is no object", JSON.stringify({ ...makeRun({ id: "bad" }), results: { "TC-1": "pass" } })],
+    ["a result of no known kind", JSON.stringify({ ...makeRun({ id: "bad" }), results: { "TC-1": { result: "maybe" } } })],
+    ["a time that is no time", JSON.stringify({ ...makeRun({ id: "bad" }), results: { "TC-1": { result: "pass", executedAt: "soon" } } })],
+  ])("a row holding %s fails the summaries as listExecutionRuns fails", async (_what, data) => {
+    const provider = host.provider();
+    await provider.saveExecutionRun(makeRun({ id: "good" }));
+    insert("bad", data);
+    const fault = await provider.listExecutionRuns().catch((error: Error) => error.message);
+    expect(fault).toMatch(/^A row of execution_runs/);
+    await expect(provider.listExecutionRunSummaries()).rejects.toThrow(fault as string);
+    await expect(host.provider().listExecutionRunSummaries()).rejects.toThrow(fault as string);
   });
 });
 

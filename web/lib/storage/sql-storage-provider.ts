@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { errorMessage, schemaIssueText } from "@/lib/error-message";
-import { storedExecutionRunCheck } from "@/lib/executions/stored-runs";
+import { readStoredRunSummary } from "@/lib/executions/read-stored-run";
+import { readStoredRuns, storedExecutionRunCheck } from "@/lib/executions/stored-runs";
 import type { TestSuite } from "@/lib/generation/types";
 import {
   DEFAULT_SETTINGS,
@@ -10,7 +11,7 @@ import {
   EMPTY_TRELLO_SETTINGS,
   type AppSettings,
 } from "@/lib/settings/settings";
-import type { ExecutionRun } from "@/lib/types/execution";
+import { summarizeRun, type ExecutionRun, type ExecutionRunSummary } from "@/lib/types/execution";
 import { evidenceCaseSchema, evidenceItemSchema, type EvidenceCase, type EvidenceItem } from "@/lib/types/evidence";
 import {
   knowledgeArticleSchema,
@@ -20,10 +21,12 @@ import {
 } from "@/lib/types/knowledge";
 import type { CredentialStore } from "./credential-store";
 import {
+  RUN_SUMMARY_BACKFILL,
   SETTINGS_CONVERSION,
   SUITE_SUMMARY_BACKFILL,
   TABLES_GAINING_USER_COLUMN,
   indexStatements,
+  runSummarySql,
   schemaFingerprint,
   schemaStatements,
   suiteSummarySql,
@@ -108,6 +111,28 @@ async function selectRecords<T>(db: SqlDatabase, table: string, schema: RecordCh
   });
 }
 
+// Summaries are read as values spliced into the reply. A row without one, or
+// with one the reader is not sure of, sends the read to the whole records,
+// which name a faulty row's fault as their own list does.
+async function selectSummaries<T>(
+  db: SqlDatabase,
+  query: string,
+  values: SqlValue[],
+  read: (value: unknown) => T | undefined,
+  fromRecords: () => Promise<T[]>,
+): Promise<T[]> {
+  try {
+    const rows = await db.select(query, values, summaryRow, { json: ["summary"] });
+    return rows.map((row) => {
+      const summary = read(row.summary);
+      if (!summary) throw new Error("A summary that is not one");
+      return summary;
+    });
+  } catch {
+    return fromRecords();
+  }
+}
+
 const SCHEMA_FINGERPRINT_KEY = "schema_fingerprint";
 
 // The fingerprint the file was last brought up to date with; none in a new
@@ -128,14 +153,17 @@ async function storedFingerprint(db: SqlDatabase): Promise<string | null> {
 // and the steps below make them.
 async function createAndMigrate(db: SqlDatabase): Promise<void> {
   const fingerprint = schemaFingerprint();
-  const [stored, backfilled] = await Promise.all([
-    storedFingerprint(db),
-    db.execute(SUITE_SUMMARY_BACKFILL[1]).then(
+  const backfill = (statement: string) =>
+    db.execute(statement).then(
       () => true,
       () => false,
-    ),
+    );
+  const [stored, suitesBackfilled, runsBackfilled] = await Promise.all([
+    storedFingerprint(db),
+    backfill(SUITE_SUMMARY_BACKFILL[1]),
+    backfill(RUN_SUMMARY_BACKFILL[1]),
   ]);
-  if (stored === fingerprint && backfilled) return;
+  if (stored === fingerprint && suitesBackfilled && runsBackfilled) return;
   for (const statement of schemaStatements()) await db.execute(statement);
 
   const settingsColumns = await db.select("PRAGMA table_info(settings)", [], columnRow);
@@ -148,10 +176,12 @@ async function createAndMigrate(db: SqlDatabase): Promise<void> {
       await db.execute(`ALTER TABLE ${table} ADD COLUMN user_email TEXT NOT NULL DEFAULT 'local-guest'`);
     }
   }
-  const suiteColumns = await db.select("PRAGMA table_info(test_suites)", [], columnRow);
-  if (!suiteColumns.some((column) => column.name === "summary")) await db.execute("ALTER TABLE test_suites ADD COLUMN summary TEXT");
+  for (const table of ["test_suites", "execution_runs"]) {
+    const columns = await db.select(`PRAGMA table_info(${table})`, [], columnRow);
+    if (!columns.some((column) => column.name === "summary")) await db.execute(`ALTER TABLE ${table} ADD COLUMN summary TEXT`);
+  }
   for (const statement of indexStatements()) await db.execute(statement);
-  for (const statement of SUITE_SUMMARY_BACKFILL) await db.execute(statement);
+  for (const statement of [...SUITE_SUMMARY_BACKFILL, ...RUN_SUMMARY_BACKFILL]) await db.execute(statement);
   await db.execute("INSERT INTO app_meta (key, value) VALUES ($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", [
     SCHEMA_FINGERPRINT_KEY,
     fingerprint,
@@ -315,26 +345,11 @@ export class SqlStorageProvider implements StorageProvider {
     return (await selectRecords(db, "test_suites", storedTestSuiteCheck, query, [user])) as TestSuite[];
   }
 
-  // Summaries are read as values spliced into the reply. A row without one,
-  // or with one that fails its check, sends the read to the whole records,
-  // which name a faulty row's fault as listTestSuites does.
   async listTestSuiteSummaries(): Promise<TestSuiteSummary[]> {
     const [db, user] = await this.session();
-    try {
-      const rows = await db.select(
-        "SELECT summary FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC",
-        [user],
-        summaryRow,
-        { json: ["summary"] },
-      );
-      return rows.map((row) => {
-        const summary = readStoredSummary(row.summary);
-        if (!summary) throw new Error("A summary that is not one");
-        return summary;
-      });
-    } catch {
-      return (await this.listTestSuites()).map((suite) => summarizeSuite(completeStoredSuite(suite)));
-    }
+    return selectSummaries(db, "SELECT summary FROM test_suites WHERE user_email = $1 ORDER BY created_at DESC", [user], readStoredSummary, async () =>
+      (await this.listTestSuites()).map((suite) => summarizeSuite(completeStoredSuite(suite))),
+    );
   }
 
   // Read as the lists read theirs: a suite of ten thousand cases is parsed
@@ -428,10 +443,17 @@ export class SqlStorageProvider implements StorageProvider {
         );
   }
 
+  async listExecutionRunSummaries(): Promise<ExecutionRunSummary[]> {
+    const [db, user] = await this.session();
+    return selectSummaries(db, "SELECT summary FROM execution_runs WHERE user_email = $1 ORDER BY updated_at DESC", [user], readStoredRunSummary, async () =>
+      readStoredRuns(await this.listExecutionRuns()).map(summarizeRun),
+    );
+  }
+
   async saveExecutionRun(run: ExecutionRun): Promise<void> {
     const [db, user] = await this.session();
     await db.execute(
-      "INSERT INTO execution_runs (id, user_email, suite_id, updated_at, data) VALUES ($1, $2, $3, $4, $5) ON CONFLICT(id) DO UPDATE SET suite_id = excluded.suite_id, updated_at = excluded.updated_at, data = excluded.data WHERE execution_runs.user_email = excluded.user_email",
+      `INSERT INTO execution_runs (id, user_email, suite_id, updated_at, data, summary) VALUES ($1, $2, $3, $4, $5, ${runSummarySql("$5")}) ON CONFLICT(id) DO UPDATE SET suite_id = excluded.suite_id, updated_at = excluded.updated_at, data = excluded.data, summary = excluded.summary WHERE execution_runs.user_email = excluded.user_email`,
       [run.id, user, run.suiteId, this.now(), JSON.stringify(run)],
     );
   }

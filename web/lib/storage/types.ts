@@ -7,7 +7,7 @@ import type {
   JiraSettings,
   TrelloSettings,
 } from "@/lib/settings/settings";
-import type { ExecutionRun } from "@/lib/types/execution";
+import type { ExecutionRun, ExecutionRunSummary } from "@/lib/types/execution";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
 import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
 
@@ -87,6 +87,10 @@ export interface StorageProvider {
   logActivity(message: string, suiteId?: string, id?: string): Promise<void>;
   clearActivity(): Promise<void>;
   listExecutionRuns(suiteId?: string): Promise<ExecutionRun[]>;
+  // Every run as listExecutionRuns reads them, completed, each result cut to
+  // its result and time; a row that listExecutionRuns would refuse fails
+  // this read too.
+  listExecutionRunSummaries(): Promise<ExecutionRunSummary[]>;
   saveExecutionRun(run: ExecutionRun): Promise<void>;
   removeExecutionRun(id: string): Promise<void>;
   listEvidenceCases(): Promise<EvidenceCase[]>;

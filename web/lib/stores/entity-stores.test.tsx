@@ -5,6 +5,7 @@ import type { StorageProvider } from "@/lib/storage";
 import { makeArticle, makeEvidenceCase, makeEvidenceItem, makeRun, makeSuite, tickingClock } from "@/lib/storage/testing/fixtures";
 import { startSqliteHost, type SqliteHost } from "@/lib/storage/testing/sqlite-host";
 import { makeCases } from "@/lib/suites/test-fixtures";
+import type { TestCaseExecution } from "@/lib/types/execution";
 
 const current = vi.hoisted(() => ({ provider: undefined as unknown as StorageProvider }));
 vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => current.provider }));
@@ -305,6 +306,39 @@ describe("execution runs", () => {
       ["b", null, null],
       ["a", null, null],
     ]);
+  });
+
+  test("the summaries show every change at once; one made while only they are read reads the runs whole first", async () => {
+    const provider = current.provider;
+    const entry: TestCaseExecution = {
+      testCaseId: "TC-001",
+      result: "fail",
+      actualResult: "",
+      defectRef: "",
+      notes: "kept",
+      stepResults: [],
+      evidenceIds: [],
+      executedAt: "2026-01-01T11:00:00.000Z",
+    };
+    await provider.saveExecutionRun(makeRun({ id: "a", results: { "TC-001": entry } }));
+    const store = await import("./execution-runs-store");
+    await store.executionRunSummariesStore.ensureLoaded();
+    expect(store.executionRunsStore.getState().status).toBe("loading");
+    const summary = () => store.getExecutionRunSummariesSnapshot().summaries.find((run) => run.id === "a");
+    expect(summary()?.results["TC-001"]).toEqual({ result: "fail", executedAt: entry.executedAt });
+
+    expect(await store.setExecutionRunArchived("a", true)).toBe(true);
+    expect(summary()?.archivedAt).not.toBeNull();
+    // The whole record was changed, not its summary: the notes are still there.
+    const [stored] = await provider.listExecutionRuns();
+    expect([stored.archivedAt !== null, stored.results["TC-001"].notes]).toEqual([true, "kept"]);
+
+    store.saveExecutionRun(makeRun({ id: "b" }));
+    expect(store.getExecutionRunSummariesSnapshot().summaries.map((run) => run.id)).toEqual(["b", "a"]);
+    store.removeExecutionRun("a");
+    expect(store.getExecutionRunSummariesSnapshot().summaries.map((run) => run.id)).toEqual(["b"]);
+    await settle();
+    expect((await provider.listExecutionRuns()).map((run) => run.id)).toEqual(["b"]);
   });
 
   test("soft delete of a run that is not cached does nothing at all", async () => {

@@ -1,7 +1,7 @@
 import { readStoredRuns } from "@/lib/executions/stored-runs";
 import { nowIso } from "@/lib/storage/types";
-import type { ExecutionRun } from "@/lib/types/execution";
-import { createCachedStore, memoView, type CachedState, type LoadStatus } from "./cached-store";
+import { summarizeRun, type ExecutionRun, type ExecutionRunSummary } from "@/lib/types/execution";
+import { createCachedStore, createWriteTracker, memoView, type CachedState, type LoadStatus } from "./cached-store";
 import { registerUserStoreReload } from "./reload-user-stores";
 import { purgeExpired } from "./retention";
 import { getStorageProvider } from "./storage";
@@ -12,10 +12,23 @@ async function loadExecutionRuns(): Promise<ExecutionRun[]> {
   return purgeExpired(runs, (id) => provider.removeExecutionRun(id));
 }
 
-export const executionRunsStore = createCachedStore<ExecutionRun[]>({ load: loadExecutionRuns });
+async function loadSummaries(): Promise<ExecutionRunSummary[]> {
+  const provider = getStorageProvider();
+  return purgeExpired(await provider.listExecutionRunSummaries(), (id) => provider.removeExecutionRun(id));
+}
 
-export function reloadExecutionRuns(): Promise<void> {
-  return executionRunsStore.reload();
+// Two views of the run rows share their writes: the whole runs, for the
+// screens that work with results, and the summaries the dashboard and the
+// executions home count from. Each is read only once someone asks for it,
+// and every change is shown in each that has been read.
+const runWrites = createWriteTracker();
+
+export const executionRunsStore = createCachedStore<ExecutionRun[]>({ load: loadExecutionRuns, writes: runWrites });
+export const executionRunSummariesStore = createCachedStore<ExecutionRunSummary[]>({ load: loadSummaries, writes: runWrites });
+
+// Reloads the view that has been read; the one still unread stays so.
+export async function reloadExecutionRuns(): Promise<void> {
+  await Promise.all([executionRunsStore.reloadIfStarted(), executionRunSummariesStore.reloadIfStarted()]);
 }
 registerUserStoreReload(reloadExecutionRuns);
 
@@ -39,21 +52,65 @@ export const executionRunsView = memoView<CachedState<ExecutionRun[]>, Execution
 export const getExecutionRunsSnapshot = () => executionRunsView(executionRunsStore.getState());
 export const getServerExecutionRunsSnapshot = () => EMPTY_VIEW;
 
+export interface ExecutionRunSummariesView {
+  summaries: ExecutionRunSummary[];
+  loaded: boolean;
+  status: LoadStatus;
+  error: Error | undefined;
+}
+
+const EMPTY_SUMMARIES: ExecutionRunSummariesView = Object.freeze({ summaries: [], loaded: false, status: "loading", error: undefined });
+
+export const executionRunSummariesView = memoView<CachedState<ExecutionRunSummary[]>, ExecutionRunSummariesView>((state) =>
+  state.status === "ready"
+    ? { summaries: state.value, loaded: true, status: "ready", error: undefined }
+    : state.status === "failed"
+      ? { ...EMPTY_SUMMARIES, status: "failed", error: state.error }
+      : EMPTY_SUMMARIES,
+);
+
+export const getExecutionRunSummariesSnapshot = () => executionRunSummariesView(executionRunSummariesStore.getState());
+export const getServerExecutionRunSummariesSnapshot = () => EMPTY_SUMMARIES;
+
+// The newest saved copy comes first in either list, as the stores read them.
+function showSaved(run: ExecutionRun): void {
+  executionRunsStore.update((current) => [run, ...current.filter((cached) => cached.id !== run.id)]);
+  executionRunSummariesStore.update((current) => [summarizeRun(run), ...current.filter((cached) => cached.id !== run.id)]);
+}
+
+function withoutRun<T extends { id: string }>(list: T[], id: string): T[] {
+  return list.some((run) => run.id === id) ? list.filter((run) => run.id !== id) : list;
+}
+
 // Every action resolves true once stored.
 export function saveExecutionRun(run: ExecutionRun): Promise<boolean> {
-  executionRunsStore.update((current) => [run, ...current.filter((cached) => cached.id !== run.id)]);
+  showSaved(run);
   return executionRunsStore.write(() => getStorageProvider().saveExecutionRun(run));
 }
 
 export function removeExecutionRun(id: string): Promise<boolean> {
-  executionRunsStore.update((current) => (current.some((run) => run.id === id) ? current.filter((run) => run.id !== id) : current));
+  executionRunsStore.update((current) => withoutRun(current, id));
+  executionRunSummariesStore.update((current) => withoutRun(current, id));
   return executionRunsStore.write(() => getStorageProvider().removeExecutionRun(id));
 }
 
-// A run that is not cached is left alone entirely: there is nothing to copy.
+// The whole runs, read first if only their summaries have been: a change is
+// made to the whole record. undefined when they cannot be read (the store
+// shows why).
+export async function wholeExecutionRun(id: string): Promise<ExecutionRun | undefined> {
+  const loaded = await executionRunsStore.ensureLoaded().then(
+    () => true,
+    () => false,
+  );
+  return loaded ? executionRunsStore.get()?.find((run) => run.id === id) : undefined;
+}
+
+// A run that is not stored is left alone entirely: there is nothing to copy.
+// With the runs already read the change shows at once, as every other does.
 function saveChanged(id: string, change: (run: ExecutionRun) => ExecutionRun): Promise<boolean> {
-  const cached = executionRunsStore.get()?.find((run) => run.id === id);
-  return cached ? saveExecutionRun(change(cached)) : Promise.resolve(false);
+  const save = (cached: ExecutionRun | undefined) => (cached ? saveExecutionRun(change(cached)) : Promise.resolve(false));
+  const held = executionRunsStore.get();
+  return held ? save(held.find((run) => run.id === id)) : wholeExecutionRun(id).then(save);
 }
 
 export function softDeleteExecutionRun(id: string): Promise<boolean> {

@@ -28,11 +28,13 @@ const reads = () =>
 
 describe("the reads a full page load starts before the app hydrates", () => {
   test.each([
-    { path: "/", search: "", read: ["activity_log", "test_suites summaries", "execution_runs"] },
-    { path: "/index.html", search: "", read: ["activity_log", "test_suites summaries", "execution_runs"] },
+    { path: "/", search: "", read: ["activity_log", "test_suites summaries", "execution_runs summaries"] },
+    { path: "/index.html", search: "", read: ["activity_log", "test_suites summaries", "execution_runs summaries"] },
     { path: "/suites", search: "", read: ["test_suites summaries"] },
     { path: "/suites.html", search: "", read: ["test_suites summaries"] },
-    { path: "/executor/", search: "?run=r1", read: ["execution_runs", "test_suites summaries"] },
+    { path: "/executor", search: "", read: ["execution_runs summaries", "test_suites summaries"] },
+    { path: "/executor/", search: "?run=r1", read: ["execution_runs summaries", "test_suites summaries", "execution_runs"] },
+    { path: "/executor", search: "?view=trends&suite=s1", read: ["execution_runs summaries", "test_suites summaries", "execution_runs"] },
     { path: "/results", search: "?id=s1", read: ["test_suites"] },
     { path: "/results", search: "", read: [] },
     { path: "/kanban", search: "", read: [] },
@@ -78,7 +80,7 @@ describe("the shared reads once a page has loaded", () => {
     expect(reads()).toEqual(["test_suites summaries"]);
     await new Promise((resolve) => setTimeout(resolve, 400));
     await settle();
-    expect(reads().sort()).toEqual(["activity_log", "execution_runs", "test_suites summaries"]);
+    expect(reads().sort()).toEqual(["activity_log", "execution_runs summaries", "test_suites summaries"]);
   });
 
   test("signed out, nothing is read", async () => {

@@ -1,6 +1,6 @@
 import { activityStore } from "./activity-store";
 import type { CachedStore } from "./cached-store";
-import { executionRunsStore } from "./execution-runs-store";
+import { executionRunSummariesStore, executionRunsStore } from "./execution-runs-store";
 import { getSessionSnapshot } from "./session-store";
 import { testSuiteStore, testSuiteSummariesStore } from "./test-suites-store";
 
@@ -8,10 +8,12 @@ export type Readable = Pick<CachedStore<unknown>, "ensureLoaded">;
 
 // What each page's widgets read as it opens. The dashboard's log comes
 // first: it is the smallest reply, and the reads run in turn.
-export const DASHBOARD_STORES = [activityStore, testSuiteSummariesStore, executionRunsStore];
+export const DASHBOARD_STORES = [activityStore, testSuiteSummariesStore, executionRunSummariesStore];
 export const SUITES_STORES = [testSuiteSummariesStore];
-// Every view of the executions page starts from the runs and the suite summaries.
-export const EXECUTOR_STORES = [executionRunsStore, testSuiteSummariesStore];
+// Every view of the executions page starts from the run and suite summaries.
+export const EXECUTOR_STORES = [executionRunSummariesStore, testSuiteSummariesStore];
+// An address that opens a run, or the trends, shows results whole.
+const EXECUTOR_RUN_STORES = [...EXECUTOR_STORES, executionRunsStore];
 
 // Loads already started or done are left as they are; a failure shows in
 // the widgets that subscribe.
@@ -28,8 +30,10 @@ export function pageStores(pathname: string, search: string): readonly Readable[
       return DASHBOARD_STORES;
     case "/suites":
       return SUITES_STORES;
-    case "/executor":
-      return EXECUTOR_STORES;
+    case "/executor": {
+      const query = new URLSearchParams(search);
+      return query.has("run") || query.get("view") === "trends" ? EXECUTOR_RUN_STORES : EXECUTOR_STORES;
+    }
     case "/results": {
       const id = new URLSearchParams(search).get("id");
       return id === null ? [] : [testSuiteStore(id)];

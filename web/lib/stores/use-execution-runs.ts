@@ -2,8 +2,11 @@
 
 import { useSyncExternalStore } from "react";
 import {
+  executionRunSummariesStore,
   executionRunsStore,
+  getExecutionRunSummariesSnapshot,
   getExecutionRunsSnapshot,
+  getServerExecutionRunSummariesSnapshot,
   getServerExecutionRunsSnapshot,
   removeExecutionRun,
   restoreExecutionRun,
@@ -26,4 +29,11 @@ const actions = {
 export function useExecutionRuns() {
   const view = useSyncExternalStore(executionRunsStore.subscribe, getExecutionRunsSnapshot, getServerExecutionRunsSnapshot);
   return { ...view, ...actions };
+}
+
+// The runs with each result cut to its result and time: for figures and
+// lists, which then never wait for every run whole.
+export function useExecutionRunSummaries() {
+  const view = useSyncExternalStore(executionRunSummariesStore.subscribe, getExecutionRunSummariesSnapshot, getServerExecutionRunSummariesSnapshot);
+  return { ...view, setExecutionRunArchived, retry: executionRunSummariesStore.retry };
 }

@@ -110,3 +110,18 @@ export const RESULT_BADGE_CLASSES: Readonly<Record<ExecutionResult, string>> = O
   no_run: "bg-result-no-run/10 text-result-no-run border-result-no-run/25",
   na: "bg-result-na/10 text-result-na border-result-na/25",
 });
+
+// What the dashboard and the executions home read of a run: every member but
+// the body of its results, of which only each case's result and time are
+// kept. Whole runs fit it too, so the figures take either.
+export interface ResultHeading {
+  result: ExecutionResult;
+  executedAt: string | null;
+}
+export type ExecutionRunSummary = Omit<ExecutionRun, "results"> & { results: Record<string, ResultHeading> };
+
+export function summarizeRun(run: ExecutionRun): ExecutionRunSummary {
+  const results: Record<string, ResultHeading> = {};
+  for (const [id, entry] of Object.entries(run.results)) results[id] = { result: entry.result, executedAt: entry.executedAt };
+  return { ...run, results };
+}

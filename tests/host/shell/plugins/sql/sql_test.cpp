@@ -337,8 +337,9 @@ struct PagesSchema {
   json tables = json::array();
   // CREATE INDEX statements, run after the migrations.
   std::vector<std::string> indexes;
-  // The suite summary expression, over "{record}".
+  // The summary expressions of suites and runs, over "{record}".
   std::string suite_summary;
+  std::string run_summary;
 };
 
 const PagesSchema& pages_schema() {
@@ -367,6 +368,7 @@ const PagesSchema& pages_schema() {
                             " ON " + index.at("table").get<std::string>() + " (" + columns + ")");
     }
     out.suite_summary = file.at("suiteSummary").get<std::string>();
+    out.run_summary = file.at("runSummary").get<std::string>();
     return out;
   }();
   return schema;
@@ -594,18 +596,22 @@ std::vector<std::string> sql_texts(const fs::path& file) {
       for (std::size_t found; (found = literal.find(name)) != std::string::npos;)
         literal.replace(found, std::string_view(name).size(), value);
     }
-    // ${suiteSummarySql("<operand>")}: the schema file's expression over it.
-    constexpr std::string_view summary_call = "${suiteSummarySql(\"";
-    for (std::size_t found; (found = literal.find(summary_call)) != std::string::npos;) {
-      const std::size_t operand = found + summary_call.size();
-      const std::size_t end = literal.find("\")}", operand);
-      if (end == std::string::npos)
-        break;
-      std::string expression = pages_schema().suite_summary;
-      const std::string record = literal.substr(operand, end - operand);
-      for (std::size_t at; (at = expression.find("{record}")) != std::string::npos;)
-        expression.replace(at, std::string_view("{record}").size(), record);
-      literal.replace(found, end + 3 - found, expression);
+    // ${suiteSummarySql("<operand>")} and ${runSummarySql(…)}: the schema
+    // file's expression over the operand.
+    for (auto [call, summary] :
+         {std::pair{std::string_view("${suiteSummarySql(\""), &pages_schema().suite_summary},
+          {std::string_view("${runSummarySql(\""), &pages_schema().run_summary}}) {
+      for (std::size_t found; (found = literal.find(call)) != std::string::npos;) {
+        const std::size_t operand = found + call.size();
+        const std::size_t end = literal.find("\")}", operand);
+        if (end == std::string::npos)
+          break;
+        std::string expression = *summary;
+        const std::string record = literal.substr(operand, end - operand);
+        for (std::size_t at; (at = expression.find("{record}")) != std::string::npos;)
+          expression.replace(at, std::string_view("{record}").size(), record);
+        literal.replace(found, end + 3 - found, expression);
+      }
     }
     texts.push_back(std::move(literal));
   }
