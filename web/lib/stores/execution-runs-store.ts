@@ -32,43 +32,40 @@ export async function reloadExecutionRuns(): Promise<void> {
 }
 registerUserStoreReload(reloadExecutionRuns);
 
-export interface ExecutionRunsView {
-  executionRuns: ExecutionRun[];
+interface LoadFields {
   loaded: boolean;
   status: LoadStatus;
   error: Error | undefined;
 }
 
-const EMPTY_VIEW: ExecutionRunsView = Object.freeze({ executionRuns: [], loaded: false, status: "loading", error: undefined });
+// A view per state of a store, so snapshots keep their identity between changes.
+function loadView<T, V extends LoadFields>(empty: V, ready: (value: T) => Omit<V, keyof LoadFields>): (state: CachedState<T>) => V {
+  return memoView<CachedState<T>, V>((state) =>
+    state.status === "ready"
+      ? ({ ...ready(state.value), loaded: true, status: "ready", error: undefined } as V)
+      : state.status === "failed"
+        ? { ...empty, status: "failed", error: state.error }
+        : empty,
+  );
+}
 
-export const executionRunsView = memoView<CachedState<ExecutionRun[]>, ExecutionRunsView>((state) =>
-  state.status === "ready"
-    ? { executionRuns: state.value, loaded: true, status: "ready", error: undefined }
-    : state.status === "failed"
-      ? { ...EMPTY_VIEW, status: "failed", error: state.error }
-      : EMPTY_VIEW,
-);
+export interface ExecutionRunsView extends LoadFields {
+  executionRuns: ExecutionRun[];
+}
+
+export interface ExecutionRunSummariesView extends LoadFields {
+  summaries: ExecutionRunSummary[];
+}
+
+const UNREAD = { loaded: false, status: "loading", error: undefined } as const;
+const EMPTY_VIEW: ExecutionRunsView = Object.freeze({ ...UNREAD, executionRuns: [] });
+const EMPTY_SUMMARIES: ExecutionRunSummariesView = Object.freeze({ ...UNREAD, summaries: [] });
+
+export const executionRunsView = loadView<ExecutionRun[], ExecutionRunsView>(EMPTY_VIEW, (executionRuns) => ({ executionRuns }));
+export const executionRunSummariesView = loadView<ExecutionRunSummary[], ExecutionRunSummariesView>(EMPTY_SUMMARIES, (summaries) => ({ summaries }));
 
 export const getExecutionRunsSnapshot = () => executionRunsView(executionRunsStore.getState());
 export const getServerExecutionRunsSnapshot = () => EMPTY_VIEW;
-
-export interface ExecutionRunSummariesView {
-  summaries: ExecutionRunSummary[];
-  loaded: boolean;
-  status: LoadStatus;
-  error: Error | undefined;
-}
-
-const EMPTY_SUMMARIES: ExecutionRunSummariesView = Object.freeze({ summaries: [], loaded: false, status: "loading", error: undefined });
-
-export const executionRunSummariesView = memoView<CachedState<ExecutionRunSummary[]>, ExecutionRunSummariesView>((state) =>
-  state.status === "ready"
-    ? { summaries: state.value, loaded: true, status: "ready", error: undefined }
-    : state.status === "failed"
-      ? { ...EMPTY_SUMMARIES, status: "failed", error: state.error }
-      : EMPTY_SUMMARIES,
-);
-
 export const getExecutionRunSummariesSnapshot = () => executionRunSummariesView(executionRunSummariesStore.getState());
 export const getServerExecutionRunSummariesSnapshot = () => EMPTY_SUMMARIES;
 
