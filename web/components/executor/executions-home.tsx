@@ -23,7 +23,6 @@ import { duplicateExecutionRun, exportRunResultsOfSuite, moveRunToDeleted } from
 import { canDeleteRun, suiteLookup } from "@/lib/executions/runs";
 import { formatRelativeTime } from "@/lib/format";
 import { reloadTestSuites } from "@/lib/stores/test-suites-store";
-import { wholeExecutionRun } from "@/lib/stores/execution-runs-store";
 import { useExecutionRunSummaries } from "@/lib/stores/use-execution-runs";
 import { toast } from "@/lib/toast";
 import type { ExecutionRunSummary } from "@/lib/types/execution";
@@ -43,7 +42,7 @@ const FEED_VISUALS: Readonly<Record<FeedKind, { icon: LucideIcon; className: str
 
 export function ExecutionsHome({ onStartExecution, onViewRun, onViewHistory, onViewTrends, onViewDefects, onViewRisk }: ExecutionsHomeProps) {
   // Results are only counted here, so the home reads the runs' summaries;
-  // an export reads the run whole.
+  // an export reads the run whole itself.
   const { summaries: executionRuns, setExecutionRunArchived } = useExecutionRunSummaries();
   // Names, case ids and titles are all the home shows, so it never waits for
   // every suite whole.
@@ -59,8 +58,7 @@ export function ExecutionsHome({ onStartExecution, onViewRun, onViewHistory, onV
     onDuplicate: (run) => void duplicateExecutionRun(run),
     onExport: ({ run, suite }) => {
       if (!suite) return;
-      const exported = wholeExecutionRun(run.id).then((whole) => (whole ? exportRunResultsOfSuite(whole, suite.id) : false));
-      exported.catch((error: unknown) => {
+      exportRunResultsOfSuite(run, suite.id).catch((error: unknown) => {
         toast.error(`Couldn't export the results: ${error instanceof Error ? error.message : String(error)}`);
       });
     },

@@ -10,6 +10,7 @@ import {
   restoreExecutionRun,
   saveExecutionRun,
   softDeleteExecutionRun,
+  wholeExecutionRun,
 } from "@/lib/stores/execution-runs-store";
 import { testSuiteStore } from "@/lib/stores/test-suites-store";
 import { toast } from "@/lib/toast";
@@ -82,10 +83,12 @@ export async function appendDefectReference(runId: string, testCaseId: string, r
   return saveExecutionRun(withDefectReference(run, testCaseId, reference));
 }
 
-// The results file lists every field of each case, so a view that holds only
-// summaries reads the suite whole, by id, when asked. Nothing is saved for a
-// suite that is gone; true once saved.
-export async function exportRunResultsOfSuite(run: ExecutionRun, suiteId: string): Promise<boolean> {
+// The results file lists every field of each case and result, so a view that
+// holds only summaries reads the run and the suite whole when asked. Nothing
+// is saved for a run or suite that is gone; true once saved.
+export async function exportRunResultsOfSuite(summary: ExecutionRunSummary, suiteId: string): Promise<boolean> {
+  const run = await wholeExecutionRun(summary.id);
+  if (!run) return false;
   const store = testSuiteStore(suiteId);
   // A read that failed before is tried again rather than failing for good.
   await (store.getState().status === "failed" ? store.reload() : store.ensureLoaded());
