@@ -78,10 +78,22 @@ describe("reconcileTraceability", () => {
       [entry("Valid login", "TC-1"), entry("Locked out", "TC-2")],
     ],
     [
-      "an entry folding to an empty key joins every item in the fuzzy step",
+      "an entry folding to an empty key joins no item in the fuzzy step",
       "- First\n- Second",
       [entry("!!!", "TC-7"), entry("first", "TC-1"), entry("x", "TC-2"), entry("y", "TC-3")],
-      [entry("First", "TC-7", "TC-1"), entry("Second", "TC-7")],
+      [entry("First", "TC-1"), entry("Second")],
+    ],
+    [
+      "containment is on whole words: valid login is not inside invalid login",
+      "- Valid login\n- Invalid login is refused",
+      [entry("valid login", "TC-1"), entry("invalid login", "TC-2"), entry("x", "TC-3")],
+      [entry("Valid login", "TC-1"), entry("Invalid login is refused", "TC-2")],
+    ],
+    [
+      "an exact key claims its entry before any containment",
+      "- Login\n- Login with SSO\n- Logout",
+      [entry("login", "TC-1"), entry("Login with SSO", "TC-2"), entry("user can logout", "TC-3"), entry("other", "TC-9")],
+      [entry("Login", "TC-1"), entry("Login with SSO", "TC-2"), entry("Logout", "TC-3")],
     ],
   ])("%s", (_label, acceptanceCriteria, traceability, expected) => {
     const analysis = { gaps: ["kept"], traceability };

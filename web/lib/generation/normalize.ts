@@ -67,16 +67,33 @@ function alignTraceability(entries: readonly TraceabilityEntry[], acceptanceCrit
     });
   }
 
-  return items.map((item) => {
+  const itemKeys = items.map((item) => {
     // A scenario's name is as much its wording as its steps are.
     const keys = new Set(item.lines.map(foldKey));
     const labelKey = foldKey(item.label);
     if (labelKey !== "") keys.add(labelKey);
-    const matching = keyed.filter((entry) =>
-      [...keys].some((key) => key === entry.key || key.includes(entry.key) || entry.key.includes(key)),
+    keys.delete("");
+    return keys;
+  });
+  // An entry that names an item exactly belongs to that item, not to every
+  // item whose wording happens to contain it.
+  const claimed = keyed.map((entry) => itemKeys.some((keys) => keys.has(entry.key)));
+  return items.map((item, index) => {
+    const keys = [...itemKeys[index]!];
+    const matching = keyed.filter((entry, entryIndex) =>
+      keys.some(
+        (key) =>
+          key === entry.key || (!claimed[entryIndex] && (containsWords(key, entry.key) || containsWords(entry.key, key))),
+      ),
     );
     return { acceptanceCriterion: item.label, testCaseIds: union(matching.map((entry) => entry.ids)) };
   });
+}
+
+// Keys are folded to words joined by single blanks, so containment is
+// compared on whole words: "valid login" is not inside "invalid login".
+function containsWords(text: string, part: string): boolean {
+  return part !== "" && ` ${text} `.includes(` ${part} `);
 }
 
 // The user's own criteria, not the model's wording, decide the traceability rows.
