@@ -90,8 +90,8 @@ type HeldBy = "the list" | "the suite opened by id";
 async function loadStores(heldBy: HeldBy = "the list") {
   const suites = await import("@/lib/stores/test-suites-store");
   await (heldBy === "the list" ? suites.testSuitesStore : suites.testSuiteStore(SUITE.id)).ensureLoaded();
-  const { addMissingCoverage, CASES_CHANGED_TEXT } = await import("./add-missing-coverage");
-  return { suites, addMissingCoverage, CASES_CHANGED_TEXT };
+  const { addMissingCoverage, CASES_CHANGED_TEXT, NOTHING_FOR_CATEGORIES_TEXT } = await import("./add-missing-coverage");
+  return { suites, addMissingCoverage, CASES_CHANGED_TEXT, NOTHING_FOR_CATEGORIES_TEXT };
 }
 
 const messages = async () => (await current.provider.listActivity()).entries.map((entry) => entry.message);
@@ -139,16 +139,21 @@ describe("adding missing coverage", () => {
     expect(await messages()).toEqual([]);
   });
 
-  test("an answer with nothing new still logs and says so", async () => {
-    const { addMissingCoverage } = await loadStores();
-    const nothingNew = { ...MERGED, testCases: MERGED.testCases.slice(0, 2) };
-    await addMissingCoverage(SUITE, ["Security"], DEFAULT_SETTINGS, async () => nothingNew);
+  test.each([
+    { what: "nothing new", cases: MERGED.testCases.slice(0, 2), logged: 'Added 0 test cases to "Checkout"' },
+    {
+      what: "only a case of another category",
+      cases: [...MERGED.testCases.slice(0, 2), testCase("TC-003", "Pay twice", "Functional")],
+      logged: 'Added 1 test case to "Checkout"',
+    },
+  ])("an answer with $what for the requested categories logs what was added and says none covers them", async ({ cases, logged }) => {
+    const { addMissingCoverage, NOTHING_FOR_CATEGORIES_TEXT } = await loadStores();
+    await addMissingCoverage(SUITE, ["Security"], DEFAULT_SETTINGS, async () => ({ ...MERGED, testCases: cases }));
     await settle();
 
-    expect(await messages()).toEqual(['Added 0 test cases to "Checkout"']);
-    expect(toasts.success).toHaveBeenCalledWith(
-      "The AI still didn't produce a test case for the missing categories. Try again or add one manually.",
-    );
+    expect(await messages()).toEqual([logged]);
+    expect(toasts.success).toHaveBeenCalledTimes(1);
+    expect(toasts.success).toHaveBeenCalledWith(NOTHING_FOR_CATEGORIES_TEXT);
   });
 
   test.each([

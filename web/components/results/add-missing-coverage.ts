@@ -11,6 +11,9 @@ import { plural } from "./test-plan-figures";
 export const CASES_CHANGED_TEXT =
   "The test cases changed while the AI was working, so nothing was added. Run \"Add missing coverage\" again.";
 
+export const NOTHING_FOR_CATEGORIES_TEXT =
+  "The AI still didn't produce a test case for the missing categories. Try again or add one manually.";
+
 type CoverageRequest = typeof generateAdditionalCategoryCoverage;
 
 // Asks the model for the missing categories and writes its answer into the
@@ -50,6 +53,9 @@ export async function addMissingCoverage(
 
   const added = result.testCases.length - suite.testCases.length;
   logActivity(`Added ${plural(added, "test case")} to "${suite.featureName}"`, suite.id);
-  if (added > 0) toast.success(`Added ${plural(added, "test case")} for ${categories.join(", ")}.`);
-  else toast.success("The AI still didn't produce a test case for the missing categories. Try again or add one manually.");
+  // Cases of other categories fill no gap, so only the requested ones count as coverage added.
+  const inRequested = (cases: TestSuite["testCases"]) => cases.filter((c) => categories.includes(c.category)).length;
+  const covering = inRequested(result.testCases) - inRequested(suite.testCases);
+  if (covering > 0) toast.success(`Added ${plural(covering, "test case")} for ${categories.join(", ")}.`);
+  else toast.success(NOTHING_FOR_CATEGORIES_TEXT);
 }
