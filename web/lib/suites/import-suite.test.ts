@@ -25,10 +25,18 @@ describe("parseSuiteImport", () => {
     { description: "a case that is not an object", text: JSON.stringify({ featureName: "x", testCases: ["TC-001"] }) },
     { description: "an unknown category", text: JSON.stringify({ featureName: "x", testCases: [{ id: "TC-001", category: "Performance" }] }) },
     { description: "steps that are not texts", text: JSON.stringify({ featureName: "x", testCases: [{ id: "TC-001", steps: [1, 2] }] }) },
-    { description: "a broken analysis", text: JSON.stringify({ featureName: "x", testCases: [], analysis: { summary: 1 } }) },
     { description: "null", text: "null" },
   ])("$description is refused with the import message", ({ text }) => {
     expect(() => parseSuiteImport(text, NEW)).toThrow(IMPORT_ERROR_MESSAGE);
+  });
+
+  test.each([
+    { description: "an incomplete analysis", analysis: { summary: { featureName: "x" } } },
+    { description: "an analysis of the wrong kind", analysis: { summary: 1 } },
+  ])("$description is left out and the cases come in", ({ analysis }) => {
+    const suite = parseSuiteImport(JSON.stringify({ featureName: "x", testCases: [{ id: "TC-001", title: "Kept" }], analysis }), NEW);
+    expect(suite.analysis).toBeUndefined();
+    expect(suite.testCases.map((c) => [c.id, c.title])).toEqual([["TC-001", "Kept"]]);
   });
 
   test("a sparse file is completed as cases made by hand are, and texts are trimmed", () => {

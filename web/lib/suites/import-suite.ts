@@ -40,7 +40,8 @@ const importedSuiteSchema = z.object({
     .passthrough()
     .optional(),
   testCases: z.array(importedCaseSchema),
-  analysis: suiteAnalysisSchema.optional(),
+  // An analysis that does not read whole is left out, not the suite with it.
+  analysis: suiteAnalysisSchema.optional().catch(undefined),
   generationDurationMs: z.number().optional(),
 });
 
