@@ -1,6 +1,13 @@
 import { FileQuestionIcon } from "lucide-react";
 import Link from "next/link";
 import { buttonVariants } from "@/components/ui/button";
+import { isDesktopHost } from "@/lib/host/bridge";
+
+// The desktop app keeps suites in its own database, not in a browser.
+const WHERE_STORED = {
+  desktop: "Test suites are stored on this computer, so they won't appear on a different computer or user account.",
+  web: "Test suites are stored in this browser, so they won't appear on a different device or browser profile.",
+};
 
 export function SuiteNotFound() {
   return (
@@ -10,8 +17,7 @@ export function SuiteNotFound() {
       </div>
       <h1 className="text-lg font-semibold">Test suite not found</h1>
       <p className="text-sm text-muted-foreground">
-        This test suite may have been deleted, or the link is invalid. Test suites are stored in this browser, so they won&apos;t appear on
-        a different device or browser profile.
+        This test suite may have been deleted, or the link is invalid. {isDesktopHost() ? WHERE_STORED.desktop : WHERE_STORED.web}
       </p>
       <div className="mt-2 flex gap-2">
         <Link href="/" className={buttonVariants({ variant: "outline" })}>
