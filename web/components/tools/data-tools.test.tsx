@@ -94,6 +94,10 @@ describe("Timestamp Converter", () => {
       expect(screen.getByTitle("1783415700000")).toBeTruthy();
       expect(screen.getByTitle("2026-07-07T09:15:00.000Z")).toBeTruthy();
       expect(screen.getByTitle("in 0m")).toBeTruthy();
+      // Three minutes on, the epoch of that moment is now, not three minutes ahead.
+      vi.setSystemTime(new Date("2026-07-07T09:18:00Z"));
+      type("Timestamp or date", "1783415880");
+      expect(screen.getByTitle("in 0m")).toBeTruthy();
       type("Timestamp or date", "abc");
       expect(screen.getByText("Couldn't parse that as an epoch or date.")).toBeTruthy();
       expect(screen.getByLabelText("Timestamp or date").getAttribute("aria-invalid")).toBe("true");

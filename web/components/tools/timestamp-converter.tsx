@@ -12,9 +12,14 @@ const CLOCK_MS = 1_000;
 
 export function TimestampConverter() {
   const [text, setText] = useState("");
-  // The clock's last reading: it stands still while the field holds text.
+  // The clock's last reading: it stands still while the field holds text, and
+  // is read again with each change, so "Relative" counts from the parse.
   const [clock, setClock] = useState(() => Date.now());
   const empty = text === "";
+  const enter = (value: string) => {
+    setText(value);
+    setClock(Date.now());
+  };
 
   useEffect(() => {
     if (!empty) return;
@@ -38,11 +43,11 @@ export function TimestampConverter() {
               placeholder="1751848200 or 2026-07-07T09:15:00Z"
               value={text}
               aria-invalid={(!empty && parsed === null) || undefined}
-              onChange={(event) => setText(event.target.value)}
+              onChange={(event) => enter(event.target.value)}
             />
           )}
         </ToolField>
-        <Button size="sm" variant="outline" className="h-9" onClick={() => setText(String(Date.now()))}>
+        <Button size="sm" variant="outline" className="h-9" onClick={() => enter(String(Date.now()))}>
           <ClockIcon />
           Now
         </Button>
