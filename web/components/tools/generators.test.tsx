@@ -61,6 +61,20 @@ describe("Test Data Generator", () => {
     expect(document.querySelector("td em")!.textContent).toBe("NULL");
   });
 
+  test("a range typed the wrong way round is said, and its values stay inside it", () => {
+    render(<TestDataGenerator />);
+    check("Integer");
+    expect(screen.queryByRole("status")).toBeNull();
+    type("Minimum", "50");
+    type("Maximum", "40");
+    expect(screen.getByRole("status").textContent).toBe("Minimum is above Maximum, so values run from 40 to 50.");
+    type("Count", "30");
+    fireEvent.click(button("Generate"));
+    const column = screen.getAllByRole("columnheader").findIndex((cell) => cell.textContent === "Integer");
+    const integers = screen.getAllByRole("row").slice(1).map((row) => Number(row.children[column].textContent));
+    expect(integers.filter((value) => !(value >= 40 && value <= 50))).toEqual([]);
+  });
+
   test("the field search, folding, and Generate without fields", () => {
     render(<TestDataGenerator />);
     type("Search fields", "xyz");

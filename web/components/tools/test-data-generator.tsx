@@ -166,6 +166,7 @@ export function TestDataGenerator() {
   const output = useMemo(() => (result ? formatTestData(result, format) : ""), [result, format]);
   const showPassword = fields.has("password");
   const showRange = fields.has("integer") || fields.has("decimal");
+  const range = numberRange(min, max);
 
   function toggleField(id: FieldId) {
     setFields((current) => {
@@ -181,7 +182,8 @@ export function TestDataGenerator() {
       count: rowCount(count),
       locale,
       passwordLength: passwordLength(length),
-      ...numberRange(min, max),
+      min: range.min,
+      max: range.max,
       nullRate,
       duplicateRate,
       mode,
@@ -249,6 +251,11 @@ export function TestDataGenerator() {
                   <Input aria-label="Minimum" type="number" value={min} onChange={(event) => setMin(event.target.value)} />
                   <Input aria-label="Maximum" type="number" value={max} onChange={(event) => setMax(event.target.value)} />
                 </div>
+                {range.swapped && (
+                  <p role="status" className="text-xs text-muted-foreground">
+                    Minimum is above Maximum, so values run from {range.min} to {range.max}.
+                  </p>
+                )}
               </div>
             )}
           </OptionBox>

@@ -270,11 +270,11 @@ function numberOr(text: string, fallback: number): number {
 }
 
 // A range typed the wrong way round is taken in order, so it still means the
-// span between the two numbers.
-export function numberRange(minText: string, maxText: string): { min: number; max: number } {
+// span between the two numbers; `swapped` lets the page say so.
+export function numberRange(minText: string, maxText: string): { min: number; max: number; swapped: boolean } {
   const a = numberOr(minText, 0);
   const b = numberOr(maxText, 1000);
-  return a <= b ? { min: a, max: b } : { min: b, max: a };
+  return a <= b ? { min: a, max: b, swapped: false } : { min: b, max: a, swapped: true };
 }
 
 export interface TestDataOptions {
