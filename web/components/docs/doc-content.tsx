@@ -175,8 +175,9 @@ function QaToolbox() {
   return (
     <>
       <P>
-        The Toolbox holds everyday QA utilities. They run on your machine and need no AI provider; apart from an optional key lookup in
-        the JWT Decoder, nothing goes over the network.
+        The Toolbox holds everyday QA utilities. They run on your machine and need no AI provider. Two of them go over the network: the JWT
+        Decoder when you ask it to look up a signing key, and the Media Compressor, which downloads its video engine the first time you
+        compress a video (images need no download).
       </P>
       <Bullets>
         <Item lead="JSON Formatter and JSON Diff:">validate, pretty-print or minify JSON, and compare two documents path by path.</Item>
