@@ -88,6 +88,17 @@ describe("failure texts", () => {
   test.each([
     { name: "the client's own text", error: new IntegrationApiError("Invalid Jira credentials.", 401), want: "Invalid Jira credentials." },
     { name: "network", error: new TypeError("Failed to fetch"), want: "Couldn't reach Azure DevOps. Check your internet connection and credentials in Settings." },
+    {
+      name: "the host refused the connection",
+      error: new Error("Couldn't reach https://dev.azure.com/o/p/_apis/wit: Failed to connect to dev.azure.com port 443 after 2 ms: Couldn't connect to server"),
+      want: "Couldn't reach Azure DevOps. Check your internet connection and credentials in Settings.",
+    },
+    {
+      name: "the host waited for an answer in vain",
+      error: new Error("Couldn't reach https://dev.azure.com/o/p/_apis/wit: Operation timed out after 30000 milliseconds with 0 bytes received"),
+      want: "Azure DevOps didn't answer in time. Try again in a moment.",
+    },
+    { name: "a stall after the answer began", error: new Error("Operation timed out after 30000 milliseconds"), want: "Azure DevOps didn't answer in time. Try again in a moment." },
     { name: "anything else", error: new Error("boom"), want: "Couldn't file the bug in Azure DevOps." },
   ])("file: $name", ({ error, want }) => {
     expect(fileFailureMessage(error, "azure")).toBe(want);

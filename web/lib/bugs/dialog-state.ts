@@ -141,10 +141,19 @@ export function draftFailureMessage(error: unknown, settings: AppSettings): stri
   return message.trim() !== "" ? message : "Failed to draft the bug report.";
 }
 
+// The desktop's HTTP bridge words a request that got no answer as
+// "Couldn't reach <address>: <reason>", and a stall as "… timed out after …".
+const HOST_UNREACHED = /^Couldn't reach \S+: /;
+const TIMED_OUT = /\btimed out\b/i;
+
 export function fileFailureMessage(error: unknown, tracker: IntegrationProviderId): string {
   const label = TRACKER_LABELS[tracker];
   if (error instanceof IntegrationApiError) return redactSecrets(error.message);
-  if (isNetworkError(error)) return `Couldn't reach ${label}. Check your internet connection and credentials in Settings.`;
+  const hostText = error instanceof Error ? error.message : "";
+  if (TIMED_OUT.test(hostText)) return `${label} didn't answer in time. Try again in a moment.`;
+  if (isNetworkError(error) || HOST_UNREACHED.test(hostText)) {
+    return `Couldn't reach ${label}. Check your internet connection and credentials in Settings.`;
+  }
   return `Couldn't file the bug in ${label}.`;
 }
 
