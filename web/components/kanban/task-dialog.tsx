@@ -227,6 +227,7 @@ function TaskForm({
             <input
               type="date"
               className={fieldClass}
+              data-empty={fields.dueDate ? undefined : ""}
               value={fields.dueDate ?? ""}
               onChange={(event) => set("dueDate", event.currentTarget.value || null)}
             />
