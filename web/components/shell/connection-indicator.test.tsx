@@ -8,6 +8,8 @@ import { DEFAULT_SETTINGS, type AppSettings } from "@/lib/settings/settings";
 import { resetSettingsStoreForTests, updateSettings } from "@/lib/settings/settings-store";
 import { startFakeAnthropicModels } from "../../../tests/fakes/model-lists.mjs";
 import { startScriptedServer } from "../../../tests/fakes/scripted-server.mjs";
+import { runModelTask } from "@/lib/providers/routing";
+import { KANBAN_SUMMARY_TASK } from "@/lib/providers/tasks";
 import { ConnectionIndicator } from "./connection-indicator";
 
 const storage = vi.hoisted(() => ({
@@ -71,6 +73,27 @@ describe("with Ollama on the desktop", () => {
     storage.stored = settingsWith({ activeProvider: "ollama" });
     render(<ConnectionIndicator />);
     await waitFor(() => expect(trigger().textContent).toBe("Ollama · Not connected"));
+  });
+
+  test("a failed model call and the window's return to the front check again at once", async () => {
+    let up = true;
+    const tags = () => (up ? "{}" : Promise.reject(new Error("Couldn't reach http://h/api/tags: Connection refused")));
+    bridge = installFakeBridge({
+      ollama_get: tags,
+      ollama_post: () => Promise.reject(new Error("Couldn't reach http://h/api/chat: Connection refused")),
+    });
+    const settings = settingsWith({ activeProvider: "ollama", ollama: { host: "http://h", model: "m" } });
+    storage.stored = settings;
+    render(<ConnectionIndicator />);
+    await waitFor(() => expect(trigger().textContent).toBe("Ollama · Connected"));
+
+    up = false;
+    await expect(runModelTask(KANBAN_SUMMARY_TASK, { cards: [] }, settings)).rejects.toThrow("Connection refused");
+    await waitFor(() => expect(trigger().textContent).toBe("Ollama · Not connected"), { timeout: 500 });
+
+    up = true;
+    act(() => void window.dispatchEvent(new Event("focus")));
+    await waitFor(() => expect(trigger().textContent).toBe("Ollama · Connected"), { timeout: 500 });
   });
 
   test("a burst of edits gives one check, 800 ms after the last", async () => {

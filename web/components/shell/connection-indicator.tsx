@@ -15,7 +15,13 @@ import {
   DropdownMenuTrigger,
 } from "@/components/ui/menu";
 import { formatSecondsAgo } from "@/lib/format";
-import { checkActiveProvider, CONNECTION_LABELS, isProviderConfigured, type ConnectionState } from "@/lib/settings/connection-check";
+import {
+  checkActiveProvider,
+  CONNECTION_LABELS,
+  isProviderConfigured,
+  onConnectionCheckRequest,
+  type ConnectionState,
+} from "@/lib/settings/connection-check";
 import { AI_PROVIDER_IDS, PROVIDER_SHORT_LABELS, type AppSettings } from "@/lib/settings/settings";
 import { useSettings } from "@/lib/settings/use-settings";
 import { cn } from "@/lib/utils";
@@ -78,6 +84,19 @@ function useConnection(settings: AppSettings, loaded: boolean) {
     const timer = setTimeout(() => void check(), CHECK_DELAY_MS);
     return () => clearTimeout(timer);
   }, [settings, loaded, check]);
+
+  // A failed model call, or the window coming back to the front, checks again
+  // at once: a server that stopped meanwhile shows as not connected.
+  useEffect(() => {
+    if (!loaded) return;
+    const again = () => void check();
+    window.addEventListener("focus", again);
+    const unsubscribe = onConnectionCheckRequest(again);
+    return () => {
+      window.removeEventListener("focus", again);
+      unsubscribe();
+    };
+  }, [loaded, check]);
 
   return { state, checkedAt, check };
 }

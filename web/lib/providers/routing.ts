@@ -1,5 +1,6 @@
 import { getApiBaseUrl } from "@/lib/api-base-url";
 import { isDesktopHost } from "@/lib/host/bridge";
+import { requestConnectionCheck } from "@/lib/settings/connection-check";
 import type { AppSettings, OllamaSettings, ProviderSettings } from "@/lib/settings/settings";
 import { AnthropicProvider } from "./anthropic-provider";
 import { cancellable, validateAnswer } from "./answer";
@@ -53,12 +54,22 @@ async function runOnServer<I, A, R>(task: ModelTask<I, A, R>, input: I, settings
 // Every model call picks its transport by one rule: Ollama wherever it is
 // active; otherwise the vendor straight from the page on the desktop, or the
 // web-mode server in a browser.
-export function runModelTask<I, A, R>(
+export async function runModelTask<I, A, R>(
   task: ModelTask<I, A, R>,
   input: I,
   settings: AppSettings,
   signal?: AbortSignal,
 ): Promise<R> {
+  try {
+    return await routeModelTask(task, input, settings, signal);
+  } catch (error) {
+    // The provider may have gone away since the indicator last looked.
+    if (!(error instanceof Error && error.name === "AbortError")) requestConnectionCheck();
+    throw error;
+  }
+}
+
+function routeModelTask<I, A, R>(task: ModelTask<I, A, R>, input: I, settings: AppSettings, signal?: AbortSignal): Promise<R> {
   if (settings.activeProvider === "ollama") return createOllamaProvider(settings.ollama).run(task, input, signal);
   if (isDesktopHost()) {
     const provider = createServerProvider(settings.activeProvider, settings[settings.activeProvider]);

@@ -25,3 +25,18 @@ export async function checkActiveProvider(settings: AppSettings): Promise<Exclud
       : await checkCloudConnection(provider, settings[provider].apiKey);
   return ok ? "connected" : "disconnected";
 }
+
+// A model call that failed says the indicator's last reading may be stale:
+// whoever shows the indicator checks again at once.
+const recheckListeners = new Set<() => void>();
+
+export function requestConnectionCheck(): void {
+  for (const listener of recheckListeners) listener();
+}
+
+export function onConnectionCheckRequest(listener: () => void): () => void {
+  recheckListeners.add(listener);
+  return () => {
+    recheckListeners.delete(listener);
+  };
+}
