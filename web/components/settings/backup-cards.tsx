@@ -22,6 +22,7 @@ import { openBackupFile } from "@/lib/backup/backup-file";
 import { BACKUP_DOWNLOADED_TEXT, deletedMessage, restoredMessage } from "@/lib/backup/messages";
 import { errorMessage } from "@/lib/error-message";
 import { formatDateTime } from "@/lib/format";
+import { isDesktopHost } from "@/lib/host/bridge";
 import { downloadBlob } from "@/lib/host/download";
 import { toast } from "@/lib/toast";
 import { useMounted } from "@/lib/use-mounted";
@@ -29,6 +30,15 @@ import { SettingsCard, SettingsRow } from "./settings-card";
 import { SettingsSelect } from "./settings-select";
 
 // "n of m files" while the files of a long backup or restore go through.
+const noSubscription = () => () => {};
+
+// Kanban and the alarm live in the web view's own storage: in a browser that
+// is the browser, in the desktop app it is the app's storage on this computer.
+function useSeparateStorageText(): string {
+  const desktop = useSyncExternalStore(noSubscription, isDesktopHost, () => false);
+  return desktop ? "both are stored separately, in the app's own storage on this computer" : "both are stored separately, in your browser";
+}
+
 function progressLabel(verb: string, progress: [number, number] | null): string {
   if (!progress || progress[1] === 0) return `${verb}…`;
   return `${verb}… ${progress[0]}/${progress[1]} files`;
@@ -45,6 +55,7 @@ function BusyLabel({ busy, idle, label }: { busy: boolean; idle: string; label: 
 }
 
 export function BackupRestoreCard() {
+  const separately = useSeparateStorageText();
   const [task, setTask] = useState<"download" | "restore" | null>(null);
   const [progress, setProgress] = useState<[number, number] | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
@@ -95,7 +106,7 @@ export function BackupRestoreCard() {
     <SettingsCard title="Backup & Restore" description="Download or restore your workspace data.">
       <SettingsRow
         label="Download Backup"
-        description="Exports Test Suites, Executions, Evidence Vault, Knowledge Hub, and activity history to a JSON backup. Kanban and your Alarm tool settings aren't included (both are stored separately, in your browser)."
+        description={`Exports Test Suites, Executions, Evidence Vault, Knowledge Hub, and activity history to a JSON backup. Kanban and your Alarm tool settings aren't included (${separately}).`}
       >
         <Button variant="outline" size="sm" disabled={task !== null} onClick={() => void download()}>
           <BusyLabel busy={task === "download"} idle="Download" label={progressLabel("Backing up", progress)} />
@@ -210,6 +221,7 @@ export function AutoBackupCard() {
 }
 
 export function DataManagementCard() {
+  const separately = useSeparateStorageText();
   const [open, setOpen] = useState(false);
   const [typed, setTyped] = useState("");
   const [deleting, setDeleting] = useState(false);
@@ -251,7 +263,7 @@ export function DataManagementCard() {
             <DialogTitle>Delete all test suites and activity?</DialogTitle>
             <DialogDescription>
               This permanently removes Test Suites, AI Test Cases, Execution Runs, Evidence Vault files, Knowledge Hub articles/categories, and
-              Activity History. Kanban and your Alarm tool settings aren&apos;t affected (both are stored separately, in your browser). Provider
+              Activity History. Kanban and your Alarm tool settings aren&apos;t affected ({separately}). Provider
               settings and API keys remain untouched. This cannot be undone. Type <strong className="font-mono">DELETE</strong> to confirm.
             </DialogDescription>
           </DialogHeader>

@@ -151,6 +151,18 @@ describe("against the vendors on the desktop", () => {
     }
   });
 
+  test("a vendor that cannot be reached is named, not the engine's own words", async () => {
+    const server = await startScriptedServer();
+    const closed = server.origin;
+    await server.close();
+    window.__TEVARION_TEST_VENDOR_URLS__ = { ...window.__TEVARION_TEST_VENDOR_URLS__, openai: closed };
+    try {
+      await expect(detectCloudModels("openai", "k")).rejects.toThrow(/^Couldn't reach OpenAI\. Check your internet connection\.$/);
+    } finally {
+      window.__TEVARION_TEST_VENDOR_URLS__ = { ...window.__TEVARION_TEST_VENDOR_URLS__, openai: openai.origin };
+    }
+  });
+
   test("no key detects nothing and sends nothing", async () => {
     openai.reset();
     await expect(detectCloudModels("openai", "")).resolves.toEqual([]);

@@ -122,11 +122,23 @@ export async function checkOllamaConnection(host: string): Promise<boolean> {
   }
 }
 
+// The engine's own words for a request that got no answer ("Load failed")
+// tell the user nothing: say who could not be reached.
+function unreachedText(provider: CloudProviderId, error: unknown): string {
+  const label = PROVIDER_SHORT_LABELS[provider];
+  if (error instanceof Error && error.name === "TimeoutError") {
+    return `${label} didn't answer within ${DETECT_TIMEOUT_MS / 1000} seconds. Check your internet connection.`;
+  }
+  return `Couldn't reach ${label}. Check your internet connection.`;
+}
+
 export async function detectCloudModels(provider: CloudProviderId, apiKey: string): Promise<string[]> {
   if (apiKey === "") return [];
   if (isDesktopHost()) {
     const { url, headers } = modelListRequest(provider, apiKey);
-    const response = await fetch(url, { headers, signal: AbortSignal.timeout(DETECT_TIMEOUT_MS) });
+    const response = await fetch(url, { headers, signal: AbortSignal.timeout(DETECT_TIMEOUT_MS) }).catch((error: unknown) => {
+      throw new Error(unreachedText(provider, error));
+    });
     if (!response.ok) throw new Error(`${PROVIDER_SHORT_LABELS[provider]} responded with ${response.status}`);
     return parseModelList(provider, await readJson(response, PROVIDER_SHORT_LABELS[provider]));
   }
@@ -177,7 +189,9 @@ export function recommendOllamaModel(memoryGb: number | undefined, cores: number
     return {
       model: "llama3.1:8b",
       reason:
-        "Couldn't detect your hardware (only supported in Chromium browsers). This is a safe general-purpose default.",
+        isDesktopHost()
+          ? "Couldn't detect your hardware. This is a safe general-purpose default."
+          : "Couldn't detect your hardware (only supported in Chromium browsers). This is a safe general-purpose default.",
     };
   }
   const count = cores ?? 0;
