@@ -1,4 +1,5 @@
 import type { CompressionLevelId } from "./compression-levels";
+import { webpImage } from "./webp-encoder";
 
 export const IMAGE_SETTINGS: Record<CompressionLevelId, { quality: number; longestSide: number }> = {
   small: { quality: 0.5, longestSide: 1280 },
@@ -66,11 +67,15 @@ export async function compressImage(file: File, level: CompressionLevelId): Prom
 
   let blob: Blob | null = null;
   if (file.type === "image/png" || file.type === "image/gif") {
-    blob = await canvasBlob(canvas, "image/webp", settings.quality);
-    // Some web views have no WebP encoder and quietly hand back a lossless PNG.
-    if (blob && blob.type !== "image/webp") blob = null;
-  }
-  if (!blob) {
+    // WEBP keeps the transparency that JPEG would lose; the canvas here has no
+    // WEBP encoder, so libwebp in a worker encodes it.
+    const webp = webpImage(context.getImageData(0, 0, width, height));
+    try {
+      blob = await webp.encode(settings.quality);
+    } finally {
+      webp.dispose();
+    }
+  } else {
     // JPEG has no alpha: transparent parts become white, not black.
     context.globalCompositeOperation = "destination-over";
     context.fillStyle = "#ffffff";

@@ -1,6 +1,7 @@
 import { formatFileSize } from "@/lib/format";
-import { canvasBlob } from "./image-compress";
 import { encodeGif } from "./gif-encoder";
+import { canvasBlob } from "./image-compress";
+import { webpImage } from "./webp-encoder";
 
 export type TestImageFormat = "png" | "jpeg" | "webp" | "gif";
 
@@ -197,11 +198,19 @@ export async function generateTestImage({ width, height, format, targetBytes }: 
   let blob: Blob;
   if (format === "gif") {
     blob = new Blob([encodeGif(width, height, context.getImageData(0, 0, width, height).data)], { type });
+  } else if (format === "webp") {
+    // The canvas here has no WEBP encoder: libwebp in a worker encodes the pixels.
+    const image = webpImage(context.getImageData(0, 0, width, height));
+    try {
+      blob = targetBytes === null ? await image.encode(0.92) : await encodeForTarget((quality) => image.encode(quality), targetBytes);
+    } finally {
+      image.dispose();
+    }
   } else {
     const encode: Encode = async (quality) => {
       const made = await canvasBlob(canvas, type, format === "png" ? undefined : quality);
       if (!made || made.size === 0) throw new Error("Canvas encoding failed");
-      // A web view without the encoder falls back to PNG; a .webp that is a PNG would mislead the test.
+      // A web view without the encoder falls back to PNG; a .jpg that is a PNG would mislead the test.
       if (made.type !== type) throw new Error(`This web view can't encode ${label} images.`);
       return made;
     };
