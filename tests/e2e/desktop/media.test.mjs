@@ -113,17 +113,17 @@ describe("media tools in the desktop window", () => {
     await waitForText(driver, "Could not shrink below");
     await screenshot(app, join(screenshotDir(), "image-test-data.png"));
 
-    // This web view has no WebP encoder: a PNG is never passed off as WEBP.
+    // The canvas has no WEBP encoder; the page's own encoder makes a real WEBP at the size asked for.
     await setField(driver, "Preset size", "Small (320×240)");
     await setField(driver, "Format", "webp");
-    await setField(driver, "Target file size (optional)", "");
-    const before = await currentSrc(driver);
-    await clickButton(driver, "Generate");
-    await waitFor(
-      async () => (await driver.findElements(By.xpath("//*[@role='alert' and contains(., \"can't encode WEBP\")]"))).length > 0 || (await currentSrc(driver)) !== before,
-      { timeout: 30_000, what: "the WEBP outcome" },
-    );
-    if ((await currentSrc(driver)) !== before) assert.equal((await shownImage(driver, "Generated test image preview")).type, "image/webp");
+    await setField(driver, "Target file size (optional)", "20");
+    image = await generated(driver, await currentSrc(driver));
+    assert.deepEqual([image.type, image.size, image.width, image.height], ["image/webp", 20 * 1024, 320, 240]);
+    const webp = join(screenshotDir(), "test-image.webp");
+    writeFileSync(webp, Buffer.from(image.base64, "base64"));
+    assert.equal(readFileSync(webp).subarray(8, 12).toString("latin1"), "WEBP");
+    const pixels = execFileSync("ffmpeg", ["-v", "error", "-i", webp, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"]);
+    assert.equal(pixels.length, 320 * 240 * 3);
   });
 
   test("image compression: a large PNG shrinks to the level's size and says what it became", async () => {
@@ -132,7 +132,8 @@ describe("media tools in the desktop window", () => {
     await driver.executeAsyncScript(async (done) => {
       const canvas = Object.assign(document.createElement("canvas"), { width: 3000, height: 2000 });
       const context = canvas.getContext("2d");
-      for (let x = 0; x < 3000; x += 50) {
+      // Stripes on the right, the left fifth left transparent.
+      for (let x = 600; x < 3000; x += 50) {
         context.fillStyle = `hsl(${x % 360} 70% 50%)`;
         context.fillRect(x, 0, 50, 2000);
       }
@@ -148,8 +149,14 @@ describe("media tools in the desktop window", () => {
     await clickButton(driver, "Compress");
     await waitFor(async () => (await driver.findElements(By.css('img[alt="Compressed preview"]'))).length > 0, { timeout: 30_000, what: "the compressed preview" });
     const image = await shownImage(driver, "Compressed preview");
-    assert.deepEqual([image.width, image.height], [1280, 853]);
-    assert.ok(["image/webp", "image/jpeg"].includes(image.type), image.type);
+    assert.deepEqual([image.width, image.height, image.type], [1280, 853, "image/webp"]);
+    const compressed = join(screenshotDir(), "compressed.webp");
+    writeFileSync(compressed, Buffer.from(image.base64, "base64"));
+    const rgba = execFileSync("ffmpeg", ["-v", "error", "-i", compressed, "-f", "rawvideo", "-pix_fmt", "rgba", "-"]);
+    assert.equal(rgba.length, 1280 * 853 * 4);
+    // The transparent corner stays transparent; the stripes stay opaque.
+    assert.equal(rgba[3], 0);
+    assert.equal(rgba[(1279 + 400 * 1280) * 4 + 3], 255);
     await waitForText(driver, "Compressed:");
     await screenshot(app, join(screenshotDir(), "media-compressor-image.png"));
 
