@@ -75,7 +75,7 @@ describe("media tools in the desktop window", () => {
   });
   after(() => app?.quit());
 
-  test("test images: padded to the exact size, a real GIF, and the note when it cannot shrink", async () => {
+  test("test images: padded to the exact size, a real GIF, a real WEBP, and the note when it cannot shrink", async () => {
     const { driver } = app;
     await selectTool(driver, "image-test-data", "Image Test Data Generator");
 
