@@ -152,7 +152,7 @@ describe("media tools in the desktop window", () => {
     assert.deepEqual([image.width, image.height, image.type], [1280, 853, "image/webp"]);
     const compressed = join(screenshotDir(), "compressed.webp");
     writeFileSync(compressed, Buffer.from(image.base64, "base64"));
-    const rgba = execFileSync("ffmpeg", ["-v", "error", "-i", compressed, "-f", "rawvideo", "-pix_fmt", "rgba", "-"]);
+    const rgba = execFileSync("ffmpeg", ["-v", "error", "-i", compressed, "-f", "rawvideo", "-pix_fmt", "rgba", "-"], { maxBuffer: 64 << 20 });
     assert.equal(rgba.length, 1280 * 853 * 4);
     // The transparent corner stays transparent; the stripes stay opaque.
     assert.equal(rgba[3], 0);
