@@ -181,6 +181,32 @@ describe("the Kanban board on the desktop", () => {
     assert.ok(log.includes('Moved Kanban task "Check export" to Recycle Bin') && log.includes('Restored Kanban task "Check export"'), log.join("\n"));
   });
 
+  test("an empty due date draws nothing until the field is used", async () => {
+    // The inside of the field, without its border: one colour when nothing is drawn there.
+    const colours = async () => {
+      const box = await app.driver.executeScript(() => {
+        const { x, y, width, height } = document.querySelector('[role="dialog"] input[type="date"]').getBoundingClientRect();
+        return [x, y, width, height].map(Math.round);
+      });
+      const file = join(files, "due-date.png");
+      writeFileSync(file, await pageScreenshot(app.driver), "base64");
+      const crop = `${box[2]}x${box[3]}+${box[0]}+${box[1]}`;
+      return Number(execFileSync("convert", [file, "-crop", crop, "+repage", "-shave", "8x8", "-format", "%k", "info:"]).toString());
+    };
+    await app.driver.findElement(By.css('button[aria-label="Add card to To Do"]')).click();
+    await waitFor(async () => (await app.driver.findElements(By.css('[role="dialog"] input[type="date"]'))).length > 0, { what: "the New Task dialog" });
+    // The dialog animates in, so the field is looked at until it has settled.
+    await waitFor(async () => (await colours()) === 1, { timeout: 5_000, what: "an empty due date field" });
+    await app.driver.executeScript(() => {
+      const input = document.querySelector('[role="dialog"] input[type="date"]');
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "2026-05-04");
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await waitFor(async () => (await colours()) > 1, { what: "the typed date to show" });
+    await app.driver.actions().sendKeys("\uE00C").perform();
+    await dialogGone();
+  });
+
   test("summarizes the live board through the local model", async () => {
     ollama.answer({ summary: "Two tasks are in progress.", highlights: ["Fix login carries a regression label"] });
     await (await button("SummarizeAI")).click();
