@@ -46,6 +46,10 @@ TEVARION_XVFB_ARGS="-screen 0 800x600x24 -wr" \
 # have ended (budget < 1 % of one core, host and web process alike).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/idle-cpu.mjs"
 
+# Closing the window with nothing pending: Alt+F4 to the process gone, the
+# page's flush answered on the way (budget ≤ 300 ms; a test-hooks build).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/close.mjs"
+
 # 1,000 inserts and a 1,000-row select through the SQL bridge, next to SQLite
 # natively (aim: the select within 5x).
 sql_bench=$(find "$build" -name sql_bench -type f -perm -u+x -print -quit)

@@ -69,6 +69,7 @@ const std::vector<PluginCommands>& granted_commands() {
         "get_all_windows",
         "inner_position",
         "inner_size",
+        "internal_close_flushed",
         "internal_toggle_maximize",
         "is_always_on_top",
         "is_closable",

@@ -475,6 +475,11 @@ std::string test_vendor_urls_script() {
                      "{{ value: Object.freeze({}) }});\n",
                      parsed.dump());
 }
+
+// Where the pages of a test build put what the tests reach into (the pending
+// writes a close flushes).
+constexpr std::string_view k_test_hooks_script =
+    "\nObject.defineProperty(window, \"__TEVARION_TEST_HOOKS__\", { value: {} });\n";
 } // namespace
 #endif
 
@@ -494,6 +499,7 @@ void GtkShell::install_bridge(WebKitUserContentManager* manager) {
   }
 #ifdef TEVARION_TEST_HOOKS
   source += test_vendor_urls_script();
+  source += k_test_hooks_script;
 #endif
   // Only the app's own top frame gets the bridge and its token.
   const std::string allowed = fmt::format("{}/*", k_app_origin);

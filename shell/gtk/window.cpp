@@ -83,6 +83,37 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
   return FALSE;
 }
 
+// Whatever the window manager means to close, the page first writes what it
+// holds and may keep the window; the view's close signal ends it.
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  guarded([&] { (void)static_cast<GtkWindowHandle*>(self)->close(); });
+  return TRUE;
+}
+
+constexpr guint k_flush_bound_ms = 5000;
+
+gboolean on_close_timeout(gpointer self) {
+  guarded([&] { static_cast<GtkWindowHandle*>(self)->close_timed_out(); });
+  return G_SOURCE_REMOVE;
+}
+
+struct CloseProbe {
+  std::weak_ptr<bool> alive;
+  GtkWindowHandle* handle;
+};
+
+void on_close_probe(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<CloseProbe> probe(static_cast<CloseProbe*>(data));
+  GError* error = nullptr;
+  if (JSCValue* value =
+          webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    g_object_unref(value);
+  g_clear_error(&error);
+  if (probe->alive.expired())
+    return;
+  guarded([&] { probe->handle->kept_open(); });
+}
+
 gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
   guarded([&] { static_cast<GtkWindowHandle*>(self)->button_pressed(*event); });
   return FALSE;
@@ -98,6 +129,7 @@ GtkWindowHandle::GtkWindowHandle(std::string label, GtkWidget* window, WebKitWeb
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
 }
@@ -105,6 +137,8 @@ GtkWindowHandle::GtkWindowHandle(std::string label, GtkWidget* window, WebKitWeb
 // Runs from the window's "destroy", before its children go: the view can
 // still report a load while it is torn down, so its handlers leave first.
 GtkWindowHandle::~GtkWindowHandle() {
+  if (m_close_timeout != 0)
+    g_source_remove(m_close_timeout);
   g_signal_handlers_disconnect_by_data(m_view, this);
   g_signal_handlers_disconnect_by_data(m_window, this);
 }
@@ -143,9 +177,72 @@ bool GtkWindowHandle::is_maximized() const {
   return gtk_window_is_maximized(m_window) != FALSE;
 }
 
+// Every way of closing comes here. The page is told first (the event plug-in
+// calls hold_close_for_page when a page listens); a page that listens writes
+// what it holds and answers with page_flushed.
 Result<void> GtkWindowHandle::close() {
-  gtk_window_close(m_window);
+  if (m_close.request() != CloseFlow::Step::AskPage)
+    return {};
+  m_sink({m_label, WindowEvent::Kind::CloseRequested, nullptr});
+  take(m_close.asked());
   return {};
+}
+
+void GtkWindowHandle::hold_close_for_page() {
+  m_close.page_will_answer();
+}
+
+Result<void> GtkWindowHandle::page_flushed() {
+  take(m_close.answered());
+  return {};
+}
+
+void GtkWindowHandle::close_timed_out() {
+  m_close_timeout = 0;
+  if (!m_close.waiting())
+    return;
+  std::fprintf(stderr,
+               "tevarion: the page did not finish its pending writes within %u s; "
+               "closing anyway\n",
+               k_flush_bound_ms / 1000);
+  take(m_close.answered());
+}
+
+void GtkWindowHandle::kept_open() {
+  m_close.kept_open();
+}
+
+// May end this handle (try_close): nothing may follow it.
+void GtkWindowHandle::take(CloseFlow::Step step) {
+  switch (step) {
+  case CloseFlow::Step::Wait:
+    m_close_timeout = g_timeout_add(k_flush_bound_ms, on_close_timeout, this);
+    return;
+  case CloseFlow::Step::TryClose:
+    if (m_close_timeout != 0) {
+      g_source_remove(m_close_timeout);
+      m_close_timeout = 0;
+    }
+    try_close();
+    return;
+  case CloseFlow::Step::Nothing:
+  case CloseFlow::Step::AskPage:
+    return;
+  }
+}
+
+void GtkWindowHandle::try_close() {
+  std::weak_ptr<bool> alive = m_alive;
+  WebKitWebView* view = m_view;
+  // A page without before-unload handlers closes right here, and this
+  // handle with it.
+  webkit_web_view_try_close(view);
+  if (alive.expired())
+    return;
+  // The page runs this only after it decided about the close: an answer with
+  // the window still here means its before-unload kept it open.
+  webkit_web_view_evaluate_javascript(view, "0", -1, nullptr, nullptr, nullptr, on_close_probe,
+                                      new CloseProbe{alive, this});
 }
 
 int GtkWindowHandle::scale() const {
@@ -319,6 +416,9 @@ void GtkWindowHandle::load_changed(WebKitLoadEvent event) {
     return;
   const char* uri = webkit_web_view_get_uri(m_view);
   m_sink({m_label, WindowEvent::Kind::PageLoaded, {{"uri", uri ? uri : ""}}});
+  // The page that was to answer a close is gone.
+  if (m_close.waiting())
+    take(m_close.answered());
 }
 
 } // namespace shell::gtk

@@ -4,8 +4,10 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "close_flow.h"
 #include "shell/app.h"
 
 namespace shell::gtk {
@@ -29,6 +31,8 @@ public:
   Result<void> unmaximize() override;
   [[nodiscard]] bool is_maximized() const override;
   Result<void> close() override;
+  void hold_close_for_page() override;
+  Result<void> page_flushed() override;
   [[nodiscard]] Result<WindowState> state() const override;
   [[nodiscard]] Result<std::vector<Monitor>> monitors() const override;
   [[nodiscard]] Result<PhysicalPosition> cursor_position() const override;
@@ -41,9 +45,13 @@ public:
   void focus_changed(bool focused);
   void button_pressed(const GdkEventButton& event);
   void load_changed(WebKitLoadEvent event);
+  void close_timed_out();
+  void kept_open();
 
 private:
   [[nodiscard]] int scale() const;
+  void take(CloseFlow::Step step);
+  void try_close();
 
   std::string m_label;
   GtkWindow* m_window;
@@ -59,6 +67,11 @@ private:
   double m_press_x = 0;
   double m_press_y = 0;
   guint32 m_press_time = GDK_CURRENT_TIME;
+  CloseFlow m_close;
+  guint m_close_timeout = 0; // the bound on the page's flush, or 0
+  // Late callbacks (the view's answer to a close) check that this handle is
+  // still there: the view's close destroys it.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace shell::gtk

@@ -77,7 +77,13 @@ public:
   virtual Result<void> maximize() = 0;
   virtual Result<void> unmaximize() = 0;
   [[nodiscard]] virtual bool is_maximized() const = 0;
+  // Asks the page to write what it holds, then the view to close; the page's
+  // before-unload may keep the window open.
   virtual Result<void> close() = 0;
+  // A listener handed CloseRequested to the page, which will answer with
+  // `page_flushed`; the window waits for it (bounded) before it closes.
+  virtual void hold_close_for_page() {}
+  virtual Result<void> page_flushed() { return {}; }
 
   // A backend that cannot answer one of these says so instead of guessing.
   [[nodiscard]] virtual Result<WindowState> state() const { return unsupported("window state"); }
@@ -100,9 +106,18 @@ protected:
 
 // A change of a window that pages may listen to. Sizes and positions are in
 // physical pixels. PageLoaded: the view committed a new document, so whatever
-// the previous one registered is gone.
+// the previous one registered is gone. CloseRequested: the window is about to
+// close (see `Window::hold_close_for_page`).
 struct WindowEvent {
-  enum class Kind : std::uint8_t { Resized, Moved, StateChanged, Focused, Blurred, PageLoaded };
+  enum class Kind : std::uint8_t {
+    Resized,
+    Moved,
+    StateChanged,
+    Focused,
+    Blurred,
+    PageLoaded,
+    CloseRequested
+  };
   std::string window_label;
   Kind kind;
   nlohmann::json payload;

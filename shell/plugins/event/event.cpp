@@ -15,6 +15,7 @@ constexpr std::string_view k_resize = "tevarion://resize";
 constexpr std::string_view k_move = "tevarion://move";
 constexpr std::string_view k_focus = "tevarion://focus";
 constexpr std::string_view k_blur = "tevarion://blur";
+constexpr std::string_view k_close_requested = "tevarion://close-requested";
 
 Result<std::string> event_name(const CommandCall& call) {
   SHELL_TRY_ASSIGN(auto name, arg<std::string>(call, "event"));
@@ -105,9 +106,12 @@ private:
     return {};
   }
 
-  void deliver(App& app, std::string_view event, const Target& target, const Json& payload) {
-    for (const auto& listener : m_listeners.reached(event, target))
+  // Whether any listener was reached.
+  bool deliver(App& app, std::string_view event, const Target& target, const Json& payload) {
+    auto reached = m_listeners.reached(event, target);
+    for (const auto& listener : reached)
       app.evaluate_in_page(listener.window, events::dispatch_script(listener, payload));
+    return !reached.empty();
   }
 
   void window_changed(App& app, const WindowEvent& event) {
@@ -138,6 +142,14 @@ private:
     case WindowEvent::Kind::PageLoaded:
       m_listeners.drop_window(event.window_label);
       return;
+    case WindowEvent::Kind::CloseRequested: {
+      // Listeners live only as long as their page, so one reached is a page
+      // of the app that will answer.
+      Window* window = app.window(event.window_label);
+      if (deliver(app, k_close_requested, target, nullptr) && window)
+        window->hold_close_for_page();
+      return;
+    }
     }
   }
 

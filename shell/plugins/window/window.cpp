@@ -168,6 +168,13 @@ Result<Json> internal_toggle_maximize(App& app, const CommandCall& call) {
   return toggle_maximize(*window);
 }
 
+// The page wrote what it held after the window asked it to (see the
+// close-requested event).
+Result<Json> internal_close_flushed(App& app, const CommandCall& call) {
+  SHELL_TRY_ASSIGN(Window * window, window_of(app, call));
+  return done(window->page_flushed());
+}
+
 Result<Json> is_maximized(App& app, const CommandCall& call) {
   SHELL_TRY_ASSIGN(Window * window, window_of(app, call));
   return Json(window->is_maximized());
@@ -255,7 +262,7 @@ Result<Json> scene_identifier(App&, const CommandCall&) {
 }
 
 // Window calls are quick and must run on the main thread anyway.
-constexpr std::array<FunctionCommand, 34> k_commands = {{
+constexpr std::array<FunctionCommand, 35> k_commands = {{
     {"activity_name", activity_name},
     {"available_monitors", available_monitors},
     {"close", act<&Window::close>},
@@ -264,6 +271,7 @@ constexpr std::array<FunctionCommand, 34> k_commands = {{
     {"get_all_windows", get_all_windows},
     {"inner_position", field<&WindowState::inner_position>},
     {"inner_size", field<&WindowState::inner_size>},
+    {"internal_close_flushed", internal_close_flushed},
     {"internal_toggle_maximize", internal_toggle_maximize},
     {"is_always_on_top", field<&WindowState::always_on_top>},
     {"is_closable", field<&WindowState::closable>},

@@ -163,7 +163,7 @@ function childrenOf(pid) {
   });
 }
 
-function isRunning(pid) {
+export function isRunning(pid) {
   const state = processState(pid);
   return state !== null && state !== "Z" && state !== "X";
 }

@@ -3,6 +3,7 @@
 import { usePathname } from "next/navigation";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { AlarmOverlay } from "@/components/tools/alarm-overlay";
+import { installCloseFlush } from "@/lib/host/close-flush";
 import { AutoBackupPoller } from "./auto-backup-poller";
 import { GenerationBanner } from "./generation-banner";
 import { VideoCompressionBanner } from "./video-compression-banner";
@@ -49,6 +50,8 @@ export function AppShell({ children }: { children: ReactNode }) {
     scrollBox.current?.scrollTo?.(0, 0);
   }, [pathname]);
   const shell = useRef<HTMLDivElement>(null);
+  // Editors' pending writes land before the window closes or the page goes.
+  useEffect(() => installCloseFlush(), []);
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       const box = scrollBox.current;

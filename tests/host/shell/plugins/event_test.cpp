@@ -141,4 +141,24 @@ TEST_F(EventPlugin, WindowChangesReachListenersAndAPageLoadDropsThem) {
   EXPECT_TRUE(delivered().empty());
 }
 
+// The close waits for a page only when one listens, and only until that page goes.
+TEST_F(EventPlugin, AClosingWindowWaitsOnlyForAPageThatListens) {
+  app.send({"main", WindowEvent::Kind::CloseRequested, nullptr});
+  EXPECT_TRUE(window.calls.empty());
+
+  ask("listen", {{"event", "tevarion://close-requested"}, {"handler", 4}});
+  app.send({"main", WindowEvent::Kind::CloseRequested, nullptr});
+  EXPECT_EQ(window.calls, std::vector<std::string>{"hold_close_for_page"});
+  auto lines = delivered();
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_NE(lines[0].find("__dispatch(4, {\"event\":\"tevarion://close-requested\""),
+            std::string::npos)
+      << lines[0];
+
+  window.calls.clear();
+  app.send({"main", WindowEvent::Kind::PageLoaded, {{"uri", "tevarion://localhost/"}}});
+  app.send({"main", WindowEvent::Kind::CloseRequested, nullptr});
+  EXPECT_TRUE(window.calls.empty());
+}
+
 } // namespace

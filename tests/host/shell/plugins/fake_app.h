@@ -35,6 +35,8 @@ public:
   }
   [[nodiscard]] bool is_maximized() const override { return current.maximized; }
   shell::Result<void> close() override { return record("close"); }
+  void hold_close_for_page() override { (void)record("hold_close_for_page"); }
+  shell::Result<void> page_flushed() override { return record("page_flushed"); }
   [[nodiscard]] shell::Result<shell::WindowState> state() const override { return current; }
   [[nodiscard]] shell::Result<std::vector<shell::Monitor>> monitors() const override {
     return screens;

@@ -78,8 +78,10 @@ TEST_F(WindowPlugin, ToggleMaximizeAndTheTitleBarsDoubleClick) {
   EXPECT_EQ(ask("start_dragging"), nullptr);
   EXPECT_EQ(ask("minimize"), nullptr);
   EXPECT_EQ(ask("close"), nullptr);
+  // The page's answer to the close, for the window it is in.
+  EXPECT_EQ(ask("internal_close_flushed", nlohmann::json::object()), nullptr);
   EXPECT_EQ(window.calls, (std::vector<std::string>{"maximize", "unmaximize", "start_dragging",
-                                                    "minimize", "close"}));
+                                                    "minimize", "close", "page_flushed"}));
 
   // A window that may not be maximized ignores the double click, not the button.
   app.app_context.config.windows[0].maximizable = false;

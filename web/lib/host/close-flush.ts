@@ -1,0 +1,40 @@
+import { invoke, isDesktopHost, listen } from "./bridge";
+import { flushPendingWrites, registerPendingWrite } from "./pending-writes";
+
+declare global {
+  interface Window {
+    // Defined by test builds of the host only.
+    __TEVARION_TEST_HOOKS__?: { registerPendingWrite?: typeof registerPendingWrite };
+  }
+}
+
+// The host asks before it closes the window and waits (bounded) for the answer.
+export const CLOSE_REQUESTED_EVENT = "tevarion://close-requested";
+
+let installed = false;
+
+async function answerClose(): Promise<void> {
+  const failures = await flushPendingWrites();
+  for (const failure of failures) console.error("A pending write failed before closing:", failure);
+  await invoke("plugin:window|internal_close_flushed", {});
+}
+
+// Once per page. Closing the window writes every pending edit first; a reload
+// or leaving the page starts the same flushes without waiting: each runs up to
+// its first statement at once, so the statements leave before the page does
+// and the host still runs them.
+export function installCloseFlush(): void {
+  if (installed || typeof window === "undefined") return;
+  installed = true;
+  if (window.__TEVARION_TEST_HOOKS__) window.__TEVARION_TEST_HOOKS__.registerPendingWrite = registerPendingWrite;
+  const flushNow = () => {
+    void flushPendingWrites();
+  };
+  window.addEventListener("beforeunload", flushNow);
+  window.addEventListener("pagehide", flushNow);
+  if (!isDesktopHost()) return;
+  // Until the subscription lands the host closes without waiting, as for a page that has none.
+  listen(CLOSE_REQUESTED_EVENT, () => {
+    answerClose().catch((error: unknown) => console.error("Couldn't answer the close:", error));
+  }).catch((error: unknown) => console.error("Couldn't listen for the window closing:", error));
+}
