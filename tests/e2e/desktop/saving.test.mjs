@@ -1,8 +1,10 @@
 import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, waitFor } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, waitFor } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 
@@ -123,6 +125,7 @@ describe("saving edits on the desktop", () => {
     await editor.sendKeys(" typed while refused");
     await waitFor(async () => (await textOf(app, "[data-slot=notes-saved]")).startsWith("Not saved"), { what: "the notes marked not saved" });
     assert.doesNotMatch(await textOf(app, "[data-slot=notes-saved]"), /^Saved/);
+    writeFileSync(join(screenshotDir(), "notes-not-saved.png"), Buffer.from(await pageScreenshot(app.driver), "base64"));
     assert.match(await editor.getText(), /typed while refused/);
     assert.equal((await storedData(app, "evidence_cases", "refused")).notes, "<p>before</p>");
 
@@ -144,6 +147,7 @@ describe("saving edits on the desktop", () => {
       what: "the article marked not saved",
     });
     assert.equal(await content.getAttribute("value"), "before typed while refused");
+    writeFileSync(join(screenshotDir(), "article-not-saved.png"), Buffer.from(await pageScreenshot(app.driver), "base64"));
     assert.equal((await storedData(app, "knowledge_articles", "kb-refused")).content, "before");
 
     await acceptWrites(app, "knowledge_articles");
