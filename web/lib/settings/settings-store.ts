@@ -1,4 +1,4 @@
-import { registerPendingWrite } from "@/lib/host/pending-writes";
+import { trackPendingWrite } from "@/lib/host/pending-writes";
 import { reportFailedWrite } from "@/lib/stores/failed-write";
 import { registerUserStoreReload } from "@/lib/stores/reload-user-stores";
 import { getStorageProvider } from "@/lib/stores/storage";
@@ -61,14 +61,10 @@ export function updateSettings(next: AppSettings): void {
   } catch (error) {
     write = Promise.reject(error);
   }
-  // A close or reload waits until the write has landed.
-  const unregister = registerPendingWrite(() => write.catch(() => {}));
-  write
-    .catch((error: unknown) => {
-      reportFailedWrite(error);
-      if (mine === generation) void reloadSettings();
-    })
-    .finally(unregister);
+  trackPendingWrite(write).catch((error: unknown) => {
+    reportFailedWrite(error);
+    if (mine === generation) void reloadSettings();
+  });
 }
 
 registerUserStoreReload(reloadSettings);

@@ -1,4 +1,4 @@
-import { registerPendingWrite } from "@/lib/host/pending-writes";
+import { trackPendingWrite } from "@/lib/host/pending-writes";
 import { reportFailedWrite } from "./failed-write";
 import { createStore, onVisibilityChange, type Listener } from "./store";
 
@@ -62,8 +62,6 @@ export function createWriteTracker(): WriteTracker {
 
 // Also the state a prerendered page shows.
 export const LOADING_STATE: CachedState<never> = Object.freeze({ status: "loading", value: undefined, error: undefined });
-
-const noop = () => {};
 
 function asError(reason: unknown): Error {
   return reason instanceof Error ? reason : new Error(String(reason));
@@ -153,20 +151,12 @@ export function createCachedStore<T>({
       writes.version++;
       writes.writing++;
       let failure: { error: unknown } | undefined;
-      // A close or reload waits until the write has landed.
-      let landing: Promise<unknown>;
       try {
-        landing = Promise.resolve(work());
-      } catch (error) {
-        landing = Promise.reject(error);
-      }
-      const unregister = registerPendingWrite(() => landing.then(noop, noop));
-      try {
-        await landing;
+        // A close or reload waits until the write has landed.
+        await trackPendingWrite(Promise.resolve(work()));
       } catch (error) {
         failure = { error };
       } finally {
-        unregister();
         if (--writes.writing === 0 && writes.done) {
           writes.done.resolve();
           writes.done = undefined;
