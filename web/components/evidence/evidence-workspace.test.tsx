@@ -250,6 +250,27 @@ describe("an open case", () => {
     expect(screen.queryByText(/^Saved /)).toBeNull();
   });
 
+  test("notes the database refuses never show as saved; they stay on screen and Retry stores them once it accepts", async () => {
+    mocks.query = "case=b";
+    const user = await renderWith({ cases: [caseB] });
+    await user.click(await screen.findByRole("tab", { name: "Notes" }));
+    host.db.run("CREATE TRIGGER refuse BEFORE INSERT ON evidence_cases BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const editor = screen.getByRole("textbox", { name: "Notes" });
+    editor.innerHTML = "<p>kept</p>";
+    fireEvent.input(editor);
+    await waitFor(() => expect(screen.getByText("Not saved")).toBeTruthy(), { timeout: 2_000 });
+    await settle();
+    expect(screen.queryByText(/^Saved /)).toBeNull();
+    // The store read the stored case again; the typed text is still in the editor.
+    expect(screen.getByRole("textbox", { name: "Notes" }).innerHTML).toBe("<p>kept</p>");
+    expect((await storedCase("b"))!.notes).toBe("<p>B notes</p>");
+
+    host.db.run("DROP TRIGGER refuse");
+    await user.click(screen.getByRole("button", { name: "Retry" }));
+    await waitFor(() => expect(screen.getByText(/^Saved \d{1,2}:\d{2}/)).toBeTruthy());
+    expect((await storedCase("b"))!.notes).toBe("<p>kept</p>");
+  });
+
   test("typing saves once, 1.2 s after the last input, and says when", async () => {
     mocks.query = "case=b";
     const user = await renderWith({ cases: [caseB] });

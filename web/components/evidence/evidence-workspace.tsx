@@ -22,8 +22,8 @@ import {
   saveCaseNotes,
   togglePinned,
 } from "@/lib/evidence/actions";
+import { useAutosave } from "@/lib/autosave/use-autosave";
 import { deletedCases, groupCases, shownCases } from "@/lib/evidence/display";
-import { createNotesAutosave } from "@/lib/evidence/notes-autosave";
 import { useEvidence } from "@/lib/stores/use-evidence";
 import { plural } from "@/lib/suites/constants";
 import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
@@ -32,6 +32,8 @@ import { CaseList, type CaseGroup } from "./case-list";
 import { CaseNameDialog, MoveFileDialog, RecycleBinDialog } from "./case-dialogs";
 import { NoOpenCase, OpenCase, type CaseTab } from "./open-case";
 import { PreviewDialog } from "./preview-dialog";
+
+export const NOTES_AUTOSAVE_DELAY_MS = 1_200;
 
 type NameDialog = { mode: "new" } | { mode: "rename"; caseId: string; name: string } | null;
 
@@ -51,24 +53,19 @@ export function EvidenceWorkspace() {
   const [deletingItem, setDeletingItem] = useState<EvidenceItem | null>(null);
   const [movingItem, setMovingItem] = useState<EvidenceItem | null>(null);
   const [binOpen, setBinOpen] = useState(false);
-  const [saved, setSaved] = useState<{ caseId: string; at: Date } | null>(null);
   const [adding, setAdding] = useState(false);
   const [exporting, setExporting] = useState(false);
 
   const mounted = useRef(true);
-  const [autosave] = useState(() =>
-    createNotesAutosave((caseId, html) => {
-      if (saveCaseNotes(caseId, html) && mounted.current) setSaved({ caseId, at: new Date() });
-    }),
-  );
   useEffect(() => {
     mounted.current = true;
     return () => {
       mounted.current = false;
-      // Typed notes are saved when the user leaves, not dropped.
-      autosave.flush();
     };
-  }, [autosave]);
+  }, []);
+  // Notes typed in a case are saved to that case, also when another case
+  // opens or the page is left before the delay runs out.
+  const notes = useAutosave<string>({ key: openCaseId, write: saveCaseNotes, delay: NOTES_AUTOSAVE_DELAY_MS });
 
   // The deep link opens its case once, when the records are in.
   const deepLinked = useRef(false);
@@ -99,7 +96,7 @@ export function EvidenceWorkspace() {
 
   const openById = (id: string | null) => {
     // Notes typed in the case being left are saved to that case now.
-    autosave.flush();
+    void notes.flush();
     setOpenCaseId(id);
     setPreviewId(null);
     setTab("files");
@@ -176,11 +173,11 @@ export function EvidenceWorkspace() {
               onDeleteSelected={() => setDeletingIds(selectedIds)}
               actions={{
                 onClick: onCaseClick,
-                onTogglePin: (evidenceCase) => togglePinned(evidenceCase.id),
+                onTogglePin: (evidenceCase) => void togglePinned(evidenceCase.id),
                 onRename: (evidenceCase) => setNameDialog({ mode: "rename", caseId: evidenceCase.id, name: evidenceCase.name }),
                 onDelete: (evidenceCase) => {
                   closeIfOpen([evidenceCase.id]);
-                  recycleCase(evidenceCase.id);
+                  void recycleCase(evidenceCase.id);
                 },
               }}
               recycleBinCount={binned.length}
@@ -206,8 +203,10 @@ export function EvidenceWorkspace() {
                   onDownload: (item) => void downloadItem(item),
                   onDelete: setDeletingItem,
                 }}
-                onNotesChange={(html) => autosave.report(openCase.id, html)}
-                savedAt={saved?.caseId === openCase.id ? saved.at : null}
+                notes={notes.unsaved(openCase.id) ?? openCase.notes}
+                onNotesChange={(html) => notes.change(openCase.id, html)}
+                notesState={notes.state}
+                onRetryNotes={() => void notes.retry()}
               />
             ) : (
               <NoOpenCase />
@@ -223,7 +222,7 @@ export function EvidenceWorkspace() {
         onClose={() => setNameDialog(null)}
         onSave={(name) => {
           if (nameDialog?.mode === "rename") {
-            renameCase(nameDialog.caseId, name);
+            void renameCase(nameDialog.caseId, name);
             return;
           }
           const created = createCase(name);
@@ -239,7 +238,7 @@ export function EvidenceWorkspace() {
         onConfirm={() => {
           if (!deletingIds) return;
           closeIfOpen(deletingIds);
-          recycleCases(deletingIds);
+          void recycleCases(deletingIds);
           setSelection((current) => ({ anchor: current.anchor, selected: new Set() }));
           setDeletingIds(null);
         }}
@@ -252,12 +251,12 @@ export function EvidenceWorkspace() {
         confirmLabel="Delete"
         onConfirm={() => deletingItem && void confirmDeleteItem(deletingItem)}
       />
-      <MoveFileDialog item={movingItem} cases={liveCases} onClose={() => setMovingItem(null)} onMove={(item, target) => moveItem(item.id, target.id)} />
+      <MoveFileDialog item={movingItem} cases={liveCases} onClose={() => setMovingItem(null)} onMove={(item, target) => void moveItem(item.id, target.id)} />
       <RecycleBinDialog
         open={binOpen}
         onOpenChange={setBinOpen}
         cases={binned}
-        onRestore={(evidenceCase) => restoreCase(evidenceCase.id)}
+        onRestore={(evidenceCase) => void restoreCase(evidenceCase.id)}
         onDeleteForever={(evidenceCase) => void deleteCaseForever(evidenceCase.id)}
       />
       <PreviewDialog

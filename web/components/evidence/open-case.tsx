@@ -2,8 +2,10 @@
 
 import { ArchiveIcon, FolderIcon, Loader2Icon, PencilIcon, PlusIcon } from "lucide-react";
 import { useRef } from "react";
+import { NotSaved } from "@/components/common/not-saved";
 import { Button } from "@/components/ui/button";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
+import type { AutosaveState } from "@/lib/autosave/autosave";
 import { formatDate, formatDateTime } from "@/lib/format";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
 import { FilesTab, type FileRowActions } from "./files-tab";
@@ -31,8 +33,10 @@ export function OpenCase({
   onExport,
   onAddFiles,
   fileActions,
+  notes,
   onNotesChange,
-  savedAt,
+  notesState,
+  onRetryNotes,
 }: {
   evidenceCase: EvidenceCase;
   items: EvidenceItem[];
@@ -44,8 +48,12 @@ export function OpenCase({
   onExport: () => void;
   onAddFiles: (files: File[]) => void;
   fileActions: FileRowActions;
+  // What the editor starts from: the stored notes, or text typed here that
+  // has not been stored yet.
+  notes: string;
   onNotesChange: (html: string) => void;
-  savedAt: Date | null;
+  notesState: AutosaveState;
+  onRetryNotes: () => void;
 }) {
   const picker = useRef<HTMLInputElement>(null);
   return (
@@ -94,9 +102,15 @@ export function OpenCase({
           <FilesTab items={items} onFiles={onAddFiles} actions={fileActions} />
         </TabsContent>
         <TabsContent value="notes" keepMounted className="flex flex-col gap-1">
-          <NotesEditor key={evidenceCase.id} initialHtml={evidenceCase.notes} onChange={onNotesChange} />
-          <p data-slot="notes-saved" className="h-4 text-xs text-muted-foreground">
-            {savedAt ? `Saved ${savedAt.toLocaleTimeString(undefined, { hour: "numeric", minute: "2-digit" })}` : ""}
+          <NotesEditor key={evidenceCase.id} initialHtml={notes} onChange={onNotesChange} />
+          <p role="status" data-slot="notes-saved" className="h-4 text-xs text-muted-foreground">
+            {notesState.status === "failed" ? (
+              <NotSaved onRetry={onRetryNotes} />
+            ) : notesState.status === "saved" ? (
+              `Saved ${notesState.at.toLocaleTimeString(undefined, { hour: "numeric", minute: "2-digit" })}`
+            ) : (
+              ""
+            )}
           </p>
         </TabsContent>
       </Tabs>

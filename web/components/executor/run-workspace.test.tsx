@@ -4,6 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { TooltipProvider } from "@/components/ui/tooltip";
+import { flushPendingWrites } from "@/lib/host/pending-writes";
 import { results } from "@/lib/executions/test-fixtures";
 import { makeRun, makeSuite } from "@/lib/storage/testing/fixtures";
 import { makeCases } from "@/lib/suites/test-fixtures";
@@ -50,8 +51,9 @@ const suite = makeSuite({ id: "s1", testCases: makeCases(3) });
 const [first, second, third] = suite.testCases.map((testCase) => testCase.id);
 
 // The page's part: every save lands in the store and comes back as the run.
-function renderRun({ run = makeRun({ suiteId: "s1" }), ofSuite = suite, allRuns = [] as ExecutionRun[] } = {}) {
+function renderRun({ run = makeRun({ suiteId: "s1" }), ofSuite = suite, allRuns = [] as ExecutionRun[], refuse = { writes: false } } = {}) {
   const saved: ExecutionRun[] = [];
+  let landed = run;
   const onComplete = vi.fn();
   const onOpenSummary = vi.fn();
   let leave: () => void = () => {};
@@ -68,7 +70,12 @@ function renderRun({ run = makeRun({ suiteId: "s1" }), ofSuite = suite, allRuns 
         onSave={(next) => {
           saved.push(next);
           setCurrent(next);
-          return Promise.resolve(true);
+          if (!refuse.writes) {
+            landed = next;
+            return Promise.resolve(true);
+          }
+          // As the store: a refused write reads back what is stored.
+          return Promise.resolve(false).finally(() => setCurrent({ ...landed }));
         }}
         onComplete={onComplete}
         onReopen={() => setCurrent((value) => ({ ...value, status: "in_progress", completedAt: null }))}
@@ -189,6 +196,24 @@ describe("recording and saving", () => {
     act(() => vi.advanceTimersByTime(30_000));
     expect(ctx.saved).toHaveLength(1);
   });
+});
+
+test("typed text whose write is refused stays on screen and is written again when the window closes", async () => {
+  const refuse = { writes: true };
+  const ctx = renderRun({ refuse });
+  await ctx.user.click(tab(/^Notes/));
+  await ctx.user.type(screen.getByRole("textbox", { name: "Defect Reference" }), "BUG-9");
+  await ctx.user.click(button("Save Draft"));
+  await act(() => vi.advanceTimersByTimeAsync(0));
+  expect(ctx.saved).toHaveLength(1);
+  expect((screen.getByRole("textbox", { name: "Defect Reference" }) as HTMLInputElement).value).toBe("BUG-9");
+
+  refuse.writes = false;
+  await act(() => flushPendingWrites());
+  expect(ctx.saved).toHaveLength(2);
+  expect(stored(ctx.saved, first)?.defectRef).toBe("BUG-9");
+  await act(() => flushPendingWrites());
+  expect(ctx.saved).toHaveLength(2);
 });
 
 describe("moving through the cases", () => {

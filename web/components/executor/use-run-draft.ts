@@ -1,6 +1,7 @@
 "use client";
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { usePendingWrite } from "@/lib/autosave/use-autosave";
 import { draftFor, withExecution } from "@/lib/executions/run-draft";
 import { nowIso } from "@/lib/storage/types";
 import type { ExecutionResult, ExecutionRun, TestCaseExecution } from "@/lib/types/execution";
@@ -39,6 +40,7 @@ export function useRunDraft({ run, firstCaseId, onSave }: RunDraftOptions): RunD
   const [draft, setDraft] = useState(() => (firstCaseId === null ? null : draftFor(run, firstCaseId)));
   const draftRef = useRef(draft);
   const pending = useRef(false);
+  const writing = useRef<Promise<boolean> | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const showDraft = (next: TestCaseExecution | null) => {
@@ -55,12 +57,20 @@ export function useRunDraft({ run, firstCaseId, onSave }: RunDraftOptions): RunD
     const entry = draftRef.current;
     if (current.status === "completed" || entry === null) return current;
     stopTimer();
+    const typed = pending.current;
     const stored: TestCaseExecution = { ...entry, ...(result ? { result } : {}), executedAt: nowIso() };
     const next = withExecution(current, stored);
     latestRun.current = next;
     pending.current = false;
     showDraft(stored);
-    void onSaveRef.current(next);
+    const write = onSaveRef.current(next);
+    writing.current = write;
+    void write.then((landed) => {
+      if (writing.current === write) writing.current = null;
+      // Typed text the write did not store stays on screen, still to be
+      // saved by the next save, leaving the case or closing.
+      if (!landed && typed && draftRef.current?.testCaseId === stored.testCaseId) pending.current = true;
+    });
     return next;
   }, []);
 
@@ -103,16 +113,19 @@ export function useRunDraft({ run, firstCaseId, onSave }: RunDraftOptions): RunD
     if (!pending.current && selectedRef.current !== null) showDraft(draftFor(run, selectedRef.current));
   }, [run, onSave]);
 
-  // Leaving the screen or closing the window stores what was typed.
-  useEffect(() => {
-    const onPageHide = () => flush();
-    window.addEventListener("pagehide", onPageHide);
-    return () => {
-      window.removeEventListener("pagehide", onPageHide);
+  // Closing the window or a reload stores what was typed and waits for it.
+  usePendingWrite(() => {
+    flush();
+    return writing.current ?? undefined;
+  });
+  // So does leaving the screen.
+  useEffect(
+    () => () => {
       flush();
       stopTimer();
-    };
-  }, [flush]);
+    },
+    [flush],
+  );
 
   return { selectedId, draft, edit, save, flush, select };
 }

@@ -94,6 +94,25 @@ describe("saving", () => {
     expect(saveState()).toBe("Saved");
   });
 
+  test("text the database refuses is never shown as saved: it stays, and the next change stores it once the database accepts", async () => {
+    await open([makeArticle({ id: "a", title: "T", content: "body", updatedAt: at(1) })]);
+    host.db.run("CREATE TRIGGER refuse BEFORE INSERT ON knowledge_articles BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    fireEvent.change(content(), { target: { value: "body typed" } });
+    await act(() => vi.advanceTimersByTimeAsync(1_200));
+    vi.useRealTimers();
+    await waitFor(() => expect(saveState()).toBe("Not savedRetry"));
+    await settle();
+    expect(content().value).toBe("body typed");
+    expect((await stored("a")).content).toBe("body");
+
+    host.db.run("DROP TRIGGER refuse");
+    fireEvent.change(content(), { target: { value: "body typed!" } });
+    expect(saveState()).toBe("Saving…");
+    await waitFor(() => expect(saveState()).toBe("Saved"), { timeout: 2_000 });
+    expect((await stored("a")).content).toBe("body typed!");
+  });
+
   test("each change restarts the delay; typing back to the stored text leaves nothing to save", async () => {
     await open([makeArticle({ id: "a", title: "T", content: "body", updatedAt: at(1) })]);
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });

@@ -23,9 +23,11 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { Fragment, useCallback, useEffect, useRef, useState, type ClipboardEvent, type DragEvent } from "react";
+import { NotSaved } from "@/components/common/not-saved";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { useAutosave } from "@/lib/autosave/use-autosave";
 import { formatRelativeTime } from "@/lib/format";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
 import { carriesFiles } from "@/lib/knowledge/attachments";
@@ -47,7 +49,8 @@ export type EditorViewMode = "edit" | "split" | "preview";
 export interface ArticleEditorProps {
   article: KnowledgeArticle;
   categories: readonly KnowledgeCategory[];
-  onChange: (article: KnowledgeArticle) => void;
+  // Resolves false (or rejects) when the article could not be stored.
+  onChange: (article: KnowledgeArticle) => Promise<boolean> | void;
   // Opens the archive confirmation.
   onDelete: () => void;
 }
@@ -107,19 +110,6 @@ function firstImage(files: FileList | null | undefined): File | undefined {
 
 export function ArticleEditor({ article, categories, onChange, onDelete }: ArticleEditorProps) {
   const [mode, setMode] = useState<EditorViewMode>("edit");
-  const [local, setLocal] = useState<Draft>({ id: article.id, title: article.title, content: article.content });
-  // Another article opened: start from its stored text (the earlier one's
-  // pending save has run in the effect below).
-  let shown = local;
-  if (local.id !== article.id) {
-    shown = { id: article.id, title: article.title, content: article.content };
-    setLocal(shown);
-  }
-
-  const textarea = useRef<HTMLTextAreaElement>(null);
-  const imageInput = useRef<HTMLInputElement>(null);
-  const draft = useRef<Draft>(shown);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const onChangeRef = useRef(onChange);
   onChangeRef.current = onChange;
   const fallback = useRef(article);
@@ -127,63 +117,63 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
 
   const latest = useCallback((id: string) => storedArticle(id) ?? (fallback.current.id === id ? fallback.current : undefined), []);
 
-  // Saves the given text into the article as stored now.
-  const save = useCallback(
-    (text: Draft) => {
-      clearTimeout(timer.current);
-      timer.current = undefined;
-      const stored = latest(text.id);
-      if (!stored) return;
-      onChangeRef.current({ ...stored, title: text.title, content: text.content, updatedAt: nowIso() });
+  // Saves the typed text into the article as stored by then, so changes
+  // made meanwhile (status, pin, attachments) are kept.
+  const writeText = useCallback(
+    async (id: string, text: Draft) => {
+      const stored = latest(id);
+      if (!stored) return true;
+      return onChangeRef.current({ ...stored, title: text.title, content: text.content, updatedAt: nowIso() });
     },
     [latest],
   );
+  const autosave = useAutosave<Draft>({ key: article.id, write: writeText, delay: AUTOSAVE_DELAY_MS });
+  const textOf = (shownArticle: KnowledgeArticle): Draft =>
+    autosave.unsaved(shownArticle.id) ?? { id: shownArticle.id, title: shownArticle.title, content: shownArticle.content };
 
-  const flush = useCallback(() => {
-    if (timer.current !== undefined) save(draft.current);
-  }, [save]);
+  const [local, setLocal] = useState<Draft>(() => textOf(article));
+  // Another article opened: start from its stored text, or from what was
+  // typed in it and not stored yet.
+  let shown = local;
+  if (local.id !== article.id) {
+    shown = textOf(article);
+    setLocal(shown);
+  }
 
-  // A pending save belongs to the article it was typed in: it runs before
-  // another article is opened and when the editor goes away.
-  useEffect(() => flush, [article.id, flush]);
+  const textarea = useRef<HTMLTextAreaElement>(null);
+  const imageInput = useRef<HTMLInputElement>(null);
+  const draft = useRef<Draft>(shown);
+  draft.current = shown;
 
-  // Another article opened (its pending save has run above), or a rename
-  // from the navigation, unless typing is waiting to be saved.
+  // A rename from the navigation, or the stored text read again, shows
+  // unless typing here is not stored yet.
   useEffect(() => {
-    const switched = draft.current.id !== article.id;
-    if (!switched && timer.current !== undefined) return;
-    if (!switched && draft.current.title === article.title && draft.current.content === article.content) return;
+    if (autosave.unsaved(article.id) !== undefined) return;
+    const current = draft.current;
+    if (current.id === article.id && current.title === article.title && current.content === article.content) return;
     draft.current = { id: article.id, title: article.title, content: article.content };
     setLocal(draft.current);
-  }, [article.id, article.title, article.content]);
-
-  useEffect(() => {
-    window.addEventListener("pagehide", flush);
-    return () => window.removeEventListener("pagehide", flush);
-  }, [flush]);
+  }, [autosave, article.id, article.title, article.content]);
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== "s") return;
       event.preventDefault();
-      save(draft.current);
+      void autosave.saveNow(draft.current.id, draft.current);
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, [save]);
+  }, [autosave]);
 
-  const unsaved = shown.title !== article.title || shown.content !== article.content;
+  const saveState = autosave.state.status;
 
   function changeText(next: Partial<Omit<Draft, "id">>) {
     const text = { ...draft.current, ...next };
     draft.current = text;
     setLocal(text);
-    clearTimeout(timer.current);
-    timer.current = undefined;
     const stored = latest(text.id);
-    if (stored && (stored.title !== text.title || stored.content !== text.content)) {
-      timer.current = setTimeout(() => save(draft.current), AUTOSAVE_DELAY_MS);
-    }
+    if (stored && stored.title === text.title && stored.content === text.content) autosave.discard(text.id);
+    else autosave.change(text.id, text);
   }
 
   function applyEdit(edit: TextEdit) {
@@ -263,7 +253,7 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
             className="min-w-0 flex-1 bg-transparent text-lg font-semibold outline-none placeholder:text-muted-foreground"
           />
           <span role="status" className="shrink-0 text-xs text-muted-foreground">
-            {unsaved ? "Saving…" : "Saved"}
+            {saveState === "failed" ? <NotSaved onRetry={() => void autosave.retry()} /> : saveState === "pending" || saveState === "saving" ? "Saving…" : "Saved"}
           </span>
           <Tooltip>
             <TooltipTrigger

@@ -180,10 +180,9 @@ export function KnowledgeWorkspace() {
       author: getSessionSnapshot()?.name,
       now: nowIso(),
     });
-    saveArticle(article);
+    void saveArticle(article).then((saved) => saved && logActivity(activityMessages.articleCreated(article.title)));
     select(article);
     storeLastArticle(article.id);
-    logActivity(activityMessages.articleCreated(article.title));
     setNewArticle({ open: false, categoryId: null });
   }
 
@@ -205,10 +204,9 @@ export function KnowledgeWorkspace() {
         newFileId: () => crypto.randomUUID(),
         articles: () => latestArticles.current,
       });
-      saveArticle(copy);
+      void saveArticle(copy).then((saved) => saved && logActivity(activityMessages.articleDuplicated(copy.title)));
       select(copy);
       storeLastArticle(copy.id);
-      logActivity(activityMessages.articleDuplicated(copy.title));
       if (skipped.length > 0) {
         toast.warning(`The copy has no "${skipped.map((attachment) => attachment.name).join('", "')}": the file couldn't be read.`);
       }
@@ -235,38 +233,40 @@ export function KnowledgeWorkspace() {
 
   function archive(article: KnowledgeArticle) {
     const current = latest(article);
-    saveArticle({ ...current, deletedAt: nowIso() });
+    void saveArticle({ ...current, deletedAt: nowIso() }).then((saved) => saved && logActivity(activityMessages.articleArchived(current.title)));
     leaveArchived([current.id]);
-    logActivity(activityMessages.articleArchived(current.title));
   }
 
   function archiveSelected(ids: readonly string[]) {
     const now = nowIso();
     const chosen = ids.map((id) => articles.find((article) => article.id === id)).filter((article) => article !== undefined);
-    for (const article of chosen) saveArticle({ ...article, deletedAt: now });
     leaveArchived(ids);
-    logActivity(activityMessages.articlesArchived(chosen.length));
-    toast.success(`Moved ${articleCount(chosen.length)} to the Archive.`);
+    // Told once the writes have landed, counting only those that did.
+    void Promise.all(chosen.map((article) => saveArticle({ ...article, deletedAt: now }))).then((outcomes) => {
+      const archived = outcomes.filter(Boolean).length;
+      if (archived === 0) return;
+      logActivity(activityMessages.articlesArchived(archived));
+      toast.success(`Moved ${articleCount(archived)} to the Archive.`);
+    });
     setSelection((current) => ({ anchor: current.anchor, selected: new Set() }));
   }
 
   function restore(article: KnowledgeArticle) {
-    saveArticle({ ...latest(article), deletedAt: null });
-    logActivity(activityMessages.articleRestored(article.title));
+    void saveArticle({ ...latest(article), deletedAt: null }).then((saved) => saved && logActivity(activityMessages.articleRestored(article.title)));
   }
 
   function deleteForever(article: KnowledgeArticle) {
-    removeArticle(article.id);
-    logActivity(activityMessages.articleDeletedForever(article.title));
+    void removeArticle(article.id).then((removed) => removed && logActivity(activityMessages.articleDeletedForever(article.title)));
   }
 
   // Categories.
   function saveCategoryFromDialog(name: string, icon: string, color: string) {
     const editing = categoryDialog.category ? (categories.find((category) => category.id === categoryDialog.category!.id) ?? null) : null;
     const category = buildCategory(editing, { name, icon, color }, { id: makeKnowledgeId("cat"), now: nowIso(), categories });
-    saveCategory(category);
+    const saving = saveCategory(category);
     setCategoryDialog({ open: false, category: null });
     if (editing) return;
+    void saving.then((saved) => saved && logActivity(activityMessages.categoryCreated(category.name)));
     // A new category shows at once, empty as it is.
     const expanded = new Set(navState.expanded).add(category.id);
     storeExpanded(expanded);
@@ -274,12 +274,10 @@ export function KnowledgeWorkspace() {
     setNav({ ...navState, expanded, showEmpty: true });
     setView("all");
     setRevealCategoryId(category.id);
-    logActivity(activityMessages.categoryCreated(category.name));
   }
 
   function deleteCategory(category: KnowledgeCategory) {
-    removeCategory(category.id);
-    logActivity(activityMessages.categoryDeleted(category.name));
+    void removeCategory(category.id).then((removed) => removed && logActivity(activityMessages.categoryDeleted(category.name)));
   }
 
   function toggleCategory(category: KnowledgeCategory) {

@@ -173,11 +173,15 @@ export function SuitesWorkspace() {
   }
 
   function recycleSelected(ids: string[]) {
-    for (const id of ids) softDeleteTestSuite(id);
-    const message = `Moved ${plural(ids.length, "test suite")} to Recycle Bin`;
-    logActivity(message);
+    // Told once the writes have landed, counting only those that did.
+    void Promise.all(ids.map((id) => softDeleteTestSuite(id))).then((outcomes) => {
+      const moved = outcomes.filter(Boolean).length;
+      if (moved === 0) return;
+      const message = `Moved ${plural(moved, "test suite")} to Recycle Bin`;
+      logActivity(message);
+      toast.success(`${message}.`);
+    });
     if (openSuiteId !== null && ids.includes(openSuiteId)) openSuiteById(null);
-    toast.success(`${message}.`);
     setSuiteSelection((current) => ({ anchor: current.anchor, selected: new Set() }));
     setDeletingSuiteIds(null);
   }

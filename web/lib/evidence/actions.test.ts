@@ -93,7 +93,7 @@ describe("adding files", () => {
     disk.beforeWrite = () => new Promise<void>((resolve) => (release = resolve));
     const adding = actions.addFilesToCase("c1", [text("a.txt", "a")]);
     await vi.waitFor(() => expect(release).toBeTypeOf("function"));
-    actions.saveCaseNotes("c1", "<p>typed meanwhile</p>");
+    void actions.saveCaseNotes("c1", "<p>typed meanwhile</p>");
     release();
     await adding;
     expect((await storedCase("c1"))!.notes).toBe("<p>typed meanwhile</p>");
@@ -153,6 +153,21 @@ describe("deleting", () => {
     expect(await activity()).toEqual([]);
   });
 
+  test("a write the database refuses is told as a failure, never as done", async () => {
+    await start({ cases: [makeEvidenceCase({ id: "a", name: "A", notes: "<p>old</p>" })] });
+    host.db.run("CREATE TRIGGER refuse BEFORE INSERT ON evidence_cases BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    expect(await actions.saveCaseNotes("a", "<p>new</p>")).toBe(false);
+    await actions.recycleCase("a");
+    await settle();
+    expect(mocks.toast.success).not.toHaveBeenCalled();
+    expect(mocks.toast.error).toHaveBeenCalledWith(expect.stringContaining("refused"), expect.anything());
+    expect(await activity()).toEqual([]);
+    expect((await storedCase("a"))!.notes).toBe("<p>old</p>");
+    host.db.run("DROP TRIGGER refuse");
+    expect(await actions.saveCaseNotes("a", "<p>new</p>")).toBe(true);
+    expect((await storedCase("a"))!.notes).toBe("<p>new</p>");
+  });
+
   test("a file whose bytes are missing can still be deleted", async () => {
     await start({ cases: [makeEvidenceCase({ id: "c1" })], items: [makeEvidenceItem({ id: "i1", caseId: "c1", name: "gone.png" })] });
     expect(await actions.deleteItem("i1")).toBe(true);
@@ -165,17 +180,18 @@ describe("deleting", () => {
     await start({
       cases: [makeEvidenceCase({ id: "a", name: "A" }), makeEvidenceCase({ id: "b", name: "B" }), makeEvidenceCase({ id: "c", name: "C" })],
     });
-    actions.recycleCase("a");
-    actions.recycleCases(["b", "c"]);
-    actions.restoreCase("c");
+    void actions.recycleCase("a");
+    void actions.recycleCases(["b", "c"]);
+    void actions.restoreCase("c");
     await settle();
     const stored = await mocks.provider.listEvidenceCases();
     expect(stored.filter((c) => c.deletedAt !== null).map((c) => c.id).sort()).toEqual(["a", "b"]);
-    expect(mocks.toast.success.mock.calls.map(([message]) => message)).toEqual([
+    // Each toast follows its own write.
+    expect(mocks.toast.success.mock.calls.map(([message]) => message).sort()).toEqual([
       'Moved "A" to Recycle Bin.',
       "Moved 2 cases to Recycle Bin.",
       'Restored "C".',
-    ]);
+    ].sort());
     // Entries of one millisecond have no order among them.
     expect((await activity()).sort()).toEqual([
       'Moved Evidence case "A" to Recycle Bin',
@@ -249,8 +265,8 @@ describe("file actions", () => {
 describe("notes", () => {
   test("are cleaned when saved and merged into the case as it stands", async () => {
     await start({ cases: [makeEvidenceCase({ id: "c1", name: "Before" })] });
-    actions.renameCase("c1", "  After  ");
-    actions.saveCaseNotes("c1", '<p onclick="x()">Steps<script>alert(1)</script></p>');
+    void actions.renameCase("c1", "  After  ");
+    await actions.saveCaseNotes("c1", '<p onclick="x()">Steps<script>alert(1)</script></p>');
     expect(await storedCase("c1")).toMatchObject({ name: "After", notes: "<p>Steps</p>" });
   });
 });

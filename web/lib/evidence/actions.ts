@@ -52,12 +52,13 @@ export function itemsOfCase(caseId: string): EvidenceItem[] {
 }
 
 // Saves the latest version of a case with the change and `updatedAt` now.
-function touchCase(id: string, change: (evidenceCase: EvidenceCase) => Partial<EvidenceCase> = () => ({})): EvidenceCase | null {
+// Resolves with the case as saved once the write has landed; null when there
+// is no such case or the write failed (the store has told the user).
+async function touchCase(id: string, change: (evidenceCase: EvidenceCase) => Partial<EvidenceCase> = () => ({})): Promise<EvidenceCase | null> {
   const latest = findCase(id);
   if (!latest) return null;
   const next = { ...latest, ...change(latest), updatedAt: now() };
-  saveEvidenceCase(next);
-  return next;
+  return (await saveEvidenceCase(next)) ? next : null;
 }
 
 export function newCase(name: string): EvidenceCase {
@@ -67,43 +68,47 @@ export function newCase(name: string): EvidenceCase {
 
 // Cases.
 
+// The case shows at once; its activity entry waits for the write.
 export function createCase(name: string): EvidenceCase | null {
   if (name.trim() === "") return null;
   const evidenceCase = newCase(name);
-  saveEvidenceCase(evidenceCase);
-  logActivity(activityMessages.evidenceCaseCreated(evidenceCase.name));
+  void saveEvidenceCase(evidenceCase).then((saved) => saved && logActivity(activityMessages.evidenceCaseCreated(evidenceCase.name)));
   return evidenceCase;
 }
 
-export function renameCase(id: string, name: string): void {
+export async function renameCase(id: string, name: string): Promise<void> {
   const trimmed = name.trim();
   if (trimmed === "") return;
-  touchCase(id, () => ({ name: trimmed }));
+  await touchCase(id, () => ({ name: trimmed }));
 }
 
-export function togglePinned(id: string): void {
-  touchCase(id, (latest) => ({ pinned: !latest.pinned }));
+export async function togglePinned(id: string): Promise<void> {
+  await touchCase(id, (latest) => ({ pinned: !latest.pinned }));
 }
 
-export function saveCaseNotes(id: string, html: string): boolean {
-  return touchCase(id, () => ({ notes: sanitizeNotesHtml(html) })) !== null;
+// Resolves true once the notes are stored, false when there is no such case
+// or the write failed.
+export async function saveCaseNotes(id: string, html: string): Promise<boolean> {
+  return (await touchCase(id, () => ({ notes: sanitizeNotesHtml(html) }))) !== null;
 }
 
-export function recycleCase(id: string): void {
-  const recycled = touchCase(id, () => ({ deletedAt: now() }));
+export async function recycleCase(id: string): Promise<void> {
+  const recycled = await touchCase(id, () => ({ deletedAt: now() }));
   if (!recycled) return;
   toast.success(`Moved "${recycled.name}" to Recycle Bin.`);
   logActivity(activityMessages.evidenceCaseRecycled(recycled.name));
 }
 
-export function recycleCases(ids: readonly string[]): void {
-  const recycled = ids.filter((id) => touchCase(id, () => ({ deletedAt: now() })) !== null);
+export async function recycleCases(ids: readonly string[]): Promise<void> {
+  const outcomes = await Promise.all(ids.map((id) => touchCase(id, () => ({ deletedAt: now() }))));
+  const recycled = outcomes.filter((evidenceCase) => evidenceCase !== null);
+  if (recycled.length === 0) return;
   toast.success(`Moved ${plural(recycled.length, "case")} to Recycle Bin.`);
   logActivity(activityMessages.evidenceCasesRecycled(recycled.length));
 }
 
-export function restoreCase(id: string): void {
-  const restored = touchCase(id, () => ({ deletedAt: null }));
+export async function restoreCase(id: string): Promise<void> {
+  const restored = await touchCase(id, () => ({ deletedAt: null }));
   if (!restored) return;
   toast.success(`Restored "${restored.name}".`);
   logActivity(activityMessages.evidenceCaseRestored(restored.name));
@@ -112,9 +117,10 @@ export function restoreCase(id: string): void {
 // Bytes first, then the record, so a record never outlives its bytes. A file
 // already missing counts as removed; an id that cannot be a file name never
 // had bytes stored under it.
-async function removeItemAndBytes(item: EvidenceItem): Promise<void> {
+// Resolves false when the record's removal did not land.
+async function removeItemAndBytes(item: EvidenceItem): Promise<boolean> {
   if (isValidFileId(item.id)) await getEvidenceFileStore().remove(item.id);
-  removeEvidenceItem(item.id);
+  return removeEvidenceItem(item.id);
 }
 
 // Stops at the first file whose bytes cannot be removed; the case then stays
@@ -124,13 +130,13 @@ export async function deleteCaseForever(id: string): Promise<boolean> {
   if (!evidenceCase) return false;
   for (const item of itemsOfCase(id)) {
     try {
-      await removeItemAndBytes(item);
+      if (!(await removeItemAndBytes(item))) return false;
     } catch (error) {
       toast.error(`Couldn't delete "${item.name}": ${errorText(error)}`);
       return false;
     }
   }
-  removeEvidenceCase(id);
+  if (!(await removeEvidenceCase(id))) return false;
   toast.success(`Permanently deleted "${evidenceCase.name}".`);
   logActivity(activityMessages.evidenceCaseDeletedForever(evidenceCase.name));
   return true;
@@ -175,7 +181,7 @@ export async function addFilesToCase(caseId: string, files: readonly File[]): Pr
       break;
     }
   }
-  const evidenceCase = added.length > 0 ? touchCase(caseId) : null;
+  const evidenceCase = added.length > 0 ? await touchCase(caseId) : null;
   if (failure) {
     toast.error(`Couldn't add "${failure.file.name}": ${errorText(failure.error)}`);
     return added;
@@ -187,11 +193,11 @@ export async function addFilesToCase(caseId: string, files: readonly File[]): Pr
   return added;
 }
 
-export function moveItem(itemId: string, targetCaseId: string): void {
+export async function moveItem(itemId: string, targetCaseId: string): Promise<void> {
   const item = findItem(itemId);
   const target = findCase(targetCaseId);
   if (!item || !target || item.caseId === target.id) return;
-  saveEvidenceItem({ ...item, caseId: target.id });
+  if (!(await saveEvidenceItem({ ...item, caseId: target.id }))) return;
   toast.success(`Moved "${item.name}" to "${target.name}"`);
 }
 
@@ -207,7 +213,7 @@ export async function duplicateItem(itemId: string): Promise<EvidenceItem | null
     const bytes = await getEvidenceFileStore().read(item.id);
     const copy: EvidenceItem = { ...item, id: crypto.randomUUID(), name: `${item.name} (copy)`, createdAt: now() };
     await getEvidenceFileStore().write(copy.id, bytes);
-    saveEvidenceItem(copy);
+    if (!(await saveEvidenceItem(copy))) return null;
     toast.success(`Duplicated "${item.name}"`);
     return copy;
   } catch (error) {
@@ -228,7 +234,7 @@ export async function deleteItem(itemId: string): Promise<boolean> {
   const item = findItem(itemId);
   if (!item) return false;
   try {
-    await removeItemAndBytes(item);
+    if (!(await removeItemAndBytes(item))) return false;
   } catch (error) {
     toast.error(`Couldn't delete "${item.name}": ${errorText(error)}`);
     return false;

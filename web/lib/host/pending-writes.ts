@@ -20,3 +20,14 @@ export async function flushPendingWrites(): Promise<unknown[]> {
   const results = await Promise.allSettled([...flushes].map(async (flush) => flush()));
   return results.flatMap((result) => (result.status === "rejected" ? [result.reason] : []));
 }
+
+// A write already under way: closing or reloading waits until it has settled.
+export function trackPendingWrite<T>(write: Promise<T>): Promise<T> {
+  const settled = write.then(
+    () => {},
+    () => {},
+  );
+  const unregister = registerPendingWrite(() => settled);
+  void settled.then(unregister);
+  return write;
+}

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, test, vi } from "vitest";
+import { flushPendingWrites } from "@/lib/host/pending-writes";
 import { reloadUserStores } from "@/lib/stores/reload-user-stores";
 import { completeSettings, DEFAULT_SETTINGS, type AppSettings } from "./settings";
 import { loadSettings, reloadSettings, resetSettingsStoreForTests, updateSettings } from "./settings-store";
@@ -10,12 +11,14 @@ const storage = vi.hoisted(() => ({
   reads: [] as Array<{ resolve: (value: unknown) => void; reject: (reason: unknown) => void }>,
   written: [] as unknown[],
   failWrites: false,
+  gate: null as Promise<void> | null,
 }));
 vi.mock("@/lib/stores/storage", () => ({
   getStorageProvider: () => ({
     getSettings: () => new Promise((resolve, reject) => storage.reads.push({ resolve, reject })),
     setSettings: async (settings: unknown) => {
       storage.written.push(settings);
+      if (storage.gate) await storage.gate;
       if (storage.failWrites) throw new Error("database or disk is full");
     },
   }),
@@ -30,6 +33,7 @@ beforeEach(() => {
   storage.reads = [];
   storage.written = [];
   storage.failWrites = false;
+  storage.gate = null;
   toastError.mockClear();
 });
 
@@ -93,6 +97,18 @@ describe("updates and reloads", () => {
     updateSettings(first);
     updateSettings(second);
     expect(storage.written).toEqual([first, second]);
+  });
+
+  test("a close waits for a write under way", async () => {
+    let release!: () => void;
+    storage.gate = new Promise<void>((resolve) => (release = resolve));
+    updateSettings(OLLAMA_ACTIVE);
+    let flushed = false;
+    void flushPendingWrites().then(() => (flushed = true));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(flushed).toBe(false);
+    release();
+    await waitFor(() => expect(flushed).toBe(true));
   });
 
   test("a failed save is reported and the stored record is read and shown again", async () => {

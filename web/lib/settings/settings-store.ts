@@ -1,3 +1,4 @@
+import { trackPendingWrite } from "@/lib/host/pending-writes";
 import { reportFailedWrite } from "@/lib/stores/failed-write";
 import { registerUserStoreReload } from "@/lib/stores/reload-user-stores";
 import { getStorageProvider } from "@/lib/stores/storage";
@@ -60,7 +61,7 @@ export function updateSettings(next: AppSettings): void {
   } catch (error) {
     write = Promise.reject(error);
   }
-  write.catch((error: unknown) => {
+  trackPendingWrite(write).catch((error: unknown) => {
     reportFailedWrite(error);
     if (mine === generation) void reloadSettings();
   });

@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, test, vi } from "vitest";
+import { flushPendingWrites } from "@/lib/host/pending-writes";
 import { createCachedStore, type CachedState } from "./cached-store";
 
 const toastError = vi.hoisted(() => vi.fn());
@@ -154,6 +155,21 @@ describe("changes and writes", () => {
     expect(toastError.mock.calls.map((call) => call[0])).toEqual(["Couldn't save your change: The desktop host is not available."]);
     await flush();
     expect(loads).toHaveLength(2);
+  });
+
+  test("a close waits for every write under way, landed or failed, and no longer once it is done", async () => {
+    const { store } = scripted();
+    const write = deferred<void>();
+    const writing = store.write(() => write.promise);
+    let flushed = false;
+    void flushPendingWrites().then(() => (flushed = true));
+    await flush();
+    expect(flushed).toBe(false);
+    write.reject(new Error("disk I/O error"));
+    await flush();
+    expect(flushed).toBe(true);
+    expect(await writing).toBe(false);
+    expect(await flushPendingWrites()).toEqual([]);
   });
 
   test("failed writes for one reason show as one toast", async () => {

@@ -1,3 +1,4 @@
+import { trackPendingWrite } from "@/lib/host/pending-writes";
 import { reportFailedWrite } from "./failed-write";
 import { createStore, onVisibilityChange, type Listener } from "./store";
 
@@ -151,7 +152,8 @@ export function createCachedStore<T>({
       writes.writing++;
       let failure: { error: unknown } | undefined;
       try {
-        await work();
+        // A close or reload waits until the write has landed.
+        await trackPendingWrite(Promise.resolve(work()));
       } catch (error) {
         failure = { error };
       } finally {

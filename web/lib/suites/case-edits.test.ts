@@ -120,13 +120,24 @@ describe("case edits", () => {
     { report: "all", logged: ["Added Test Case TC-004", "Added Test Case TC-005"], toasted: ["Duplicated 2 test cases."] },
     { report: "activity", logged: ["Added Test Case TC-004", "Added Test Case TC-005"], toasted: [] },
     { report: "none", logged: [], toasted: [] },
-  ])("committing with report $report writes the list and tells what it should", ({ report, logged, toasted }) => {
-    const write = vi.fn();
+  ])("committing with report $report writes the list and, once it landed, tells what it should", async ({ report, logged, toasted }) => {
+    let land!: (stored: boolean) => void;
+    const write = vi.fn(() => new Promise<boolean>((resolve) => (land = resolve)));
     const edit = duplicateSelectedTestCases(cases, ["TC-001", "TC-002"]);
     expect(commitCaseEdit(edit, write, report)).toBe(true);
     expect(write).toHaveBeenCalledExactlyOnceWith(edit.testCases);
-    expect(logActivity.mock.calls).toEqual(logged.map((message) => [message]));
+    await Promise.resolve();
+    expect([logActivity.mock.calls, toast.success.mock.calls]).toEqual([[], []]);
+    land(true);
+    await vi.waitFor(() => expect(logActivity.mock.calls).toEqual(logged.map((message) => [message])));
     expect(toast.success.mock.calls).toEqual(toasted.map((message) => [message]));
+  });
+
+  test("a refused write is neither told nor logged", async () => {
+    const write = vi.fn(() => Promise.resolve(false));
+    expect(commitCaseEdit(duplicateSelectedTestCases(cases, ["TC-001"]), write)).toBe(true);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect([logActivity.mock.calls, toast.success.mock.calls]).toEqual([[], []]);
   });
 
   test("committing no edit writes and tells nothing", () => {

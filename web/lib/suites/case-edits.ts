@@ -113,11 +113,19 @@ export function saveTestCase(testCases: readonly TestCase[], original: TestCase,
 // nothing (the Suites page's side panel edits quietly).
 export type CaseEditReport = "all" | "activity" | "none";
 
-export function commitCaseEdit(edit: CaseEdit | null, write: (testCases: TestCase[]) => void, report: CaseEditReport = "all"): boolean {
+// The edit shows at once; it is told and logged once its write has landed
+// (a write that resolves false was refused and is reported by the store).
+export function commitCaseEdit(
+  edit: CaseEdit | null,
+  write: (testCases: TestCase[]) => Promise<boolean> | void,
+  report: CaseEditReport = "all",
+): boolean {
   if (!edit) return false;
-  write(edit.testCases);
-  if (report !== "none") for (const message of edit.activity) logActivity(message);
-  if (report === "all") toast.success(edit.notice);
+  void Promise.resolve(write(edit.testCases)).then((stored) => {
+    if (stored === false) return;
+    if (report !== "none") for (const message of edit.activity) logActivity(message);
+    if (report === "all") toast.success(edit.notice);
+  });
   return true;
 }
 

@@ -14,8 +14,9 @@ type ListedSuite = Pick<TestSuiteSummary, "id" | "featureName">;
 export function renameSuite(suite: ListedSuite, name: string): boolean {
   const next = name.trim();
   if (next === "") return false;
-  void updateTestSuite(suite.id, (stored) => ({ ...stored, featureName: next }));
-  logActivity(activityMessages.suiteRenamed(suite.featureName, next));
+  void updateTestSuite(suite.id, (stored) => ({ ...stored, featureName: next })).then(
+    (stored) => stored && logActivity(activityMessages.suiteRenamed(suite.featureName, next)),
+  );
   return true;
 }
 
@@ -30,12 +31,11 @@ export async function duplicateSuiteAsNew(suite: ListedSuite): Promise<boolean> 
     return false;
   }
   if (!whole) return false;
-  const saving = saveTestSuite(duplicateSuite(whole, crypto.randomUUID(), new Date().toISOString()));
-  logActivity(activityMessages.suiteDuplicated(suite.featureName));
-  return saving;
+  const stored = await saveTestSuite(duplicateSuite(whole, crypto.randomUUID(), new Date().toISOString()));
+  if (stored) logActivity(activityMessages.suiteDuplicated(suite.featureName));
+  return stored;
 }
 
 export function recycleSuite(suite: ListedSuite): void {
-  void softDeleteTestSuite(suite.id);
-  logActivity(activityMessages.suiteRecycled(suite.featureName));
+  void softDeleteTestSuite(suite.id).then((stored) => stored && logActivity(activityMessages.suiteRecycled(suite.featureName)));
 }

@@ -11,6 +11,7 @@ import {
   type TrelloSettings,
 } from "@/lib/settings/settings";
 import type { StorageProvider } from "@/lib/storage";
+import { trackPendingWrite } from "@/lib/host/pending-writes";
 import { reportFailedWrite } from "@/lib/stores/failed-write";
 import { registerUserStoreReload } from "@/lib/stores/reload-user-stores";
 import { getStorageProvider } from "@/lib/stores/storage";
@@ -83,12 +84,10 @@ function createTrackerStore<T extends Record<string, string>>(
     update(next) {
       const mine = ++generation;
       cached.set(next);
-      void Promise.resolve()
-        .then(() => write(getStorageProvider(), next))
-        .catch((error: unknown) => {
-          reportFailedWrite(error);
-          if (mine === generation) void store.reload();
-        });
+      void trackPendingWrite(Promise.resolve().then(() => write(getStorageProvider(), next))).catch((error: unknown) => {
+        reportFailedWrite(error);
+        if (mine === generation) void store.reload();
+      });
     },
     resetForTests() {
       cached.set(null);
