@@ -702,6 +702,38 @@ describe("settings and credentials", () => {
     expect((await host.provider({ userKey: () => BOB }).getSettings()).anthropic.apiKey).toBe("");
   });
 
+  test("a locked keyring fails the read with its own text after one prompt, and nothing is written", async () => {
+    await host.provider().setSettings(settingsWith({ anthropic: "sk-ant", openai: "sk-1" }));
+    host.bridge.replies.set("credential_read", (args) => {
+      throw new Error(`Couldn't read the credential ${String(args.entry)}: the keyring is locked`);
+    });
+    const before = host.bridge.calls.length;
+    await expect(host.provider().getSettings()).rejects.toThrow("Your keyring is locked: unlock it to use your saved keys");
+    const calls = host.bridge.calls.slice(before).map((c) => c.cmd);
+    expect(calls.filter((cmd) => cmd.startsWith("credential_"))).toEqual(["credential_read"]);
+    expect(host.credentials.get("local-guest/settings/openai.apiKey")).toBe("sk-1");
+  });
+
+  test("without a keyring the record reads with empty secrets, and a save keeps every other field but says the secrets were not kept", async () => {
+    const noKeyring = (args: Record<string, unknown>) => {
+      throw new Error(`Couldn't read the credential ${String(args.entry)}: no keyring is available (The name is not activatable)`);
+    };
+    for (const cmd of ["credential_read", "credential_write", "credential_delete"]) host.bridge.replies.set(cmd, noKeyring);
+    const provider = host.provider();
+    expect(await provider.getSettings()).toEqual(DEFAULT_SETTINGS);
+
+    const ollama = { ...DEFAULT_SETTINGS, activeProvider: "ollama" as const, ollama: { host: "http://127.0.0.1:11434", model: "qwen" } };
+    await provider.setSettings(ollama);
+    expect(await provider.getSettings()).toEqual(ollama);
+
+    await expect(provider.setSettings({ ...ollama, ...settingsWith({ openai: "sk-1" }), activeProvider: "openai" })).rejects.toThrow(
+      "No keyring is available, so API keys and tokens can't be saved. Your other settings are saved.",
+    );
+    expect((await provider.getSettings()).activeProvider).toBe("openai");
+    await provider.setJiraSettings({ ...EMPTY_JIRA_SETTINGS, baseUrl: "https://acme.example" });
+    expect((await provider.getJiraSettings()).baseUrl).toBe("https://acme.example");
+  });
+
   test("saving an empty key removes its entry", async () => {
     const provider = host.provider();
     await provider.setSettings(settingsWith({ openai: "sk-1", gemini: "g-1" }));
@@ -784,7 +816,7 @@ describe("settings and credentials", () => {
     host.bridge.replies.set("credential_write", () => {
       throw new Error("Couldn't write the credential: the keyring is locked");
     });
-    await expect(host.provider().setSettings(settingsWith({ openai: "sk" }))).rejects.toThrow("the keyring is locked");
+    await expect(host.provider().setSettings(settingsWith({ openai: "sk" }))).rejects.toThrow("Your keyring is locked: unlock it to use your saved keys");
     expect(host.rows("SELECT * FROM settings")).toEqual([]);
   });
 

@@ -264,8 +264,9 @@ export class SqlStorageProvider implements StorageProvider {
     const user = this.userKey();
     const turn = this.askRowSave(record, user);
     const db = await this.db();
-    const row = await storeSecrets(value, secretFields(record, user), this.deps.credentials);
+    const { row, unsaved } = await storeSecrets(value, secretFields(record, user), this.deps.credentials);
     await this.sendRowSave(record, user, turn, () => write(db, user, JSON.stringify(row)));
+    if (unsaved) throw unsaved;
   }
 
   private askRowSave(record: SecretRecord, user: string): number {

@@ -2,9 +2,12 @@ import { errorMessage } from "@/lib/error-message";
 
 export const FAILED_WRITE_PREFIX = "Couldn't save your change: ";
 
-// Raised by storage that was opened for reading only: its text is what the
-// user is shown, as it is.
-export class ReadOnlyStorageError extends Error {
+// A failure whose text already tells the user what happened and what to do:
+// shown as it is.
+export class PlainStorageError extends Error {}
+
+// Raised by storage that was opened for reading only.
+export class ReadOnlyStorageError extends PlainStorageError {
   constructor(folder: string) {
     super(`Tevarion can't save to ${folder}: it is read-only`);
     this.name = "ReadOnlyStorageError";
@@ -32,7 +35,7 @@ const ADVICE: Record<number, string> = {
 
 // The toast for a write that did not land.
 export function failedWriteText(error: unknown): string {
-  if (error instanceof ReadOnlyStorageError) return error.message;
+  if (error instanceof PlainStorageError) return error.message;
   const code = sqliteCode(error);
   const advice = code === undefined ? undefined : ADVICE[code];
   return FAILED_WRITE_PREFIX + (advice ?? errorMessage(error));
