@@ -11,13 +11,18 @@ const STORED = {
 };
 const JIRA = { baseUrl: "https://acme.example", email: "qa@example.com", apiToken: "jira-token", defaultProjectKey: "AUTH" };
 
-// Answers the route with a server error `times` times, then with `reply`.
-function failing(times, reply) {
-  let left = times;
-  return () => (left-- > 0 ? { status: 500, json: { error: "boom" } } : reply);
+// Answers the route with a server error until `mend()`, then with `reply`.
+function failing(reply) {
+  const route = () => (route.mended ? reply : { status: 500, json: { error: "boom" } });
+  route.mended = false;
+  route.mend = () => (route.mended = true);
+  return route;
 }
 
-const writes = (api) => api.requests.filter((request) => request.method !== "GET" && request.method !== "OPTIONS");
+// What the page stored; the connection checks and model lists ask, they keep nothing.
+const ASKING = new Set(["/api/provider-status", "/api/models"]);
+const writes = (api) =>
+  api.requests.filter((request) => request.method !== "GET" && request.method !== "OPTIONS" && !ASKING.has(request.path)).map((r) => `${r.method} ${r.path}`);
 
 // A read that failed must not be taken for "nothing stored": the page says
 // so with a Retry and writes nothing until a read has succeeded.
@@ -25,6 +30,9 @@ describe("web mode: a failed read", () => {
   let app;
   before(async () => {
     app = await startWebApp();
+    await app.page.goto(app.url("/"));
+    await app.page.getByRole("button", { name: "Launch Workspace" }).click();
+    await app.page.getByRole("navigation", { name: "Workspace" }).waitFor();
   });
   after(async () => {
     await app?.close();
@@ -41,11 +49,13 @@ describe("web mode: a failed read", () => {
   });
 
   test("of the settings shows its error and a Retry, then the stored record; nothing is put over it", async () => {
-    app.api.reply("GET", "/api/settings", failing(1, { json: STORED }));
+    const settings = failing({ json: STORED });
+    app.api.reply("GET", "/api/settings", settings);
     await app.page.goto(app.url("/settings?tab=ai-models"));
     const alert = app.page.getByRole("alert").filter({ hasText: "Couldn't load your settings." });
     await alert.getByText("Request to /settings failed with 500").waitFor();
     assert.equal(await app.page.getByRole("tab").count(), 0);
+    settings.mend();
     await alert.getByRole("button", { name: "Retry" }).click();
     await app.page.getByRole("tab", { name: "AI Models", selected: true }).waitFor();
     assert.deepEqual(writes(app.api), []);
@@ -53,11 +63,13 @@ describe("web mode: a failed read", () => {
 
   test("of the Jira record shows in its card, and its fields stay off until a retry reads it", async () => {
     app.api.reply("GET", "/api/settings", { json: STORED });
-    app.api.reply("GET", "/api/jira/settings", failing(1, { json: JIRA }));
+    const jira = failing({ json: JIRA });
+    app.api.reply("GET", "/api/jira/settings", jira);
     await app.page.goto(app.url("/settings?tab=integrations&provider=jira"));
     const card = app.page.locator("[data-slot=settings-card]");
     await card.getByText("Couldn't load your Jira settings.").waitFor();
     assert.equal(await card.getByLabel("Site URL").isDisabled(), true);
+    jira.mend();
     await card.getByRole("button", { name: "Retry" }).click();
     await card.getByLabel("Site URL").and(app.page.locator(":enabled")).waitFor();
     assert.equal(await card.getByLabel("Site URL").inputValue(), "https://acme.example");

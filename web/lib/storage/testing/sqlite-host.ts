@@ -23,7 +23,7 @@ export interface SqliteHost {
   credentials: Map<string, string>;
   // Every statement the pages ran, with its values, in order.
   statements: Array<{ query: string; values: unknown[] }>;
-  provider(options?: { userKey?: () => string; now?: () => string }): SqlStorageProvider;
+  provider(options?: { userKey?: () => string; now?: () => string; folder?: () => Promise<string> }): SqlStorageProvider;
   rows(query: string, values?: SqlValue[]): Record<string, unknown>[];
   remove(): void;
 }
