@@ -9,8 +9,12 @@ const toasts = (app) => app.driver.executeScript(() => Array.from(document.query
 const waitForToast = (app, text) =>
   waitFor(async () => (await toasts(app)).some((shown) => shown.includes(text)), { timeout: 20_000, what: `the toast "${text}"` });
 const pageText = (app) => app.driver.executeScript(() => document.body.innerText);
-const waitForPageText = (app, text, timeout = 20_000) =>
-  waitFor(async () => (await pageText(app)).includes(text), { timeout, what: `the page to show "${text}"` });
+async function waitForPageText(app, text, timeout = 20_000) {
+  let last = "";
+  await waitFor(async () => (last = await pageText(app)).includes(text), { timeout, what: `the page to show "${text}"` }).catch((error) => {
+    throw new Error(`${error.message}; it shows: ${last}`);
+  });
+}
 
 // Opens the AI Models tab, passing the launch screen when it shows; done
 // once its model box (a text box without a key) or a failure shows.
@@ -20,13 +24,14 @@ async function openAiModels(app) {
     async () => {
       const launch = await app.driver.findElements(By.xpath("//button[normalize-space()='Launch Workspace']"));
       if (launch.length > 0) await launch[0].click();
-      return (await app.driver.findElements(By.css("#anthropic-model, [data-slot=load-failure]"))).length > 0;
+      return (await app.driver.findElements(By.css("#anthropic-api-key, #ollama-host, [data-slot=load-failure]"))).length > 0;
     },
     { timeout: 20_000, what: "the AI Models tab" },
   );
 }
 
-const modelBox = (app) => app.driver.findElement(By.css("#anthropic-model"));
+const hostBox = (app) => app.driver.findElement(By.css("#ollama-host"));
+const chooseProvider = (app, id) => app.driver.findElement(By.css(`select[aria-label='AI Provider'] option[value=${id}]`)).click();
 
 async function storedSettings(app) {
   const db = await invoke(app.driver, "plugin:sql|load", { db: "sqlite:tevarion.db" });
@@ -36,8 +41,8 @@ async function storedSettings(app) {
   return rows.value.length === 0 ? null : JSON.parse(rows.value[0].data);
 }
 
-async function typeModel(app, suffix) {
-  await modelBox(app).sendKeys(Key.END, suffix);
+async function typeHost(app, suffix) {
+  await hostBox(app).sendKeys(Key.END, suffix);
 }
 
 // Root ignores permission bits, so the folder is made read-only by a
@@ -46,6 +51,8 @@ function mountReadOnly(folder) {
   const mounted = spawnSync("mount", ["--bind", "-o", "ro", folder, folder], { encoding: "utf8" });
   return mounted.status === 0;
 }
+// The app keeps the file open, so the mount stays, turned writable.
+const makeWritable = (folder) => execFileSync("mount", ["-o", "remount,bind,rw", folder]);
 const unmount = (folder) => execFileSync("umount", [folder]);
 
 describe("a config folder that refuses writes", () => {
@@ -56,8 +63,9 @@ describe("a config folder that refuses writes", () => {
     home = freshHome();
     app = await launchApp({ home });
     await openAiModels(app);
-    await typeModel(app, "-kept");
-    await waitFor(async () => (await storedSettings(app))?.anthropic?.model?.endsWith("-kept"), { what: "the model to be stored" });
+    await chooseProvider(app, "ollama");
+    await typeHost(app, "-kept");
+    await waitFor(async () => (await storedSettings(app))?.ollama?.host?.endsWith("-kept"), { what: "the host to be stored" });
     await app.quit();
     mounted = mountReadOnly(home.configDir);
   });
@@ -70,20 +78,19 @@ describe("a config folder that refuses writes", () => {
     if (!mounted) return t.skip("this machine refuses a read-only bind mount");
     app = await launchApp({ home });
     await openAiModels(app);
-    const kept = await modelBox(app).getAttribute("value");
-    assert.ok(kept.endsWith("-kept"), `the stored model shows (${kept})`);
+    const kept = await hostBox(app).getAttribute("value");
+    assert.ok(kept.endsWith("-kept"), `the stored host shows (${kept})`);
 
-    await typeModel(app, "x");
+    await typeHost(app, "x");
     await waitForToast(app, `Tevarion can't save to ${home.configDir}: it is read-only`);
-    await waitFor(async () => (await modelBox(app).getAttribute("value")) === kept, { what: "the box to show what is stored" });
+    await waitFor(async () => (await hostBox(app).getAttribute("value")) === kept, { what: "the box to show what is stored" });
 
-    unmount(home.configDir);
-    mounted = false;
-    await typeModel(app, "y");
-    await waitFor(async () => (await storedSettings(app))?.anthropic?.model === `${kept}y`, { what: "the change to land once writable" });
+    makeWritable(home.configDir);
+    await typeHost(app, "y");
+    await waitFor(async () => (await storedSettings(app))?.ollama?.host === `${kept}y`, { what: "the change to land once writable" });
     await app.driver.navigate().refresh();
     await openAiModels(app);
-    assert.equal(await modelBox(app).getAttribute("value"), `${kept}y`);
+    assert.equal(await hostBox(app).getAttribute("value"), `${kept}y`);
   });
 });
 
@@ -100,8 +107,10 @@ describe("no keyring service on the bus", () => {
   test("the settings still open, a key cannot be kept and says so, and the other fields are saved", async () => {
     const indicator = () => app.driver.executeScript(() => document.querySelector("[data-slot=connection-indicator]")?.textContent ?? null);
     await waitFor(async () => (await indicator()) === "Anthropic · Not configured", { what: "the indicator to settle" });
-    await typeModel(app, "-2");
-    await waitFor(async () => (await storedSettings(app))?.anthropic?.model?.endsWith("-2"), { what: "the model to be stored" });
+    await chooseProvider(app, "ollama");
+    await waitFor(async () => (await storedSettings(app))?.activeProvider === "ollama", { what: "the provider to be stored" });
+    await chooseProvider(app, "anthropic");
+    await waitFor(async () => (await storedSettings(app))?.activeProvider === "anthropic", { what: "the provider to be stored" });
 
     await app.driver.findElement(By.css("#anthropic-api-key")).sendKeys("sk-ant-1");
     await waitForToast(app, "No keyring is available, so API keys and tokens can't be saved. Your other settings are saved.");
