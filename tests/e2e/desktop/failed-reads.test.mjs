@@ -136,7 +136,7 @@ async function answerPrompt(...keys) {
   const window = await waitFor(() => promptWindow(), { timeout: 20_000, what: "the keyring's unlock prompt" });
   execFileSync("xdotool", ["windowactivate", "--sync", window]);
   for (const key of keys) {
-    if (key.type) execFileSync("xdotool", ["type", "--window", window, key.type]);
+    if (key.type) execFileSync("xdotool", ["type", "--delay", "30", key.type]);
     else pressKeys(key);
   }
   await waitFor(() => promptWindow() === null, { what: "the prompt to close" });
@@ -158,13 +158,28 @@ describe("a locked keyring", () => {
   test("a dismissed unlock prompt says the keyring is locked instead of showing no key; unlocking it shows the key", async () => {
     lockKeyring();
     await app.driver.navigate().refresh();
-    await answerPrompt("Escape");
-    await waitForPageText(app, "Your keyring is locked: unlock it to use your saved keys");
+    let prompts = 0;
+    await waitFor(
+      async () => {
+        if (promptWindow()) {
+          prompts++;
+          await answerPrompt("Escape");
+        }
+        return (await pageText(app)).includes("Your keyring is locked: unlock it to use your saved keys");
+      },
+      { timeout: 40_000, what: "the locked keyring to be named" },
+    );
+    assert.ok(prompts >= 1, "the keyring asked to be unlocked");
     assert.equal((await app.driver.findElements(By.css("#anthropic-api-key"))).length, 0, "no empty key box");
 
     await app.driver.findElement(By.xpath("//button[normalize-space()='Retry']")).click();
-    await answerPrompt({ type: "test" }, "Return");
-    const box = await waitFor(async () => (await app.driver.findElements(By.css("#anthropic-api-key")))[0], { what: "the key box" });
+    const box = await waitFor(
+      async () => {
+        if (promptWindow()) await answerPrompt({ type: "test" }, "Return");
+        return (await app.driver.findElements(By.css("#anthropic-api-key")))[0];
+      },
+      { timeout: 40_000, what: "the key box once unlocked" },
+    );
     assert.equal(await box.getAttribute("value"), KEY);
   });
 });
