@@ -84,8 +84,8 @@ shell::Error service_error(std::string_view action, const std::string& entry,
                            const GErrorPtr& error) {
   const std::string text = shell::support::error_text(error.get());
   if (no_service(error.get()))
-    return shell::make_error(fmt::format("Couldn't {} the credential {}: no keyring is available ({})",
-                                         action, entry, text));
+    return shell::make_error(fmt::format(
+        "Couldn't {} the credential {}: no keyring is available ({})", action, entry, text));
   return shell::make_error(fmt::format("Couldn't {} the credential {}: {}", action, entry, text));
 }
 
@@ -104,9 +104,9 @@ using ItemList = shell::support::Owned<GList, free_item_list>;
 // and prompts for nothing tells them apart.
 bool entry_exists(const std::string& entry) {
   GError* raw_error = nullptr;
-  auto items = ItemList::adopt(secret_password_search_sync(credential_schema(), SECRET_SEARCH_ALL,
-                                                           nullptr, &raw_error, "entry",
-                                                           entry.c_str(), nullptr));
+  auto items =
+      ItemList::adopt(secret_password_search_sync(credential_schema(), SECRET_SEARCH_ALL, nullptr,
+                                                  &raw_error, "entry", entry.c_str(), nullptr));
   auto error = GErrorPtr::adopt(raw_error);
   return !error && items;
 }

@@ -191,9 +191,8 @@ Result<Database> Database::open_for_reading(const std::filesystem::path& path) {
   const int status =
       sqlite3_open_v2((file_uri(path) + "?immutable=1").c_str(), &raw, flags, nullptr);
   auto db = support::SqliteDb::adopt(raw);
-  if (status != SQLITE_OK ||
-      sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
-          SQLITE_OK)
+  if (status != SQLITE_OK || sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr,
+                                          nullptr, nullptr) != SQLITE_OK)
     return make_error(fmt::format("Couldn't open database {}: {}", path.string(),
                                   db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(status)));
   sqlite3_extended_result_codes(db.get(), 1);
