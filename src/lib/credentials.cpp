@@ -59,10 +59,56 @@ bool is_text(std::string_view bytes) {
   return true;
 }
 
+// No Secret Service to ask: no session bus, or none that owns or can start it.
+bool no_service(const GError* error) {
+  if (error->domain == G_IO_ERROR)
+    return error->code == G_IO_ERROR_NOT_FOUND || error->code == G_IO_ERROR_CONNECTION_REFUSED ||
+           error->code == G_IO_ERROR_CLOSED;
+  if (error->domain != G_DBUS_ERROR)
+    return false;
+  switch (error->code) {
+  case G_DBUS_ERROR_SERVICE_UNKNOWN:
+  case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+  case G_DBUS_ERROR_NO_SERVER:
+  case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+  case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+  case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The page tells the two causes the user can act on by these fixed texts.
 shell::Error service_error(std::string_view action, const std::string& entry,
                            const GErrorPtr& error) {
-  return shell::make_error(fmt::format("Couldn't {} the credential {}: {}", action, entry,
-                                       shell::support::error_text(error.get())));
+  const std::string text = shell::support::error_text(error.get());
+  if (no_service(error.get()))
+    return shell::make_error(fmt::format(
+        "Couldn't {} the credential {}: no keyring is available ({})", action, entry, text));
+  return shell::make_error(fmt::format("Couldn't {} the credential {}: {}", action, entry, text));
+}
+
+shell::Error locked_error(std::string_view action, const std::string& entry) {
+  return shell::make_error(
+      fmt::format("Couldn't {} the credential {}: the keyring is locked", action, entry));
+}
+
+void free_item_list(GList* items) {
+  g_list_free_full(items, g_object_unref);
+}
+using ItemList = shell::support::Owned<GList, free_item_list>;
+
+// A lookup gives nothing both for a missing entry and for one in a locked
+// keyring whose unlock prompt was dismissed; a search that unlocks nothing
+// and prompts for nothing tells them apart.
+bool entry_exists(const std::string& entry) {
+  GError* raw_error = nullptr;
+  auto items =
+      ItemList::adopt(secret_password_search_sync(credential_schema(), SECRET_SEARCH_ALL, nullptr,
+                                                  &raw_error, "entry", entry.c_str(), nullptr));
+  auto error = GErrorPtr::adopt(raw_error);
+  return !error && items;
 }
 
 Result<std::optional<std::string>> read_secret(const shell::CommandCall& call) {
@@ -73,8 +119,11 @@ Result<std::optional<std::string>> read_secret(const shell::CommandCall& call) {
   auto error = GErrorPtr::adopt(raw_error);
   if (error)
     return service_error("read", entry, error);
-  if (!value)
+  if (!value) {
+    if (entry_exists(entry))
+      return locked_error("read", entry);
     return std::optional<std::string>{};
+  }
   gsize size = 0;
   const gchar* data = secret_value_get(value.get(), &size);
   if (!is_text(std::string_view(data, size)))

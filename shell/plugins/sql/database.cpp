@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <fmt/format.h>
 #include <limits>
@@ -110,6 +111,21 @@ bool harden(sqlite3* db, Database::Refusal* refusal) {
   return sqlite3_set_authorizer(db, authorize, refusal) == SQLITE_OK;
 }
 
+// A "file:" URI of an absolute path, every byte but the unreserved ones and
+// "/" percent-encoded, so no character of the path reads as URI syntax.
+std::string file_uri(const std::filesystem::path& path) {
+  std::string uri = "file:";
+  for (const unsigned char byte : path.native()) {
+    if (std::isalnum(byte) != 0 || byte == '/' || byte == '-' || byte == '.' || byte == '_' ||
+        byte == '~') {
+      uri += static_cast<char>(byte);
+      continue;
+    }
+    uri += fmt::format("%{:02X}", static_cast<unsigned>(byte));
+  }
+  return uri;
+}
+
 std::string parameter_label(sqlite3_stmt* statement, int index) {
   const char* name = sqlite3_bind_parameter_name(statement, index);
   return name ? std::string(name) : fmt::format("?{}", index);
@@ -156,8 +172,34 @@ Result<Database> Database::open(const std::filesystem::path& folder, const std::
   sqlite3_busy_timeout(db.get(), k_busy_timeout_ms);
   // Readers in other programs then never block our writes. This also reads
   // the file, so a file that is no database fails here, at load.
-  if (sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+  if (sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const int code = sqlite3_extended_errcode(db.get()) & 0xff;
+    // A folder that refuses writes: the WAL index cannot be made beside the
+    // file, so it is read as it is, and every change is refused.
+    if ((code == SQLITE_READONLY || code == SQLITE_CANTOPEN) &&
+        std::filesystem::is_regular_file(path, error))
+      return open_for_reading(path);
     return open_error();
+  }
+  return finish_open(std::move(db), path);
+}
+
+Result<Database> Database::open_for_reading(const std::filesystem::path& path) {
+  sqlite3* raw = nullptr;
+  const int flags =
+      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  const int status =
+      sqlite3_open_v2((file_uri(path) + "?immutable=1").c_str(), &raw, flags, nullptr);
+  auto db = support::SqliteDb::adopt(raw);
+  if (status != SQLITE_OK || sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_schema", nullptr,
+                                          nullptr, nullptr) != SQLITE_OK)
+    return make_error(fmt::format("Couldn't open database {}: {}", path.string(),
+                                  db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(status)));
+  sqlite3_extended_result_codes(db.get(), 1);
+  return finish_open(std::move(db), path);
+}
+
+Result<Database> Database::finish_open(support::SqliteDb db, const std::filesystem::path& path) {
   auto refusal = std::make_unique<Refusal>();
   if (!harden(db.get(), refusal.get()))
     return make_error(fmt::format("Couldn't open database {}: its safety settings could not be set",

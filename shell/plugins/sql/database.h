@@ -28,7 +28,8 @@ public:
   // Creates `folder` when missing; the database is in WAL mode and waits up
   // to 5 s for a lock another program holds. Statements reach this one file
   // only: attaching others, VACUUM and changing the file's settings are
-  // refused.
+  // refused. A file in a folder that refuses writes is opened for reading:
+  // it is read as it is and every change fails as a read-only database.
   static Result<Database> open(const std::filesystem::path& folder, const std::string& file_name);
 
   // Runs every statement of `query` in order. `values` is an array: the
@@ -51,6 +52,8 @@ public:
 private:
   Database(support::SqliteDb db, std::unique_ptr<Refusal> refusal)
       : m_refusal(std::move(refusal)), m_db(std::move(db)) {}
+  static Result<Database> open_for_reading(const std::filesystem::path& path);
+  static Result<Database> finish_open(support::SqliteDb db, const std::filesystem::path& path);
   // Appends the rows to `rows` when given.
   Result<ExecuteOutcome> run(std::string_view query, const nlohmann::json& values,
                              std::string* rows, const std::vector<std::string>& json_columns = {});

@@ -90,6 +90,10 @@ openbox --sm-disable >"$log_dir/openbox.log" 2>&1 &
 wm_managing() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 wait_until 10 wm_managing || fail_with_log "openbox did not start" "$log_dir/openbox.log"
 
+# Services the bus starts (the keyring's unlock prompt) need the bus and the
+# display, as in a real session.
+dbus-update-activation-environment DBUS_SESSION_BUS_ADDRESS DISPLAY XAUTHORITY >/dev/null 2>&1 || true
+
 # An empty password never creates the login keyring, so use a real one.
 printf %s test | gnome-keyring-daemon --foreground --unlock --components=secrets \
   >"$log_dir/keyring.log" 2>&1 &

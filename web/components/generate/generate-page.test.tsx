@@ -10,7 +10,7 @@ import { IntegrationApiError, type WorkItem } from "@/lib/trackers";
 import { GeneratePage } from "./generate-page";
 
 const mocks = vi.hoisted(() => ({
-  settings: { settings: null as unknown as AppSettings, loaded: true },
+  settings: { settings: null as unknown as AppSettings, loaded: true } as Record<string, unknown> & { settings: AppSettings; loaded: boolean },
   runAnalysis: vi.fn(),
   saveTestSuite: vi.fn(),
   logActivity: vi.fn(),
@@ -112,6 +112,19 @@ describe("validation", () => {
     await userEvent.setup().click(generateButton());
     expect(mocks.toast.error).toHaveBeenCalledWith("Add your openai API key in Settings first.");
     expect(generateSessionStore.getSnapshot().isGenerating).toBe(false);
+  });
+});
+
+describe("settings that could not be read", () => {
+  test("say so with a Retry, and Generate stays off", async () => {
+    const retry = vi.fn();
+    mocks.settings = { ...mocks.settings, loaded: false, status: "failed", error: new Error("Request to /settings failed with 500"), retry };
+    act(() => generateSessionStore.setForm(FILLED));
+    renderPage();
+    expect(screen.getByRole("alert").textContent).toContain("Couldn't load your settings.");
+    expect(generateButton().disabled).toBe(true);
+    await userEvent.setup().click(screen.getByRole("button", { name: "Retry" }));
+    expect(retry).toHaveBeenCalledTimes(1);
   });
 });
 

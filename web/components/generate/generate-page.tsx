@@ -8,6 +8,7 @@ import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { runGenerateQaAnalysis } from "@/lib/generation";
 import type { GenerateForm, TestCaseFormat, TestCategory } from "@/lib/generation/types";
+import { LoadFailure } from "@/components/common/load-failure";
 import { useSettings } from "@/lib/settings";
 import { logActivity } from "@/lib/stores/activity-store";
 import { generateSessionStore, useGenerateSession } from "@/lib/stores/generate-session-store";
@@ -47,7 +48,7 @@ function currentForm(): GenerateForm {
 
 export function GeneratePage() {
   const router = useRouter();
-  const { settings, loaded } = useSettings();
+  const { settings, loaded, status: settingsStatus, error: settingsError, retry: retrySettings } = useSettings();
   const { saveTestSuite } = useTestSuites();
   const { form, isGenerating, startedAt, setForm, cancelGeneration } = useGenerateSession();
   const [errors, setErrors] = useState<FieldErrors>({});
@@ -180,6 +181,9 @@ export function GeneratePage() {
           Import User Story
         </Button>
       </header>
+
+      {/* Generating needs the provider and its key: without them the button stays off, so say why. */}
+      {settingsStatus === "failed" && <LoadFailure what="your settings" error={settingsError} onRetry={retrySettings} />}
 
       {!filled && (
         <p className="flex flex-wrap items-center gap-1 text-sm text-muted-foreground">

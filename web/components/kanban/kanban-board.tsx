@@ -23,6 +23,7 @@ import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { activityMessages } from "@/lib/activity/messages";
 import { errorText } from "@/lib/evidence/actions";
+import { failedWriteText } from "@/lib/stores/write-failure-text";
 import {
   KANBAN_COLUMNS,
   KANBAN_TILES,
@@ -101,7 +102,7 @@ export function KanbanBoard() {
     try {
       saveKanbanCards(next);
     } catch (error) {
-      toast.error(`Couldn't save your change: ${errorText(error)}`);
+      toast.error(failedWriteText(error));
     }
   }, []);
 

@@ -4,6 +4,7 @@ import { Select } from "@base-ui/react/select";
 import { CheckIcon, ChevronDownIcon, EyeIcon, EyeOffIcon, LoaderCircleIcon, PlugZapIcon } from "lucide-react";
 import { useSearchParams } from "next/navigation";
 import { useEffect, useId, useState, useSyncExternalStore, type ComponentType, type MouseEvent } from "react";
+import { LoadFailure } from "@/components/common/load-failure";
 import { SettingsCard, SettingsField } from "@/components/settings/settings-card";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
@@ -27,7 +28,8 @@ import {
 import { githubTestConnection } from "@/lib/trackers/github";
 import { AzureDevOpsIcon, GitHubIcon, JiraIcon, TrelloIcon } from "@/lib/trackers/icons";
 import { jiraTestConnection } from "@/lib/trackers/jira";
-import { useAzureSettings, useGithubSettings, useJiraSettings, useTrelloSettings } from "@/lib/trackers/settings-hooks";
+import { useAzureSettings, useGithubSettings, useJiraSettings, useTrackerSettingsFailure, useTrelloSettings } from "@/lib/trackers/settings-hooks";
+import { azureSettingsStore, githubSettingsStore, jiraSettingsStore, trelloSettingsStore } from "@/lib/trackers/settings-store";
 import { trelloTestConnection } from "@/lib/trackers/trello";
 import type { ConnectionInfo, IntegrationProviderId } from "@/lib/trackers/types";
 import { cn } from "@/lib/utils";
@@ -172,6 +174,9 @@ interface TrackerCardProps<T extends Record<string, string>> {
   fields: ReadonlyArray<FieldSpec<T>>;
   record: T;
   loaded: boolean;
+  // A record that could not be read: shown in place of the fields, whose
+  // edits would otherwise be written over it.
+  failure: { error: Error | undefined; retry: () => void };
   update(next: T): void;
   // Edits of these fields keep the last test result.
   keepsResult?: ReadonlyArray<keyof T>;
@@ -179,7 +184,18 @@ interface TrackerCardProps<T extends Record<string, string>> {
   texts: TestTexts<T>;
 }
 
-function TrackerCard<T extends Record<string, string>>({ id, description, fields, record, loaded, update, keepsResult = [], test, texts }: TrackerCardProps<T>) {
+function TrackerCard<T extends Record<string, string>>({
+  id,
+  description,
+  fields,
+  record,
+  loaded,
+  failure,
+  update,
+  keepsResult = [],
+  test,
+  texts,
+}: TrackerCardProps<T>) {
   const baseId = useId();
   const result = useConnectionResult(id);
   const [testing, setTesting] = useState(false);
@@ -215,6 +231,7 @@ function TrackerCard<T extends Record<string, string>>({ id, description, fields
       }
       description={description}
     >
+      {!loaded && failure.error && <LoadFailure what={`your ${tracker.label} settings`} error={failure.error} onRetry={failure.retry} />}
       {fields.map((field) => {
         const inputId = `${baseId}-${field.name}`;
         const value = record[field.name] ?? "";
@@ -300,6 +317,11 @@ const AZURE_TEXTS = textsFor<AzureSettings>("Azure DevOps");
 const GITHUB_TEXTS = textsFor<GithubSettings>("GitHub");
 const TRELLO_TEXTS = textsFor<TrelloSettings>("Trello");
 
+const useJiraFailure = () => useTrackerSettingsFailure(jiraSettingsStore);
+const useAzureFailure = () => useTrackerSettingsFailure(azureSettingsStore);
+const useGithubFailure = () => useTrackerSettingsFailure(githubSettingsStore);
+const useTrelloFailure = () => useTrackerSettingsFailure(trelloSettingsStore);
+
 function JiraCard() {
   const { jiraSettings, updateJiraSettings, loaded } = useJiraSettings();
   return (
@@ -309,6 +331,7 @@ function JiraCard() {
       fields={JIRA_FIELDS}
       record={jiraSettings}
       loaded={loaded}
+      failure={useJiraFailure()}
       update={updateJiraSettings}
       keepsResult={["defaultProjectKey"]}
       test={jiraTestConnection}
@@ -326,6 +349,7 @@ function AzureCard() {
       fields={AZURE_FIELDS}
       record={azureSettings}
       loaded={loaded}
+      failure={useAzureFailure()}
       update={updateAzureSettings}
       test={azureTestConnection}
       texts={AZURE_TEXTS}
@@ -342,6 +366,7 @@ function GithubCard() {
       fields={GITHUB_FIELDS}
       record={githubSettings}
       loaded={loaded}
+      failure={useGithubFailure()}
       update={updateGithubSettings}
       test={githubTestConnection}
       texts={GITHUB_TEXTS}
@@ -358,6 +383,7 @@ function TrelloCard() {
       fields={TRELLO_FIELDS}
       record={trelloSettings}
       loaded={loaded}
+      failure={useTrelloFailure()}
       update={updateTrelloSettings}
       test={trelloTestConnection}
       texts={TRELLO_TEXTS}

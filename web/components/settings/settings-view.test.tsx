@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { act, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type { ReactNode } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
@@ -27,10 +27,15 @@ vi.mock("next/link", () => ({
   ),
 }));
 
-const storage = vi.hoisted(() => ({ stored: null as unknown, written: [] as AppSettings[], hold: false }));
+const storage = vi.hoisted(() => ({ stored: null as unknown, written: [] as AppSettings[], hold: false, failReads: 0 }));
 vi.mock("@/lib/stores/storage", () => ({
   getStorageProvider: () => ({
-    getSettings: () => (storage.hold ? new Promise(() => {}) : Promise.resolve(storage.stored)),
+    getSettings: () =>
+      storage.hold
+        ? new Promise(() => {})
+        : storage.failReads-- > 0
+          ? Promise.reject(new Error("Request to /settings failed with 500"))
+          : Promise.resolve(storage.stored),
     setSettings: async (settings: AppSettings) => void storage.written.push(settings),
   }),
 }));
@@ -50,6 +55,7 @@ beforeEach(() => {
   resetSettingsStoreForTests();
   storage.written = [];
   storage.hold = false;
+  storage.failReads = 0;
 });
 afterEach(() => {
   bridge?.remove();
@@ -66,6 +72,19 @@ describe("tabs", () => {
     storage.hold = true;
     const { container } = open("tab=about");
     expect(container.textContent).toBe("");
+  });
+
+  test("a failed read shows the failure in place of the tabs; Retry shows the stored record", async () => {
+    storage.failReads = 1;
+    open("tab=ai-models", { ...DEFAULT_SETTINGS, activeProvider: "gemini" });
+    const alert = await screen.findByRole("alert");
+    expect(alert.textContent).toContain("Couldn't load your settings.");
+    expect(alert.textContent).toContain("Request to /settings failed with 500");
+    expect(screen.queryAllByRole("tab")).toEqual([]);
+    fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+    await waitFor(() => expect(selectedTab()).toBe("AI Models"));
+    expect(getSettingsSnapshot()?.activeProvider).toBe("gemini");
+    expect(storage.written).toEqual([]);
   });
 
   test.each([

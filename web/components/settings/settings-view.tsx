@@ -2,6 +2,7 @@
 
 import { useSearchParams } from "next/navigation";
 import { useEffect, useState } from "react";
+import { LoadFailure } from "@/components/common/load-failure";
 import { PageHeader } from "@/components/shell/page-header";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { useSettings } from "@/lib/settings/use-settings";
@@ -34,13 +35,20 @@ function TabBody({ tab, provider }: { tab: SettingsTabValue; provider: string | 
 }
 
 export function SettingsView() {
-  const { loaded } = useSettings();
+  const { loaded, status, error, retry } = useSettings();
   const params = useSearchParams();
   const query = params.get("tab");
   const [tab, setTab] = useState<SettingsTabValue>(() => settingsTabFrom(query));
   // A link to another tab while the page is open (the top bar's menu) switches to it.
   useEffect(() => setTab(settingsTabFrom(query)), [query]);
 
+  if (status === "failed")
+    return (
+      <div className="mx-auto flex w-full max-w-4xl flex-col gap-6">
+        <PageHeader title="Settings" />
+        <LoadFailure what="your settings" error={error} onRetry={retry} />
+      </div>
+    );
   if (!loaded) return null;
   return (
     <div className="mx-auto flex w-full max-w-4xl flex-col gap-6">

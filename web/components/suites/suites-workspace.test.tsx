@@ -281,7 +281,7 @@ describe("when storage fails", () => {
     await act(user);
     await settle();
     expect(mocks.toast.error.mock.calls.map((call) => call[0])).toEqual([
-      "Couldn't save your change: error returned from database: (code: 13) database or disk is full",
+      "Couldn't save your change: the disk is full. Free some disk space, then try again.",
     ]);
     expect(mocks.toast.success).not.toHaveBeenCalled();
     const rows = [...screen.getByRole("list", { name: "Test suites" }).querySelectorAll("li[data-suite-id]")];

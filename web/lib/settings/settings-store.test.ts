@@ -66,13 +66,20 @@ describe("useSettings", () => {
     await waitFor(() => expect(storage.reads).toHaveLength(1));
   });
 
-  test("a failed load stays unloaded and the next request reads again", async () => {
+  test("a failed load shows its error and writes nothing; a retry reads again", async () => {
     const { result } = renderHook(() => useSettings());
     await waitFor(() => expect(storage.reads).toHaveLength(1));
     await act(async () => storage.reads[0]!.reject(new Error("database locked")));
-    expect(result.current.loaded).toBe(false);
-    void loadSettings();
+    expect(result.current).toMatchObject({ loaded: false, status: "failed", error: new Error("database locked") });
+    // An edit made from the defaults on screen would put them over the record.
+    act(() => result.current.updateSettings(OLLAMA_ACTIVE));
+    expect(storage.written).toEqual([]);
+    act(() => result.current.retry());
+    expect(result.current.status).toBe("loading");
     expect(storage.reads).toHaveLength(2);
+    act(() => storage.reads[1]!.resolve(OLLAMA_ACTIVE));
+    await waitFor(() => expect(result.current.loaded).toBe(true));
+    expect(result.current.settings).toEqual(OLLAMA_ACTIVE);
   });
 
   test("a change of the page's visibility reads the record again while mounted", async () => {
@@ -91,7 +98,10 @@ describe("useSettings", () => {
 });
 
 describe("updates and reloads", () => {
-  test("each update writes the whole record, in the order of the edits", () => {
+  test("each update writes the whole record, in the order of the edits", async () => {
+    void loadSettings();
+    storage.reads[0]!.resolve(DEFAULT_SETTINGS);
+    await loadSettings();
     const first = { ...DEFAULT_SETTINGS, openai: { apiKey: "s", model: "gpt-4o" } };
     const second = { ...DEFAULT_SETTINGS, openai: { apiKey: "sk", model: "gpt-4o" } };
     updateSettings(first);
@@ -125,16 +135,13 @@ describe("updates and reloads", () => {
     await waitFor(() => expect(result.current.settings.activeProvider).toBe("anthropic"));
   });
 
-  test("a load that answers after an edit does not undo the edit", async () => {
+  test("an edit before the record is loaded writes nothing", async () => {
     const { result } = renderHook(() => useSettings());
     await waitFor(() => expect(storage.reads).toHaveLength(1));
     act(() => updateSettings(OLLAMA_ACTIVE));
-    act(() => storage.reads[0]!.resolve(DEFAULT_SETTINGS));
-    await Promise.resolve();
-    expect(result.current.settings).toEqual(OLLAMA_ACTIVE);
-    // A later mount joins the edited record instead of reading storage again.
-    renderHook(() => useSettings());
-    expect(storage.reads).toHaveLength(1);
+    expect(storage.written).toEqual([]);
+    act(() => storage.reads[0]!.resolve({ ...DEFAULT_SETTINGS, activeProvider: "gemini" }));
+    await waitFor(() => expect(result.current.settings.activeProvider).toBe("gemini"));
   });
 
   test("a change of user reloads, and the previous user's late answer is dropped", async () => {

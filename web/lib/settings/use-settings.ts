@@ -1,19 +1,17 @@
 "use client";
 
-import { useEffect, useSyncExternalStore } from "react";
+import { useSyncExternalStore } from "react";
 import { DEFAULT_SETTINGS } from "./settings";
-import {
-  getServerSettingsSnapshot,
-  getSettingsSnapshot,
-  loadSettings,
-  subscribeSettings,
-  updateSettings,
-} from "./settings-store";
+import { getServerSettingsState, getSettingsState, retrySettings, subscribeSettings, updateSettings } from "./settings-store";
 
 export function useSettings() {
-  const cached = useSyncExternalStore(subscribeSettings, getSettingsSnapshot, getServerSettingsSnapshot);
-  useEffect(() => {
-    void loadSettings();
-  }, []);
-  return { settings: cached ?? DEFAULT_SETTINGS, updateSettings, loaded: cached !== null };
+  const state = useSyncExternalStore(subscribeSettings, getSettingsState, getServerSettingsState);
+  return {
+    settings: state.value ?? DEFAULT_SETTINGS,
+    updateSettings,
+    loaded: state.status === "ready",
+    status: state.status,
+    error: state.error,
+    retry: retrySettings,
+  };
 }

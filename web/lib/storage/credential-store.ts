@@ -1,5 +1,6 @@
 import { z } from "zod";
 import { invoke } from "@/lib/host/bridge";
+import { PlainStorageError } from "@/lib/stores/write-failure-text";
 
 export interface CredentialStore {
   read(entry: string): Promise<string | null>;
@@ -13,10 +14,40 @@ export interface CredentialCommands {
   remove(entry: string): Promise<void>;
 }
 
+// The keyring holds the entry but would not give it: the user dismissed the
+// prompt to unlock it. Never the same as an entry that is not there.
+export class KeyringLockedError extends PlainStorageError {
+  constructor() {
+    super("Your keyring is locked: unlock it to use your saved keys");
+    this.name = "KeyringLockedError";
+  }
+}
+
+// No keyring service runs: secrets can be neither read nor kept.
+export class NoKeyringError extends PlainStorageError {
+  constructor() {
+    super("No keyring is available, so API keys and tokens can't be saved. Your other settings are saved.");
+    this.name = "NoKeyringError";
+  }
+}
+
+// The host words these two causes in fixed texts.
+function keyringError(error: unknown): unknown {
+  const text = error instanceof Error ? error.message : String(error);
+  if (text.endsWith(": the keyring is locked")) return new KeyringLockedError();
+  if (text.includes(": no keyring is available")) return new NoKeyringError();
+  return error;
+}
+
+const mapped = <T>(call: Promise<T>): Promise<T> =>
+  call.catch((error: unknown) => {
+    throw keyringError(error);
+  });
+
 export const hostCredentialCommands: CredentialCommands = {
-  read: (entry) => invoke("credential_read", { entry }, { reply: z.string().nullable() }),
-  write: (entry, secret) => invoke("credential_write", { entry, secret }).then(() => undefined),
-  remove: (entry) => invoke("credential_delete", { entry }).then(() => undefined),
+  read: (entry) => mapped(invoke("credential_read", { entry }, { reply: z.string().nullable() })),
+  write: (entry, secret) => mapped(invoke("credential_write", { entry, secret }).then(() => undefined)),
+  remove: (entry) => mapped(invoke("credential_delete", { entry }).then(() => undefined)),
 };
 
 // Calls on one entry run one after another in the order they were made, so a

@@ -78,8 +78,9 @@ describe("web-mode storage", () => {
     ]);
   });
 
-  test.each<[string, (p: StorageProvider) => Promise<unknown>, unknown]>([
+  const reads: Array<[string, (p: StorageProvider) => Promise<unknown>, unknown]> = [
     ["getSettings", (p) => p.getSettings(), DEFAULT_SETTINGS],
+    ["getJiraSettings", (p) => p.getJiraSettings(), EMPTY_JIRA_SETTINGS],
     ["getGithubSettings", (p) => p.getGithubSettings(), EMPTY_GITHUB_SETTINGS],
     ["listTestSuites", (p) => p.listTestSuites(), []],
     ["listTestSuiteSummaries", (p) => p.listTestSuiteSummaries(), []],
@@ -88,11 +89,34 @@ describe("web-mode storage", () => {
     ["listExecutionRuns", (p) => p.listExecutionRuns(), []],
     ["listEvidenceItems", (p) => p.listEvidenceItems(), []],
     ["listKnowledgeArticles", (p) => p.listKnowledgeArticles(), []],
-    ["isMigrated", (p) => p.isMigrated(), true],
-  ])("a failing %s falls back to its default", async (_, read, fallback) => {
-    for (const reply of [() => json({ error: "boom" }, 500), () => new Response("<html>", { status: 200 }), () => Promise.reject(new TypeError("Failed to fetch"))]) {
+    ["listKnowledgeCategories", (p) => p.listKnowledgeCategories(), []],
+  ];
+
+  test.each(reads)("%s with nothing stored gives its default", async (_, read, fallback) => {
+    for (const reply of [() => json({ error: "not found" }, 404), () => new Response("", { status: 200 }), () => new Response(null, { status: 204 }), () => json(null)]) {
       const { provider } = server(reply);
       expect(await read(provider)).toEqual(fallback);
+    }
+  });
+
+  // A default taken for the stored record would be written over it by the next edit.
+  test.each(reads)("a failing %s raises instead of giving its default", async (_, read) => {
+    const failures: Array<[() => Response | Promise<Response>, string]> = [
+      [() => json({ error: "boom" }, 500), "failed with 500"],
+      [() => new Response("", { status: 503 }), "failed with 503"],
+      [() => new Response("<html>", { status: 200 }), "answered something that is not JSON"],
+      [() => Promise.reject(new TypeError("Failed to fetch")), "Failed to fetch"],
+    ];
+    for (const [reply, message] of failures) {
+      const { provider } = server(reply);
+      await expect(read(provider)).rejects.toThrow(message);
+    }
+  });
+
+  test("an unreachable or unclear migration status counts as migrated", async () => {
+    for (const reply of [() => json({ error: "boom" }, 500), () => new Response("<html>", { status: 200 }), () => Promise.reject(new TypeError("Failed to fetch"))]) {
+      const { provider } = server(reply);
+      expect(await provider.isMigrated()).toBe(true);
     }
   });
 

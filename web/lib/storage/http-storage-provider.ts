@@ -30,7 +30,9 @@ export interface HttpStorageDependencies {
 const segment = encodeURIComponent;
 
 // The web-mode server decides sorting, retention and partitioning (by the
-// user header); reads fall back to defaults, writes raise.
+// user header). A read gives the defaults only when the server says nothing
+// is stored (404, or an empty answer); any other failure raises like a
+// write, so no page takes it for an empty record and writes over the real one.
 export class HttpStorageProvider implements StorageProvider {
   private readonly fetch: typeof fetch;
   private readonly baseUrl: () => string;
@@ -44,24 +46,33 @@ export class HttpStorageProvider implements StorageProvider {
     this.now = deps.now ?? nowIso;
   }
 
-  private async request<T>(method: string, path: string, body?: unknown): Promise<T> {
-    const response = await this.fetch(`${this.baseUrl()}/api${path}`, {
+  private send(method: string, path: string, body?: unknown): Promise<Response> {
+    return this.fetch(`${this.baseUrl()}/api${path}`, {
       method,
       headers: { "Content-Type": "application/json", "x-user-email": this.userKey() },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
+  }
+
+  private async answer<T>(path: string, response: Response): Promise<T | undefined> {
     if (!response.ok) throw new Error(`Request to ${path} failed with ${response.status}`);
     const text = await response.text();
-    return (text === "" ? undefined : JSON.parse(text)) as T;
+    if (text.trim() === "") return undefined;
+    try {
+      return (JSON.parse(text) ?? undefined) as T | undefined;
+    } catch {
+      throw new Error(`Request to ${path} answered something that is not JSON`);
+    }
+  }
+
+  private async request<T>(method: string, path: string, body?: unknown): Promise<T> {
+    return (await this.answer<T>(path, await this.send(method, path, body))) as T;
   }
 
   private async read<T>(path: string, fallback: T): Promise<T> {
-    try {
-      const value = await this.request<T>("GET", path);
-      return value === undefined ? fallback : value;
-    } catch {
-      return fallback;
-    }
+    const response = await this.send("GET", path);
+    if (response.status === 404) return fallback;
+    return (await this.answer<T>(path, response)) ?? fallback;
   }
 
   private async write(method: string, path: string, body?: unknown): Promise<void> {

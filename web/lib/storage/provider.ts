@@ -1,4 +1,5 @@
-import { isDesktopHost } from "@/lib/host/bridge";
+import { z } from "zod";
+import { invoke, isDesktopHost } from "@/lib/host/bridge";
 import { createCredentialStore } from "./credential-store";
 import { HttpStorageProvider } from "./http-storage-provider";
 import { DATABASE_URL } from "./schema";
@@ -11,10 +12,12 @@ export interface StorageContext {
   userKey: () => string;
 }
 
+const configFolder = () => invoke("plugin:path|resolve_directory", { directory: "AppConfig" }, { reply: z.string() });
+
 // The desktop keeps records in SQLite through the host; a browser asks the
 // web-mode server.
 export function createStorageProvider({ userKey }: StorageContext): StorageProvider {
   return isDesktopHost()
-    ? new SqlStorageProvider({ load: () => loadSqlDatabase(DATABASE_URL), credentials: createCredentialStore(), userKey })
+    ? new SqlStorageProvider({ load: () => loadSqlDatabase(DATABASE_URL), folder: configFolder, credentials: createCredentialStore(), userKey })
     : new HttpStorageProvider({ userKey });
 }

@@ -1,5 +1,5 @@
 import { APP_SETTINGS_SECRET_PROVIDERS, TRACKER_SECRET_FIELDS } from "@/lib/settings/settings";
-import type { CredentialStore } from "./credential-store";
+import { NoKeyringError, type CredentialStore } from "./credential-store";
 import type { TrackerId } from "./types";
 
 // Where one secret of a stored record lives: the path to the field inside
@@ -42,19 +42,28 @@ function cloneJson<T>(value: T): T {
 }
 
 // Writes the record's secrets to the store (an empty one removes its entry)
-// and gives the copy to keep in the row, with "" in their place.
-export async function storeSecrets<T>(record: T, fields: SecretField[], store: CredentialStore): Promise<T> {
+// and gives the copy to keep in the row, with "" in their place. Without a
+// keyring the row is still given, so the other fields can be kept, with
+// `unsaved` saying why the secrets were not.
+export async function storeSecrets<T>(record: T, fields: SecretField[], store: CredentialStore): Promise<{ row: T; unsaved?: NoKeyringError }> {
   const row = cloneJson(record);
+  let unsaved: NoKeyringError | undefined;
   const writes: Promise<void>[] = [];
   for (const field of fields) {
     const target = holder(row, field.path);
     const value = target?.[leaf(field.path)];
     if (!target || typeof value !== "string") continue;
-    writes.push(store.write(field.entry, value));
+    writes.push(
+      store.write(field.entry, value).catch((error: unknown) => {
+        if (!(error instanceof NoKeyringError)) throw error;
+        // Nothing to remove where nothing can be kept.
+        if (value !== "") unsaved = error;
+      }),
+    );
     target[leaf(field.path)] = "";
   }
   await Promise.all(writes);
-  return row;
+  return { row, unsaved };
 }
 
 // Secrets a row of an earlier version still holds, with the row as it is
@@ -72,15 +81,21 @@ export function secretsInRow<T>(record: T, fields: SecretField[]): { found: Arra
   return found.length > 0 ? { found, row } : undefined;
 }
 
-// The record the pages see: every secret field it holds filled from its entry.
+// The record the pages see: every secret field it holds filled from its
+// entry. Read one after another: a locked keyring asks the user to unlock it
+// on each read, so the first refusal ends the record's reads. Without a
+// keyring there are no secrets to show.
 export async function fillSecrets<T>(record: T, fields: SecretField[], store: CredentialStore): Promise<T> {
   const filled = cloneJson(record);
-  await Promise.all(
-    fields.map(async (field) => {
-      const target = holder(filled, field.path);
-      if (!target) return;
+  for (const field of fields) {
+    const target = holder(filled, field.path);
+    if (!target) continue;
+    try {
       target[leaf(field.path)] = (await store.read(field.entry)) ?? "";
-    }),
-  );
+    } catch (error) {
+      if (!(error instanceof NoKeyringError)) throw error;
+      target[leaf(field.path)] = "";
+    }
+  }
   return filled;
 }

@@ -70,7 +70,7 @@ describe("opening the database", () => {
     expect(dump()).toEqual(before);
   });
 
-  test("opens once per page load, and a failed open fails every later operation with the same error", async () => {
+  test("opens once per page load; a failed open fails its operation and the next one opens again", async () => {
     const provider = host.provider();
     await Promise.all([provider.listTestSuites(), provider.listEvidenceCases(), provider.getSettings()]);
     expect(host.bridge.calls.filter((c) => c.cmd === "plugin:sql|load")).toHaveLength(1);
@@ -81,8 +81,55 @@ describe("opening the database", () => {
     const broken = host.provider();
     await expect(broken.listTestSuites()).rejects.toThrow("database is locked");
     host.bridge.replies.set("plugin:sql|load", (args) => args.db);
-    await expect(broken.saveTestSuite(makeSuite())).rejects.toThrow("database is locked");
-    expect(host.bridge.calls.filter((c) => c.cmd === "plugin:sql|load")).toHaveLength(2);
+    await broken.saveTestSuite(makeSuite({ id: "after" }));
+    expect((await broken.listTestSuites()).map((suite) => suite.id)).toEqual(["after"]);
+  });
+
+  describe("a file whose folder refuses writes", () => {
+    const READ_ONLY = "error returned from database: (code: 8) attempt to write a readonly database";
+    const refuseWrites = (refused: () => boolean) => {
+      const execute = host.bridge.replies.get("plugin:sql|execute")!;
+      host.bridge.replies.set("plugin:sql|execute", (args) => {
+        if (refused()) throw new Error(READ_ONLY);
+        return execute(args);
+      });
+    };
+    const loads = () => host.bridge.calls.filter((c) => c.cmd === "plugin:sql|load").length;
+
+    test("is opened for reading: the records show, a change is refused plainly, and once writable a change reopens and lands", async () => {
+      await host.provider().saveTestSuite(makeSuite({ id: "kept" }));
+      let readOnly = true;
+      refuseWrites(() => readOnly);
+      const provider = host.provider({ folder: async () => "/home/qa/.config/com.tevarion.app" });
+      expect((await provider.listTestSuites()).map((suite) => suite.id)).toEqual(["kept"]);
+      await expect(provider.saveTestSuite(makeSuite({ id: "new" }))).rejects.toThrow(
+        "Tevarion can't save to /home/qa/.config/com.tevarion.app: it is read-only",
+      );
+
+      readOnly = false;
+      const before = loads();
+      await provider.saveTestSuite(makeSuite({ id: "new" }));
+      expect(loads()).toBeGreaterThan(before);
+      expect(host.bridge.calls.some((c) => c.cmd === "plugin:sql|close")).toBe(true);
+      expect((await provider.listTestSuites()).map((suite) => suite.id).sort()).toEqual(["kept", "new"]);
+    });
+
+    test("that was never brought up to date fails to open, since it cannot be read as it is", async () => {
+      refuseWrites(() => true);
+      await expect(host.provider().listTestSuites()).rejects.toThrow(READ_ONLY);
+    });
+
+    test("turning read-only while open: the failed write reopens the connection before the next operation", async () => {
+      const provider = host.provider();
+      await provider.saveTestSuite(makeSuite({ id: "kept" }));
+      let readOnly = true;
+      refuseWrites(() => readOnly);
+      await expect(provider.saveTestSuite(makeSuite({ id: "new" }))).rejects.toThrow(READ_ONLY);
+      readOnly = false;
+      const before = loads();
+      await provider.saveTestSuite(makeSuite({ id: "new" }));
+      expect(loads()).toBeGreaterThan(before);
+    });
   });
 
   test("an earlier settings table keyed by id becomes the local guest's row and has only the new columns", async () => {
@@ -655,6 +702,38 @@ describe("settings and credentials", () => {
     expect((await host.provider({ userKey: () => BOB }).getSettings()).anthropic.apiKey).toBe("");
   });
 
+  test("a locked keyring fails the read with its own text after one prompt, and nothing is written", async () => {
+    await host.provider().setSettings(settingsWith({ anthropic: "sk-ant", openai: "sk-1" }));
+    host.bridge.replies.set("credential_read", (args) => {
+      throw new Error(`Couldn't read the credential ${String(args.entry)}: the keyring is locked`);
+    });
+    const before = host.bridge.calls.length;
+    await expect(host.provider().getSettings()).rejects.toThrow("Your keyring is locked: unlock it to use your saved keys");
+    const calls = host.bridge.calls.slice(before).map((c) => c.cmd);
+    expect(calls.filter((cmd) => cmd.startsWith("credential_"))).toEqual(["credential_read"]);
+    expect(host.credentials.get("local-guest/settings/openai.apiKey")).toBe("sk-1");
+  });
+
+  test("without a keyring the record reads with empty secrets, and a save keeps every other field but says the secrets were not kept", async () => {
+    const noKeyring = (args: Record<string, unknown>) => {
+      throw new Error(`Couldn't read the credential ${String(args.entry)}: no keyring is available (The name is not activatable)`);
+    };
+    for (const cmd of ["credential_read", "credential_write", "credential_delete"]) host.bridge.replies.set(cmd, noKeyring);
+    const provider = host.provider();
+    expect(await provider.getSettings()).toEqual(DEFAULT_SETTINGS);
+
+    const ollama = { ...DEFAULT_SETTINGS, activeProvider: "ollama" as const, ollama: { host: "http://127.0.0.1:11434", model: "qwen" } };
+    await provider.setSettings(ollama);
+    expect(await provider.getSettings()).toEqual(ollama);
+
+    await expect(provider.setSettings({ ...ollama, ...settingsWith({ openai: "sk-1" }), activeProvider: "openai" })).rejects.toThrow(
+      "No keyring is available, so API keys and tokens can't be saved. Your other settings are saved.",
+    );
+    expect((await provider.getSettings()).activeProvider).toBe("openai");
+    await provider.setJiraSettings({ ...EMPTY_JIRA_SETTINGS, baseUrl: "https://acme.example" });
+    expect((await provider.getJiraSettings()).baseUrl).toBe("https://acme.example");
+  });
+
   test("saving an empty key removes its entry", async () => {
     const provider = host.provider();
     await provider.setSettings(settingsWith({ openai: "sk-1", gemini: "g-1" }));
@@ -737,7 +816,7 @@ describe("settings and credentials", () => {
     host.bridge.replies.set("credential_write", () => {
       throw new Error("Couldn't write the credential: the keyring is locked");
     });
-    await expect(host.provider().setSettings(settingsWith({ openai: "sk" }))).rejects.toThrow("the keyring is locked");
+    await expect(host.provider().setSettings(settingsWith({ openai: "sk" }))).rejects.toThrow("Your keyring is locked: unlock it to use your saved keys");
     expect(host.rows("SELECT * FROM settings")).toEqual([]);
   });
 

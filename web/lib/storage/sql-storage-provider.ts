@@ -31,6 +31,7 @@ import {
   schemaStatements,
   suiteSummarySql,
 } from "./schema";
+import { openReopening } from "./reopening-database";
 import { fillSecrets, secretFields, secretsInRow, storeSecrets, type SecretRecord } from "./secrets";
 import type { SqlDatabase, SqlValue } from "./sql-bridge";
 import {
@@ -56,6 +57,8 @@ const CLEARED_AT_PREFIX = "activity_cleared_at:";
 
 export interface SqlStorageDependencies {
   load(): Promise<SqlDatabase>;
+  // The folder of the database file, named when it refuses changes.
+  folder?: () => Promise<string>;
   credentials: CredentialStore;
   userKey: () => string;
   now?: () => string;
@@ -208,13 +211,19 @@ export class SqlStorageProvider implements StorageProvider {
     this.now = deps.now ?? nowIso;
   }
 
-  // Opened once; a failed open stays failed for the page load.
+  // Opened once per page load; a failed open is tried again by the next
+  // operation (a Retry), since its cause may have gone.
   private db(): Promise<SqlDatabase> {
-    this.opened ??= this.deps.load().then(async (db) => {
-      await createAndMigrate(db);
-      return db;
+    const opening = (this.opened ??= openReopening({
+      load: this.deps.load,
+      prepare: createAndMigrate,
+      current: async (db) => (await storedFingerprint(db)) === schemaFingerprint(),
+      folder: this.deps.folder ?? (async () => "the workspace folder"),
+    }));
+    opening.catch(() => {
+      if (this.opened === opening) this.opened = undefined;
     });
-    return this.opened;
+    return opening;
   }
 
   // The user is read when the operation is called, not when the open is done.
@@ -255,8 +264,9 @@ export class SqlStorageProvider implements StorageProvider {
     const user = this.userKey();
     const turn = this.askRowSave(record, user);
     const db = await this.db();
-    const row = await storeSecrets(value, secretFields(record, user), this.deps.credentials);
+    const { row, unsaved } = await storeSecrets(value, secretFields(record, user), this.deps.credentials);
     await this.sendRowSave(record, user, turn, () => write(db, user, JSON.stringify(row)));
+    if (unsaved) throw unsaved;
   }
 
   private askRowSave(record: SecretRecord, user: string): number {

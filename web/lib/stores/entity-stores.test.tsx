@@ -158,7 +158,7 @@ describe("test suites", () => {
     expect(await saved).toBe(false);
     await settle();
     expect(toastError).toHaveBeenCalledTimes(1);
-    expect(toastError.mock.calls[0][0]).toBe("Couldn't save your change: error returned from database: (code: 13) database or disk is full");
+    expect(toastError.mock.calls[0][0]).toBe("Couldn't save your change: the disk is full. Free some disk space, then try again.");
     expect(store.getTestSuitesSnapshot().testSuites.map((s) => s.id)).toEqual(["kept"]);
   });
 

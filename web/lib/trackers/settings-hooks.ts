@@ -10,12 +10,20 @@ import {
   type TrackerSettingsStore,
 } from "./settings-store";
 
+const noFailure = () => undefined;
+
 function useTrackerSettings<T>(store: TrackerSettingsStore<T>): { record: T; loaded: boolean } {
   const cached = useSyncExternalStore(store.subscribe, store.getSnapshot, store.getServerSnapshot);
   useEffect(() => {
     void store.load();
   }, [store]);
   return { record: cached ?? store.empty, loaded: cached !== null };
+}
+
+// A tracker record that could not be read, with the way to read it again.
+export function useTrackerSettingsFailure<T>(store: TrackerSettingsStore<T>): { error: Error | undefined; retry: () => void } {
+  const error = useSyncExternalStore(store.subscribeFailure, store.getFailure, noFailure);
+  return { error, retry: () => void store.reload() };
 }
 
 export function useJiraSettings(): { jiraSettings: JiraSettings; updateJiraSettings: (next: JiraSettings) => void; loaded: boolean } {

@@ -83,22 +83,20 @@ describe("hooks", () => {
 });
 
 describe("store", () => {
-  test("a failed load stays unloaded and is not retried by later mounts", async () => {
-    provider.getJiraSettings.mockRejectedValue(new Error("disk gone"));
+  test("a failed load stays unloaded with its error, writes nothing, and a retry reads again", async () => {
+    provider.getJiraSettings.mockRejectedValueOnce(new Error("Request to /jira/settings failed with 500")).mockResolvedValue(JIRA);
     await jiraSettingsStore.load();
     await jiraSettingsStore.load();
     expect(jiraSettingsStore.getSnapshot()).toBeNull();
+    expect(jiraSettingsStore.getFailure()?.message).toBe("Request to /jira/settings failed with 500");
     expect(provider.getJiraSettings).toHaveBeenCalledTimes(1);
-  });
-
-  test("an edit made while the load is under way is not overwritten by its late answer", async () => {
-    const load = deferred<JiraSettings>();
-    provider.getJiraSettings.mockReturnValue(load.promise);
-    const loading = jiraSettingsStore.load();
-    jiraSettingsStore.update({ ...JIRA, apiToken: "typed" });
-    load.resolve({ ...JIRA, apiToken: "stale" });
-    await loading;
-    expect(jiraSettingsStore.getSnapshot()?.apiToken).toBe("typed");
+    // The card's empty record must never be written over the stored one.
+    jiraSettingsStore.update({ ...JIRA, baseUrl: "", apiToken: "", email: "typed@example.com" });
+    await Promise.resolve();
+    expect(provider.setJiraSettings).not.toHaveBeenCalled();
+    await jiraSettingsStore.reload();
+    expect(jiraSettingsStore.getSnapshot()).toEqual(JIRA);
+    expect(jiraSettingsStore.getFailure()).toBeUndefined();
   });
 
   test("a failed write is reported and the stored record shown again; one after a newer edit only reported", async () => {

@@ -22,6 +22,9 @@ export interface TrackerSettingsStore<T> {
   getSnapshot(): T | null;
   getServerSnapshot(): T | null;
   subscribe(listener: Listener): () => void;
+  // Why the last load failed, until a load succeeds.
+  getFailure(): Error | undefined;
+  subscribeFailure(listener: Listener): () => void;
   load(): Promise<void>;
   reload(): Promise<void>;
   update(next: T): void;
@@ -47,6 +50,7 @@ function createTrackerStore<T extends Record<string, string>>(
 ): TrackerSettingsStore<T> {
   // Null until the first load has answered.
   const cached = createStore<T | null>(null);
+  const failure = createStore<Error | undefined>(undefined);
   let pending: Promise<void> | null = null;
   // Bumped by every reload and edit, so an answer that arrives after either is
   // dropped instead of overwriting what the user typed.
@@ -58,9 +62,11 @@ function createTrackerStore<T extends Record<string, string>>(
       try {
         const stored = await read(getStorageProvider());
         if (mine !== generation) return;
+        failure.set(undefined);
         cached.set(complete(empty, stored));
-      } catch {
-        // Stays unloaded; a change of user tries again.
+      } catch (error) {
+        // Stays unloaded until a retry or a change of user.
+        if (mine === generation) failure.set(error instanceof Error ? error : new Error(String(error)));
       }
     })();
   };
@@ -70,6 +76,8 @@ function createTrackerStore<T extends Record<string, string>>(
     getSnapshot: cached.get,
     getServerSnapshot: () => null,
     subscribe: cached.subscribe,
+    getFailure: failure.get,
+    subscribeFailure: failure.subscribe,
     // Memoized: a failed load is not retried by later mounts.
     load() {
       pending ??= start();
@@ -80,8 +88,10 @@ function createTrackerStore<T extends Record<string, string>>(
       return pending;
     },
     // A failed write is reported and the stored record read again, unless a
-    // newer edit (which writes the whole record) came since.
+    // newer edit (which writes the whole record) came since. Nothing is
+    // written before a read has succeeded: the record would be the empty one.
     update(next) {
+      if (cached.get() === null) return;
       const mine = ++generation;
       cached.set(next);
       void trackPendingWrite(Promise.resolve().then(() => write(getStorageProvider(), next))).catch((error: unknown) => {
@@ -91,6 +101,7 @@ function createTrackerStore<T extends Record<string, string>>(
     },
     resetForTests() {
       cached.set(null);
+      failure.set(undefined);
       pending = null;
       generation++;
     },

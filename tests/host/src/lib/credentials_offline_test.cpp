@@ -33,7 +33,8 @@ std::string failure_of(std::string name, std::string args_json) {
 }
 
 TEST(CredentialsOffline, EachCommandFailsWithTheServiceErrorWhenNoServiceIsReachable) {
-  const std::string reason = "Could not connect: No such file or directory";
+  const std::string reason =
+      "no keyring is available (Could not connect: No such file or directory)";
   EXPECT_EQ(failure_of("credential_read", R"({"entry":"u/a/b"})"),
             "Couldn't read the credential u/a/b: " + reason);
   EXPECT_EQ(failure_of("credential_write", R"({"entry":"u/a/b","secret":"s"})"),
@@ -64,7 +65,7 @@ TEST(CredentialsOffline, BadArgumentsAreRefusedBeforeTheServiceIsAsked) {
       {"credential_delete",
        {{"entry", longest}},
        "Couldn't delete the credential " + longest +
-           ": Could not connect: No such file or directory"},
+           ": no keyring is available (Could not connect: No such file or directory)"},
       {"credential_write",
        {{"entry", std::string("a\0b", 3)}, {"secret", "s"}},
        "invalid args `entry` for command `credential_write`: the entry name contains a NUL "

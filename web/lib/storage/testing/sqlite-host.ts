@@ -1,4 +1,4 @@
-// A stand-in for the desktop host in unit tests: the SQL plug-in's three
+// A stand-in for the desktop host in unit tests: the SQL plug-in's four
 // commands run on a real SQLite (sql.js) and the credential commands on a
 // map, behind the same bridge object the pages talk to. The database and the
 // keyring outlive a provider, so a new provider is a new page load.
@@ -23,7 +23,7 @@ export interface SqliteHost {
   credentials: Map<string, string>;
   // Every statement the pages ran, with its values, in order.
   statements: Array<{ query: string; values: unknown[] }>;
-  provider(options?: { userKey?: () => string; now?: () => string }): SqlStorageProvider;
+  provider(options?: { userKey?: () => string; now?: () => string; folder?: () => Promise<string> }): SqlStorageProvider;
   rows(query: string, values?: SqlValue[]): Record<string, unknown>[];
   remove(): void;
 }
@@ -71,6 +71,7 @@ export async function startSqliteHost(existing?: Uint8Array): Promise<SqliteHost
       loaded.add(String(args.db));
       return args.db;
     },
+    "plugin:sql|close": (args) => loaded.delete(String(args.db)),
     "plugin:sql|execute": (args) => {
       checkLoaded(args);
       const query = String(args.query);
