@@ -26,6 +26,7 @@ import { Fragment, useCallback, useEffect, useRef, useState, type ClipboardEvent
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { fileFailureReason } from "@/lib/host/file-failure";
 import { formatRelativeTime } from "@/lib/format";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
 import { carriesFiles } from "@/lib/knowledge/attachments";
@@ -211,7 +212,7 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
     try {
       await getEvidenceFileStore().write(id, file);
     } catch (error) {
-      toast.error(`Couldn't add the image "${file.name}": ${error instanceof Error ? error.message : String(error)}`);
+      toast.error(`Couldn't add the image "${file.name}": ${fileFailureReason(error)}`);
       return;
     }
     const markdown = evidenceImageMarkdown(file.name, id);
