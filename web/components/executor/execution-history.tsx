@@ -26,6 +26,7 @@ import {
   selectableRunIds,
   type HistoryStatusFilter,
 } from "@/lib/executions/history";
+import { fileFailureReason } from "@/lib/host/file-failure";
 import { exportRunResultsCsv } from "@/lib/executions/results-csv";
 import { deleteRunForever, duplicateExecutionRun, moveRunToDeleted, restoreDeletedRun } from "@/lib/executions/run-operations";
 import { canDeleteRun, suiteLookup, suiteNameOf, type LiveSuiteLookup } from "@/lib/executions/runs";
@@ -104,7 +105,7 @@ export function ExecutionHistory({ onBack, onOpenRun }: ExecutionHistoryProps) {
   const exportResults = (run: ExecutionRun) => {
     const suite = liveSuite(run.suiteId);
     if (!suite) return;
-    exportRunResultsCsv(run, suite).catch((error: unknown) => toast.error(`Couldn't export the results: ${errorMessage(error)}`));
+    exportRunResultsCsv(run, suite).catch((error: unknown) => toast.error(`Couldn't export the results: ${fileFailureReason(error)}`));
   };
   const askDelete = (run: ExecutionRun) => {
     setDeleting(run);

@@ -18,6 +18,7 @@ import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { Button } from "@/components/ui/button";
 import { useDropdownMenuHandle } from "@/components/ui/menu";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
+import { fileFailureReason } from "@/lib/host/file-failure";
 import { computeExecutionsHome, type FeedItem, type FeedKind, type HomeRun } from "@/lib/executions/home";
 import { duplicateExecutionRun, exportRunResultsOfSuite, moveRunToDeleted } from "@/lib/executions/run-operations";
 import { canDeleteRun, suiteLookup } from "@/lib/executions/runs";
@@ -59,7 +60,7 @@ export function ExecutionsHome({ onStartExecution, onViewRun, onViewHistory, onV
     onExport: ({ run, suite }) => {
       if (!suite) return;
       exportRunResultsOfSuite(run, suite.id).catch((error: unknown) => {
-        toast.error(`Couldn't export the results: ${error instanceof Error ? error.message : String(error)}`);
+        toast.error(`Couldn't export the results: ${fileFailureReason(error)}`);
       });
     },
     onArchive: (run) => setExecutionRunArchived(run.id, true),

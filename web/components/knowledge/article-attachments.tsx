@@ -3,6 +3,7 @@
 import { DownloadIcon, FileIcon, UploadIcon, XIcon } from "lucide-react";
 import { useCallback, useRef, useState, type ReactNode } from "react";
 import { Button } from "@/components/ui/button";
+import { fileFailureReason } from "@/lib/host/file-failure";
 import { evidenceKindFor, generateThumbnail, typedBlob } from "@/lib/evidence/media";
 import { downloadBlob } from "@/lib/host/download";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
@@ -14,7 +15,7 @@ import { AttachmentViewer, type OpenedFile } from "./attachment-viewer";
 
 export const ATTACHMENT_INPUT_ID = "knowledge-attachment-input";
 
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
+const errorText = fileFailureReason;
 
 type FileRef = Pick<FileAttachment, "id" | "name" | "mimeType">;
 

@@ -28,6 +28,7 @@ import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { useAutosave } from "@/lib/autosave/use-autosave";
+import { fileFailureReason } from "@/lib/host/file-failure";
 import { formatRelativeTime } from "@/lib/format";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
 import { carriesFiles } from "@/lib/knowledge/attachments";
@@ -201,7 +202,7 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
     try {
       await getEvidenceFileStore().write(id, file);
     } catch (error) {
-      toast.error(`Couldn't add the image "${file.name}": ${error instanceof Error ? error.message : String(error)}`);
+      toast.error(`Couldn't add the image "${file.name}": ${fileFailureReason(error)}`);
       return;
     }
     const markdown = evidenceImageMarkdown(file.name, id);

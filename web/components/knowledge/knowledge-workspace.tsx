@@ -5,6 +5,7 @@ import { useSearchParams } from "next/navigation";
 import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { LoadFailure } from "@/components/common/load-failure";
+import { fileFailureReason } from "@/lib/host/file-failure";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
 import { activityMessages } from "@/lib/activity/messages";
 import { articleCount, articleTitle } from "@/lib/knowledge/constants";
@@ -39,7 +40,7 @@ interface NavState {
   showEmpty: boolean;
 }
 
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
+const errorText = fileFailureReason;
 
 // Shortcut letters type as usual in fields, and do nothing over an open dialog or menu.
 function isTypingTarget(target: EventTarget | null): boolean {

@@ -4,6 +4,7 @@ import { DownloadIcon, Loader2Icon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { fileFailureReason } from "@/lib/host/file-failure";
 import { errorMessage } from "@/lib/error-message";
 import { downloadBlob } from "@/lib/host/download";
 import { toast } from "@/lib/toast";
@@ -58,7 +59,7 @@ export function PdfPreviewDialog({ open, onOpenChange, title, frameTitle, fileNa
     try {
       if (await downloadBlob(state.blob, fileName)) onSaved();
     } catch (error) {
-      toast.error(`Couldn't save ${fileName}: ${errorMessage(error)}`);
+      toast.error(`Couldn't save ${fileName}: ${fileFailureReason(error)}`);
     } finally {
       setSaving(false);
     }

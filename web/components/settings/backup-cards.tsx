@@ -7,6 +7,7 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import {
+  AUTO_BACKUP_FILE_NAME,
   AUTO_BACKUP_INTERVAL_OPTIONS,
   chooseAutoBackupFolder,
   disableAutoBackup,
@@ -17,6 +18,7 @@ import {
   setAutoBackupInterval,
   subscribeAutoBackup,
 } from "@/lib/backup/auto-backup";
+import { fileFailureReason, hostFileReason } from "@/lib/host/file-failure";
 import { backupFileName, deleteAllData, importAllData, NOT_A_BACKUP_TEXT, streamBackup, UNREADABLE_BACKUP_TEXT } from "@/lib/backup/backup";
 import { openBackupFile } from "@/lib/backup/backup-file";
 import { BACKUP_DOWNLOADED_TEXT, deletedMessage, restoredMessage } from "@/lib/backup/messages";
@@ -72,7 +74,7 @@ export function BackupRestoreCard() {
       const saved = await downloadBlob(new Blob(parts, { type: "application/json" }), backupFileName(backup));
       if (saved) toast.success(BACKUP_DOWNLOADED_TEXT);
     } catch (error) {
-      toast.error("Couldn't create the backup.", { description: errorMessage(error) });
+      toast.error("Couldn't create the backup.", { description: fileFailureReason(error) });
     } finally {
       setTask(null);
     }
@@ -96,7 +98,7 @@ export function BackupRestoreCard() {
     } catch (error) {
       const message = errorMessage(error);
       if (message === UNREADABLE_BACKUP_TEXT || message === NOT_A_BACKUP_TEXT) toast.error(message);
-      else toast.error(UNREADABLE_BACKUP_TEXT, { description: message });
+      else toast.error(UNREADABLE_BACKUP_TEXT, { description: fileFailureReason(error) });
     } finally {
       setTask(null);
     }
@@ -162,7 +164,8 @@ export function AutoBackupCard() {
       await runAutoBackupNow();
       toast.success("Backup saved.");
     } catch (error) {
-      toast.error(errorMessage(error) || "Backup failed.");
+      const reason = hostFileReason(error);
+      toast.error(reason === null ? errorMessage(error) || "Backup failed." : `Couldn't save ${AUTO_BACKUP_FILE_NAME}: ${reason}`);
     } finally {
       setRunning(false);
     }

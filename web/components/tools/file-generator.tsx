@@ -4,6 +4,7 @@ import { DownloadIcon, FileIcon, PackageIcon, RulerIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
+import { fileFailureReason } from "@/lib/host/file-failure";
 import { downloadBlob } from "@/lib/host/download";
 import { toast } from "@/lib/toast";
 import {
@@ -41,7 +42,7 @@ async function saveBlob(blob: Blob, name: string): Promise<void> {
   try {
     await downloadBlob(blob, name);
   } catch (error) {
-    toast.error(`Couldn't save ${name}: ${error instanceof Error ? error.message : String(error)}`);
+    toast.error(`Couldn't save ${name}: ${fileFailureReason(error)}`);
   }
 }
 

@@ -4,6 +4,7 @@ import { DownloadIcon, ImageIcon } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
+import { hostFileReason } from "@/lib/host/file-failure";
 import { formatFileSize } from "@/lib/format";
 import { downloadBlob } from "@/lib/host/download";
 import {
@@ -60,7 +61,7 @@ export function ImageTestDataGenerator() {
     try {
       await downloadBlob(image.blob, name);
     } catch (error) {
-      toast.error(`Couldn't save ${name}: ${messageOf(error, "unknown error")}`);
+      toast.error(`Couldn't save ${name}: ${hostFileReason(error) ?? messageOf(error, "unknown error")}`);
     }
   }
 

@@ -4,6 +4,7 @@ import { DownloadIcon, ImageIcon, Minimize2Icon, UploadIcon, VideoIcon } from "l
 import { useEffect, useRef, useState } from "react";
 import { useFileDrop } from "@/components/evidence/files-tab";
 import { Button } from "@/components/ui/button";
+import { hostFileReason } from "@/lib/host/file-failure";
 import { formatFileSize, percentReduced } from "@/lib/format";
 import { downloadBlob } from "@/lib/host/download";
 import { COMPRESSION_LEVELS, DEFAULT_COMPRESSION_LEVEL, type CompressionLevelId } from "@/lib/tools/compression-levels";
@@ -182,7 +183,7 @@ function ImageMode() {
     try {
       await downloadBlob(result.blob, name);
     } catch (failure) {
-      toast.error(`Couldn't save ${name}: ${messageOf(failure, "unknown error")}`);
+      toast.error(`Couldn't save ${name}: ${hostFileReason(failure) ?? messageOf(failure, "unknown error")}`);
     }
   }
 
@@ -396,7 +397,7 @@ function VideoMode() {
     try {
       if (await downloadBlob(result.blob, name)) session.markDownloaded();
     } catch (failure) {
-      toast.error(`Couldn't save ${name}: ${messageOf(failure, "unknown error")}`);
+      toast.error(`Couldn't save ${name}: ${hostFileReason(failure) ?? messageOf(failure, "unknown error")}`);
     }
   }
 

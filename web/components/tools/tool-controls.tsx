@@ -3,6 +3,7 @@
 import { EraserIcon, ShuffleIcon } from "lucide-react";
 import { useId, type ComponentProps, type ReactNode } from "react";
 import { Button } from "@/components/ui/button";
+import { fileFailureReason } from "@/lib/host/file-failure";
 import { errorMessage } from "@/lib/error-message";
 import { downloadBlob } from "@/lib/host/download";
 import { toast } from "@/lib/toast";
@@ -88,7 +89,7 @@ export async function saveTextFile(text: string, fileName: string, type: string)
   try {
     return await downloadBlob(new Blob([text], { type }), fileName);
   } catch (error) {
-    toast.error(`Couldn't save ${fileName}: ${errorMessage(error)}`);
+    toast.error(`Couldn't save ${fileName}: ${fileFailureReason(error)}`);
     return false;
   }
 }

@@ -109,7 +109,7 @@ describe("adding files", () => {
     expect(added.map((item) => item.name)).toEqual(["a.txt"]);
     expect((await storedItems()).map((item) => item.name)).toEqual(["a.txt"]);
     expect(onDisk()).toEqual([added[0].id]);
-    expect(mocks.toast.error).toHaveBeenCalledWith(expect.stringMatching(/^Couldn't add "b.txt": Couldn't write file .*: No space left on device$/));
+    expect(mocks.toast.error).toHaveBeenCalledWith("Couldn't add \"b.txt\": No space left on device");
     expect(mocks.toast.success).not.toHaveBeenCalled();
     expect(await activity()).toEqual([]);
   });
@@ -149,7 +149,7 @@ describe("deleting", () => {
     const left = order.slice(order.indexOf("i2"));
     expect((await storedItems()).map((item) => item.id).sort()).toEqual(left.sort());
     expect((await storedCase("c1"))!.deletedAt).toBe(OLD);
-    expect(mocks.toast.error).toHaveBeenCalledWith(expect.stringMatching(/^Couldn't delete "b.png": .*Permission denied$/));
+    expect(mocks.toast.error).toHaveBeenCalledWith("Couldn't delete \"b.png\": Permission denied");
     expect(await activity()).toEqual([]);
   });
 
@@ -216,7 +216,7 @@ describe("file actions", () => {
   test("a duplicate of missing bytes is refused with the reason", async () => {
     await start({ cases: [makeEvidenceCase({ id: "c1" })], items: [makeEvidenceItem({ id: "i1", caseId: "c1", name: "shot.png" })] });
     expect(await actions.duplicateItem("i1")).toBeNull();
-    expect(mocks.toast.error).toHaveBeenCalledWith(expect.stringMatching(/^Couldn't duplicate "shot.png": Couldn't read file .*No such file or directory$/));
+    expect(mocks.toast.error).toHaveBeenCalledWith("Couldn't duplicate \"shot.png\": No such file or directory");
     expect((await storedItems()).length).toBe(1);
   });
 
@@ -296,7 +296,7 @@ describe("uploads of the attach dialog", () => {
     };
     const stored: string[] = [];
     await expect(actions.uploadToVault([text("a.txt", "a"), text("b.txt", "b")], (file) => stored.push(file.name))).rejects.toThrow(
-      /^Couldn't upload "b.txt": Couldn't write file .*Read-only file system$/,
+      new Error('Couldn\'t upload "b.txt": Read-only file system'),
     );
     expect(stored).toEqual(["a.txt"]);
   });

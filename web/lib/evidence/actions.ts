@@ -4,6 +4,7 @@
 import { activityMessages } from "@/lib/activity/messages";
 import { downloadBlob } from "@/lib/host/download";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
+import { fileFailureReason } from "@/lib/host/file-failure";
 import { isValidFileId } from "@/lib/host/file-ids";
 import { logActivity } from "@/lib/stores/activity-store";
 import {
@@ -25,8 +26,10 @@ export const DEFAULT_MIME_TYPE = "application/octet-stream";
 
 const now = () => new Date().toISOString();
 
+// Also the wording of Kanban's file failures: a host file failure gives its
+// reason only, beside the file's name the caller shows.
 export function errorText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
+  return fileFailureReason(error);
 }
 
 // The records as they stand now, so a late save (notes, added files) builds on

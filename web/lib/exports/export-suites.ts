@@ -1,3 +1,4 @@
+import { fileFailureReason } from "@/lib/host/file-failure";
 import { activityMessages } from "@/lib/activity/messages";
 import type { TestSuite } from "@/lib/generation/types";
 import { downloadBlob, slugify } from "@/lib/host/download";
@@ -40,7 +41,8 @@ export async function exportTestSuites(suites: readonly TestSuite[], format: Exp
       const { blob, fileName } = await buildExportFile(suite, format);
       saved = await downloadBlob(blob, fileName);
     } catch (error) {
-      const reason = error instanceof Error && error.message !== "" ? `: ${error.message}` : ".";
+      const text = fileFailureReason(error);
+      const reason = text !== "" ? `: ${text}` : ".";
       toast.error(`Couldn't export "${suite.featureName}" as ${label}${reason}`);
       throw error;
     }

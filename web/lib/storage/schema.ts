@@ -43,6 +43,22 @@ export function runSummarySql(record: string): string {
   return schema.runSummary.replaceAll("{record}", record);
 }
 
+// A summary is never older than its record: whoever changes the record (an
+// older version, a plain UPDATE), SQLite drops the summary with it, and
+// readers then count from the records until the next open makes it again.
+// Dropped, not made here: the connection distrusts the schema, so a trigger
+// may not call the JSON functions.
+export const RUN_SUMMARY_TRIGGER =
+  "CREATE TRIGGER IF NOT EXISTS execution_runs_summary_follows_data AFTER UPDATE OF data ON execution_runs BEGIN UPDATE execution_runs SET summary = NULL WHERE id = NEW.id; END";
+
+// Made by the save right after the record (the trigger has just dropped it).
+export const RUN_SUMMARY_UPDATE = `UPDATE execution_runs SET summary = ${runSummarySql("data")} WHERE id = $1 AND user_email = $2`;
+
+// Summaries written before the trigger may be stale (an older version
+// changed the record after this one summarised it): made again once, when
+// the file is brought up to date.
+export const RUN_SUMMARY_RECOMPUTE = `UPDATE execution_runs SET summary = ${runSummarySql("data")}`;
+
 export const RUN_SUMMARY_BACKFILL = [
   "CREATE INDEX IF NOT EXISTS execution_runs_without_summary ON execution_runs (id) WHERE summary IS NULL",
   `UPDATE execution_runs SET summary = ${runSummarySql("data")} WHERE summary IS NULL`,
@@ -60,7 +76,7 @@ export const SETTINGS_CONVERSION = [
 
 // Raise with any change to the open's steps in the storage provider that the
 // statements above do not show (a new ALTER, a new conversion).
-const MIGRATION_STEPS_REVISION = 2;
+const MIGRATION_STEPS_REVISION = 3;
 
 // A short text for everything the open runs to bring a file up to date, kept
 // in the file once it has run, so that later page loads of the same file skip
@@ -73,6 +89,8 @@ export function schemaFingerprint(): string {
     ...TABLES_GAINING_USER_COLUMN,
     ...indexStatements(),
     ...SUITE_SUMMARY_BACKFILL,
+    RUN_SUMMARY_TRIGGER,
+    RUN_SUMMARY_RECOMPUTE,
     ...RUN_SUMMARY_BACKFILL,
   ].join("\n");
   // FNV-1a.

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { TestSuite } from "@/lib/generation/types";
 import { DEFAULT_SETTINGS, EMPTY_JIRA_SETTINGS, type AppSettings } from "@/lib/settings/settings";
-import { DATABASE_URL, RUN_SUMMARY_BACKFILL, SUITE_SUMMARY_BACKFILL, TABLES } from "./schema";
+import { DATABASE_URL, RUN_SUMMARY_BACKFILL, RUN_SUMMARY_RECOMPUTE, SUITE_SUMMARY_BACKFILL, TABLES } from "./schema";
 import { loadSqlDatabase } from "./sql-bridge";
 import { SqlStorageProvider } from "./sql-storage-provider";
 import { makeArticle, makeCategory, makeEvidenceCase, makeEvidenceItem, makeRun, makeSuite, tickingClock } from "./testing/fixtures";
@@ -606,6 +606,53 @@ describe("run summaries", () => {
       "TC-1": { result: "no_run", executedAt: "2026-01-01T01:00:00.000Z" },
       "TC-2": { result: "fail", executedAt: null },
     });
+  });
+
+  const result = (outcome: "pass" | "fail" | "blocked", executedAt: string | null) => ({
+    testCaseId: "TC-001",
+    result: outcome,
+    actualResult: "",
+    defectRef: "",
+    notes: "",
+    stepResults: [],
+    evidenceIds: [],
+    executedAt,
+  });
+
+  test("follow the record whoever writes it: after a plain INSERT or UPDATE, as an older version writes, no stale summary is counted", async () => {
+    const provider = host.provider({ now: tickingClock() });
+    await provider.saveExecutionRun(makeRun({ id: "saved", results: { "TC-001": result("pass", "2026-02-01T00:00:00.000Z") } }));
+    const changed = makeRun({ id: "saved", name: "Changed elsewhere", results: { "TC-001": result("fail", "2026-02-02T00:00:00.000Z") } });
+    host.db.run("UPDATE execution_runs SET data = $data WHERE id = 'saved'", { $data: JSON.stringify(changed) });
+    insert("inserted", sparse);
+    const sameLoad = await provider.listExecutionRunSummaries();
+    expect(sameLoad.find((s) => s.id === "saved")?.results).toEqual({ "TC-001": { result: "fail", executedAt: "2026-02-02T00:00:00.000Z" } });
+
+    host.statements.length = 0;
+    const summaries = await host.provider().listExecutionRunSummaries();
+    expect(recordsRead()).toHaveLength(0);
+    expect(summaries.find((s) => s.id === "saved")).toMatchObject({
+      name: "Changed elsewhere",
+      results: { "TC-001": { result: "fail", executedAt: "2026-02-02T00:00:00.000Z" } },
+    });
+    expect(summaries).toEqual(await fromRecords(host.provider()));
+  });
+
+  test("a file of the previous version, whose summary went stale, is summarised again once when it is opened", async () => {
+    await host.provider().saveExecutionRun(makeRun({ id: "stale", results: { "TC-001": result("pass", null) } }));
+    // The previous version: no triggers, and a record an older one changed after it.
+    host.db.run("DROP TRIGGER execution_runs_summary_follows_data");
+    host.db.run("UPDATE app_meta SET value = 'previous' WHERE key = 'schema_fingerprint'");
+    host.db.run("UPDATE execution_runs SET data = $data", { $data: JSON.stringify(makeRun({ id: "stale", results: { "TC-001": result("blocked", null) } })) });
+    expect(host.rows("SELECT summary FROM execution_runs")[0].summary).toContain('"pass"');
+
+    const provider = host.provider();
+    const [summary] = await provider.listExecutionRunSummaries();
+    expect(summary.results).toEqual({ "TC-001": { result: "blocked", executedAt: null } });
+    expect(host.rows("SELECT name FROM sqlite_master WHERE type = 'trigger'").map((row) => row.name)).toEqual(["execution_runs_summary_follows_data"]);
+    host.statements.length = 0;
+    await host.provider().isMigrated();
+    expect(host.statements.map((s) => s.query)).not.toContain(RUN_SUMMARY_RECOMPUTE);
   });
 
   test.each([

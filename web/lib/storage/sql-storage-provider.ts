@@ -22,11 +22,13 @@ import {
 import type { CredentialStore } from "./credential-store";
 import {
   RUN_SUMMARY_BACKFILL,
+  RUN_SUMMARY_RECOMPUTE,
+  RUN_SUMMARY_TRIGGER,
+  RUN_SUMMARY_UPDATE,
   SETTINGS_CONVERSION,
   SUITE_SUMMARY_BACKFILL,
   TABLES_GAINING_USER_COLUMN,
   indexStatements,
-  runSummarySql,
   schemaFingerprint,
   schemaStatements,
   suiteSummarySql,
@@ -184,6 +186,7 @@ async function createAndMigrate(db: SqlDatabase): Promise<void> {
     if (!columns.some((column) => column.name === "summary")) await db.execute(`ALTER TABLE ${table} ADD COLUMN summary TEXT`);
   }
   for (const statement of indexStatements()) await db.execute(statement);
+  for (const statement of [RUN_SUMMARY_TRIGGER, RUN_SUMMARY_RECOMPUTE]) await db.execute(statement);
   for (const statement of [...SUITE_SUMMARY_BACKFILL, ...RUN_SUMMARY_BACKFILL]) await db.execute(statement);
   await db.execute("INSERT INTO app_meta (key, value) VALUES ($1, $2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", [
     SCHEMA_FINGERPRINT_KEY,
@@ -463,9 +466,11 @@ export class SqlStorageProvider implements StorageProvider {
   async saveExecutionRun(run: ExecutionRun): Promise<void> {
     const [db, user] = await this.session();
     await db.execute(
-      `INSERT INTO execution_runs (id, user_email, suite_id, updated_at, data, summary) VALUES ($1, $2, $3, $4, $5, ${runSummarySql("$5")}) ON CONFLICT(id) DO UPDATE SET suite_id = excluded.suite_id, updated_at = excluded.updated_at, data = excluded.data, summary = excluded.summary WHERE execution_runs.user_email = excluded.user_email`,
+      "INSERT INTO execution_runs (id, user_email, suite_id, updated_at, data) VALUES ($1, $2, $3, $4, $5) ON CONFLICT(id) DO UPDATE SET suite_id = excluded.suite_id, updated_at = excluded.updated_at, data = excluded.data WHERE execution_runs.user_email = excluded.user_email",
       [run.id, user, run.suiteId, this.now(), JSON.stringify(run)],
     );
+    // Should this fail, the summary stays empty and readers use the record.
+    await db.execute(RUN_SUMMARY_UPDATE, [run.id, user]);
   }
 
   async removeExecutionRun(id: string): Promise<void> {
