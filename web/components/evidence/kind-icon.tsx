@@ -1,6 +1,7 @@
 import { FileIcon, FileTextIcon, ImageIcon, VideoIcon } from "lucide-react";
 import type { EvidenceItem, EvidenceKind } from "@/lib/types/evidence";
 import { cn } from "@/lib/utils";
+import { shownThumbnail } from "@/lib/evidence/media";
 
 const ICONS: Record<EvidenceKind, typeof FileIcon> = {
   image: ImageIcon,
@@ -24,8 +25,9 @@ export function ItemThumbnail({
   className?: string;
   fallback?: EvidenceKind;
 }) {
-  if (item.thumbnailDataUrl) {
-    return <img src={item.thumbnailDataUrl} alt="" data-slot="item-thumbnail" className={cn("shrink-0 rounded object-cover", className)} />;
+  const thumbnail = shownThumbnail(item.thumbnailDataUrl);
+  if (thumbnail) {
+    return <img src={thumbnail} alt="" data-slot="item-thumbnail" className={cn("shrink-0 rounded object-cover", className)} />;
   }
   return (
     <span data-slot="item-icon" className={cn("flex shrink-0 items-center justify-center rounded bg-muted text-muted-foreground", className)}>

@@ -28,6 +28,7 @@ import { RunStateBadge, runSetupLine } from "./run-header-parts";
 import { useRunDraft } from "./use-run-draft";
 import { ViewCrumb, ViewHeader } from "./view-header";
 import type { RunWorkspaceProps } from "./view-props";
+import { shownThumbnail } from "@/lib/evidence/media";
 
 type Tab = "details" | "steps" | "evidence" | "notes" | "history";
 
@@ -421,8 +422,8 @@ function EvidenceTab({ draft, editable, edit, onUpload }: EditProps & { editable
             const label = item?.name || id;
             return (
               <li key={`${id}-${index}`} className="group relative aspect-square overflow-hidden rounded-md border border-border bg-muted" title={label}>
-                {item?.thumbnailDataUrl ? (
-                  <img src={item.thumbnailDataUrl} alt={label} className="size-full object-cover" />
+                {shownThumbnail(item?.thumbnailDataUrl) ? (
+                  <img src={shownThumbnail(item?.thumbnailDataUrl)!} alt={label} className="size-full object-cover" />
                 ) : (
                   <span className="flex size-full items-center justify-center p-2 text-center text-xs break-all text-muted-foreground">{label}</span>
                 )}

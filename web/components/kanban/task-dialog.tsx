@@ -15,6 +15,7 @@ import { removeAttachmentFiles, uploadAttachment } from "@/lib/kanban/files";
 import { useEvidence } from "@/lib/stores/use-evidence";
 import { toast } from "@/lib/toast";
 import type { FileAttachment } from "@/lib/types/knowledge";
+import { shownThumbnail } from "@/lib/evidence/media";
 
 export type TaskFields = Pick<KanbanCard, "title" | "notes" | "taskType" | "priority" | "labels" | "dueDate" | "evidenceIds" | "attachments">;
 
@@ -260,8 +261,8 @@ function TaskForm({
             <ul className="grid gap-1" aria-label="Attachments">
               {fields.attachments.map((attachment) => (
                 <li key={attachment.id} className="flex items-center gap-2 rounded-md border border-border px-2 py-1 text-sm">
-                  {attachment.thumbnailDataUrl ? (
-                    <img src={attachment.thumbnailDataUrl} alt="" className="size-8 shrink-0 rounded object-cover" />
+                  {shownThumbnail(attachment.thumbnailDataUrl) ? (
+                    <img src={shownThumbnail(attachment.thumbnailDataUrl)!} alt="" className="size-8 shrink-0 rounded object-cover" />
                   ) : (
                     <FileIcon aria-hidden className="size-4 shrink-0 text-muted-foreground" />
                   )}

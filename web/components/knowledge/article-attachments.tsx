@@ -7,7 +7,7 @@ import { fileFailureReason } from "@/lib/host/file-failure";
 import { evidenceKindFor, generateThumbnail, typedBlob } from "@/lib/evidence/media";
 import { downloadBlob } from "@/lib/host/download";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
-import { attachmentRecord, carriesFiles, inlineKindFor } from "@/lib/knowledge/attachments";
+import { attachmentRecord, carriesFiles, inlineViewFor } from "@/lib/knowledge/attachments";
 import { nowIso } from "@/lib/storage/types";
 import { toast } from "@/lib/toast";
 import type { FileAttachment, KnowledgeArticle } from "@/lib/types/knowledge";
@@ -44,18 +44,18 @@ export interface AttachmentOpener {
   viewer: ReactNode;
 }
 
-// Inert kinds show inside the app; anything that could run (HTML, SVG, the
-// rest) is only downloaded.
+// Inert kinds show inside the app, typed by their kind and never by the
+// record's type; anything that could run (HTML, SVG, the rest) or whose type
+// and name disagree is only downloaded.
 export function useAttachmentOpener(): AttachmentOpener {
   const [opened, setOpened] = useState<(OpenedFile & { file: FileRef }) | null>(null);
   const open = useCallback((file: FileRef) => {
     void (async () => {
       const bytes = await readBytes(file);
       if (!bytes) return;
-      const kind = inlineKindFor(file.mimeType, file.name);
-      if (kind === null) return download(file, bytes);
-      const type = kind === "text" ? "text/plain" : typedBlob(bytes, file.mimeType, file.name).type || (kind === "pdf" ? "application/pdf" : "");
-      setOpened({ file, name: file.name, kind, blob: new Blob([bytes], { type }) });
+      const view = inlineViewFor(file.mimeType, file.name);
+      if (view === null) return download(file, bytes);
+      setOpened({ file, name: file.name, kind: view.kind, blob: new Blob([bytes], { type: view.type }) });
     })();
   }, []);
   const viewer = <AttachmentViewer file={opened} onClose={() => setOpened(null)} onDownload={() => opened && void download(opened.file, opened.blob)} />;

@@ -5,6 +5,7 @@ import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import type { InlineKind } from "@/lib/knowledge/attachments";
+import { VIEWER_SANDBOX } from "@/lib/viewer-frame";
 
 export interface OpenedFile {
   name: string;
@@ -49,7 +50,7 @@ function Content({ file }: { file: OpenedFile }) {
     case "audio":
       return <audio src={url} controls className="w-full" />;
     case "pdf":
-      return <iframe title={file.name} src={url} className="h-[60vh] w-full rounded-md border-0" />;
+      return <iframe title={file.name} src={url} sandbox={VIEWER_SANDBOX} className="h-[60vh] w-full rounded-md border-0" />;
   }
 }
 

@@ -69,6 +69,18 @@ describe("JwtDecoder", () => {
     await waitFor(() => expect(badges()).toContain("Signature invalid"));
   });
 
+  test("Verify checks the token whose claims are shown, never other text in the box", async () => {
+    render(<JwtDecoder />);
+    decode(await hs256({ sub: "forged" }, "attacker"));
+    setToken(await hs256({ sub: "genuine" }));
+    fireEvent.change(screen.getByLabelText("Shared secret"), { target: { value: SECRET } });
+    await act(async () => fireEvent.click(button("Verify")));
+    await waitFor(() => expect(badges()).toContain("Signature valid"));
+    const shown = document.body.textContent ?? "";
+    expect(shown).toContain('"sub": "genuine"');
+    expect(shown).not.toContain("forged");
+  });
+
   test("the HMAC guard refuses a PEM key", async () => {
     render(<JwtDecoder />);
     decode(await hs256({}));

@@ -29,6 +29,8 @@ const OFFLINE_FETCH_TITLE = "Internet connection is required to fetch a JWKS URL
 
 // An outcome belongs to the token and key it checked: once either changes it
 // is no longer shown, so an old "valid" never stands beside another token.
+// The token checked is always the one whose claims are shown: Verify with
+// other text in the box decodes that text first.
 interface CheckedVerification {
   token: string;
   keyText: string;
@@ -42,6 +44,7 @@ export function JwtDecoder() {
   const online = useOnline();
   const [token, setToken] = useState("");
   const [decoded, setDecoded] = useState<DecodedJwt>({ kind: "none" });
+  const [decodedToken, setDecodedToken] = useState("");
   const [keyText, setKeyText] = useState("");
   const [jwksUrl, setJwksUrl] = useState("");
   const [checked, setChecked] = useState<CheckedVerification | null>(null);
@@ -49,32 +52,37 @@ export function JwtDecoder() {
 
   const verification =
     checked !== null &&
-    checked.token === token.trim() &&
+    checked.token === decodedToken &&
+    token.trim() === decodedToken &&
     checked.keyText === keyText &&
     (checked.jwksUrl === null || checked.jwksUrl === jwksUrl.trim())
       ? checked.result
       : NONE;
 
-  function decode() {
+  // Whether the box now holds a decoded token.
+  function decode(): boolean {
     const outcome = decodeJwt(token);
-    if (outcome.kind === "empty") return;
+    if (outcome.kind === "empty") return false;
     if (outcome.kind === "failure") {
       if (outcome.clearsVerification) setChecked(null);
       setDecoded({ kind: "failure", error: outcome.error });
-      return;
+      return false;
     }
     setChecked(null);
+    setDecodedToken(token.trim());
     setDecoded({ kind: "success", header: outcome.header, payload: outcome.payload, decodedAt: Date.now() });
+    return true;
   }
 
   async function check(kind: "verify" | "fetch") {
-    const tokenText = token;
+    const tokenText = token.trim();
+    if (tokenText !== decodedToken && !decode()) return;
     const key = keyText;
     const url = jwksUrl.trim();
     setRunning(kind);
     try {
       const result = kind === "verify" ? await verifyJwt(tokenText, key) : await fetchJwksAndVerify(tokenText, url);
-      setChecked({ token: tokenText.trim(), keyText: key, jwksUrl: kind === "fetch" ? url : null, result });
+      setChecked({ token: tokenText, keyText: key, jwksUrl: kind === "fetch" ? url : null, result });
     } finally {
       setRunning(null);
     }
@@ -102,7 +110,7 @@ export function JwtDecoder() {
         onChange={(event) => setToken(event.target.value)}
       />
       <div className="flex flex-wrap items-center gap-2">
-        <Button size="sm" disabled={token.trim() === ""} onClick={decode}>
+        <Button size="sm" disabled={token.trim() === ""} onClick={() => decode()}>
           Decode
         </Button>
         <ClearButton

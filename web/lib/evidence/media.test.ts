@@ -5,11 +5,27 @@ import {
   generateThumbnail,
   getMediaDimensions,
   readMediaFacts,
+  shownThumbnail,
   thumbnailSize,
   typedBlob,
   VIDEO_LOAD_TIMEOUT_MS,
   videoFrameTime,
 } from "./media";
+
+describe("shownThumbnail", () => {
+  test.each([
+    ["a drawn JPEG", "data:image/jpeg;base64,/9j/4A==", "data:image/jpeg;base64,/9j/4A=="],
+    ["a PNG", "data:image/png;base64,iVBORw0=", "data:image/png;base64,iVBORw0="],
+    ["a remote address that would report the view", "https://tracker.example/pixel.png", null],
+    ["a script address", "javascript:alert(1)", null],
+    ["an SVG document", "data:image/svg+xml;base64,PHN2Zz4=", null],
+    ["a page", "data:text/html;base64,PHNjcmlwdD4=", null],
+    ["text after the data", "data:image/png;base64,AA\" onerror=\"x", null],
+    ["nothing", null, null],
+  ])("%s", (_, url, shown) => {
+    expect(shownThumbnail(url)).toBe(shown);
+  });
+});
 
 describe("evidenceKindFor", () => {
   test.each([

@@ -23,6 +23,14 @@ export function evidenceKindFor(mimeType: string, fileName?: string): EvidenceKi
   return "other";
 }
 
+// Thumbnails are images this app drew; one from a record that is anything
+// else (a remote address, a page, SVG) is not shown.
+const THUMBNAIL_URL = /^data:image\/(?:jpeg|png|webp|gif);base64,[A-Za-z0-9+/=]*$/;
+
+export function shownThumbnail(url: string | null | undefined): string | null {
+  return typeof url === "string" && THUMBNAIL_URL.test(url) ? url : null;
+}
+
 export const THUMBNAIL_MAX_SIDE = 160;
 export const THUMBNAIL_QUALITY = 0.7;
 // A video whose seek never finishes (a broken or endless stream) gives up

@@ -39,6 +39,18 @@ describe("downloadBlob on the desktop", () => {
     expect(write.options).toEqual({ headers: { path: "/home/u/picked.out", options: "{}" } });
   });
 
+  test.each([
+    ["../../etc/evil.docx", "evil.docx"],
+    ["/home/u/.bashrc", ".bashrc"],
+    ["C:\\Users\\u\\evil.docx", "evil.docx"],
+    ["reports/", "download"],
+    ["..", "download"],
+  ])("%s is offered to the dialog as %s", async (typed, offered) => {
+    bridge = installFakeBridge({ "plugin:dialog|save": () => null });
+    await downloadBlob(new Blob(["data"]), typed);
+    expect((bridge.calls[0]!.args as { options: { defaultPath: string } }).options.defaultPath).toBe(offered);
+  });
+
   test("a cancelled dialog returns false and writes nothing", async () => {
     bridge = installFakeBridge({ "plugin:dialog|save": () => null });
     await expect(downloadBlob(new Blob(["data"]), "x.csv")).resolves.toBe(false);

@@ -21,8 +21,16 @@ async function* blobChunks(blob: Blob): AsyncGenerator<ArrayBuffer> {
   for (let start = 0; start < blob.size; start += CHUNK_BYTES) yield await blob.slice(start, start + CHUNK_BYTES).arrayBuffer();
 }
 
+// The name alone: a typed or stored name never picks the folder the save
+// dialog opens in ("../../etc/evil.docx" is offered as "evil.docx").
+function offeredName(fileName: string): string {
+  const base = fileName.slice(Math.max(fileName.lastIndexOf("/"), fileName.lastIndexOf("\\")) + 1).replace(/\0/g, "");
+  return base === "" || base === "." || base === ".." ? "download" : base;
+}
+
 // True once the file is saved (or handed to the browser); false when the user cancelled.
-export async function downloadBlob(blob: Blob, fileName: string): Promise<boolean> {
+export async function downloadBlob(blob: Blob, name: string): Promise<boolean> {
+  const fileName = offeredName(name);
   if (!isDesktopHost()) {
     const url = URL.createObjectURL(blob);
     const link = document.createElement("a");
