@@ -1,4 +1,6 @@
 import { describe, expect, test } from "vitest";
+import { createReportContext, drawReportTable } from "./index";
+import { readPageTexts } from "./testing/read-pdf";
 import { visualOrder, wrapParagraph } from "./unicode-text";
 
 describe("visual order of a line", () => {
@@ -24,4 +26,12 @@ describe("wrapping a paragraph", () => {
   ])("$what", ({ text, lines }) => {
     expect(wrapParagraph(text, 10, perChar)).toEqual(lines);
   });
+});
+
+test("text drawn directly and by a table is stored in visual order once, whatever options the caller passes", async () => {
+  const ctx = await createReportContext({ logo: null, headerMeta: "", footerSubtitle: "" }, "");
+  ctx.doc.text("שלום עולם", 40, 100);
+  // The table passes direction options of its own to every text call.
+  drawReportTable(ctx, { startY: 120, head: ["A", "B"], body: [["שלום עולם", "x"]] });
+  expect(readPageTexts(ctx.doc)[0].map((run) => run.text)).toEqual(["םלוע םולש", "A", "B", "םלוע םולש", "x"]);
 });

@@ -170,7 +170,7 @@ export function installUnicodeText(doc: jsPDF, hasFallback: boolean): void {
     const visual = visualOrder(line);
     const runs = runsOf(visual, style);
     // Already in visual order: the library's own reordering stays off.
-    const drawn = { ...options, isInputVisual: true, isOutputVisual: true };
+    const drawn = { ...options, isInputVisual: true, isOutputVisual: true, isInputRtl: false, isOutputRtl: false };
     if (runs.length <= 1 && (runs[0]?.face ?? "primary") === "primary") {
       originalText(runs[0]?.text ?? "", x, y, drawn);
       return;
