@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../web"
 export NEXT_TELEMETRY_DISABLED=1
+# The fonts PDFs embed come from the system's font packages.
+node scripts/pdf-fonts.mjs
 stamp=out/.tevarion-built
 if [ -f "$stamp" ] && [ -z "$(find . \( -path ./node_modules -o -path ./out -o -path ./.next \) -prune -o -type f -newer "$stamp" -print -quit)" ]; then
   exit 0

@@ -8,10 +8,10 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format clang-tidy
   libwebkit2gtk-4.1-dev libgtk-3-dev libsoup-3.0-dev
   libbrotli-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev libicu-dev libsecret-1-dev
-  nlohmann-json3-dev libfmt-dev libasio-dev
+  nlohmann-json3-dev libfmt-dev libasio-dev fonts-dejavu-extra fonts-droid-fallback
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox dbus gnome-keyring libsecret-tools webkit2gtk-driver xdotool x11-utils imagemagick
-  gstreamer1.0-libav ca-certificates chromium poppler-utils ffmpeg
+  gstreamer1.0-libav ca-certificates chromium poppler-utils qpdf ffmpeg
   unzip libxml2-utils libreoffice-writer-nogui libreoffice-calc-nogui
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -14,6 +14,7 @@ export default defineConfig({
   test: {
     environment: "node",
     setupFiles: ["./vitest.setup.ts"],
+    globalSetup: ["./vitest.global-setup.ts"],
     // Page-sized component tests load hundreds of modules on their first
     // case; on a busy two-core runner that alone can pass the 5 s default.
     testTimeout: 20_000,

@@ -1,11 +1,12 @@
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { formatDateTime } from "@/lib/format";
 import type { TestSuite } from "@/lib/generation/types";
-import { COLORS, CONTENT_BOTTOM, type Rgb } from "@/lib/pdf";
+import { COLORS, CONTENT_BOTTOM, MARGIN, PAGE_WIDTH, type Rgb } from "@/lib/pdf";
+import { pdfFonts, qpdfCheck, readerText } from "@/lib/pdf/testing/readers";
 import { makeRun, makeSuite } from "@/lib/storage/testing/fixtures";
 import { makeCases } from "@/lib/suites/test-fixtures";
 import type { ExecutionRun } from "@/lib/types/execution";
@@ -143,11 +144,65 @@ describe("the report", () => {
     expect(text.indexOf("TEST CASE RESULTS")).toBeGreaterThan(text.indexOf("Note line 150"));
   });
 
-  test("text the standard font cannot draw becomes question marks, as in the other reports", async () => {
-    const read = await render({ ...completedRun, name: "夜间 run 🚀", notes: "Café → ok" }, suite);
-    expect(read.pages[0]).toContain("?? run ?");
-    expect(read.pages[0]).toContain("NOTES Café -> ok");
+  test("every script reads back from an embedded, subset Unicode font", async () => {
+    const run = { ...completedRun, name: "Zahlung prüfen — 日本語 😀 Ω café", notes: "Привет мир\nשלום עולם\nمرحبا بالعالم" };
+    const cases = suite.testCases.map((testCase, i) => (i === 0 ? { ...testCase, title: "Δοκιμή πληρωμής" } : testCase));
+    const read = await render(run, { ...suite, testCases: cases });
+    const text = readerText(read.file);
+    for (const part of ["Zahlung prüfen — 日本語 □ Ω café", "Привет мир", "שלום עולם", "مرحبا بالعالم", "Δοκιμή πληρωμής"]) expect(text).toContain(part);
+    expect(pdfFonts(read.file)).toEqual([
+      { name: "TVSANS+DejaVuSansCondensed", type: "CID TrueType", embedded: true, subset: true, unicode: true },
+      { name: "TVSBLD+DejaVuSansCondensed-Bold", type: "CID TrueType", embedded: true, subset: true, unicode: true },
+      { name: "TVFALL+DroidSansFallbackFull", type: "CID TrueType", embedded: true, subset: true, unicode: true },
+    ]);
+    qpdfCheck(read.file);
   });
+
+  test("a Latin-only report leaves the CJK font out and stays small", async () => {
+    const read = await render(completedRun, suite);
+    expect(pdfFonts(read.file).map((font) => font.name)).toEqual(["TVSANS+DejaVuSansCondensed", "TVSBLD+DejaVuSansCondensed-Bold"]);
+    expect(statSync(read.file).size).toBeLessThan(80_000);
+    qpdfCheck(read.file);
+  });
+});
+
+describe("the results table at 500 cases", () => {
+  const cases = makeCases(500).map((testCase, i) => ({ ...testCase, title: `Checkout case ${i + 1}: the shopper pays with a saved card and sees the receipt` }));
+  const big = { ...suite, testCases: cases };
+  const TOKEN = `https://example.test/${"a1b2c3d4e5/".repeat(27)}end`;
+  const runWith = (notes: (i: number) => string) =>
+    makeRun({ ...completedRun, results: Object.fromEntries(cases.map((c, i) => [c.id, { ...entry(c.id, "pass"), notes: notes(i) }])) });
+  const pagesOf = (read: ReadBack) => read.pages.length;
+  // Left edges of the head row's words on page 1.
+  const headColumns = (file: string) => {
+    const html = execFileSync("pdftotext", ["-bbox", "-f", "1", "-l", "1", file, "-"], { encoding: "utf8" });
+    const words = [...html.matchAll(/<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)<\/word>/g)];
+    const x = (word: string) => Number(words.find((m) => m[3] === word)?.[1]);
+    return { title: x("Title"), category: x("Category"), notes: x("Notes"), right: Math.max(...words.map((m) => Number(m[2]))) };
+  };
+
+  test("short notes add no page, long tokens add only their own lines and widen no column", async () => {
+    const [bare, short, tokens] = await Promise.all([
+      render(runWith(() => ""), big),
+      render(runWith((i) => (i % 10 === 0 ? "Paid after a retry." : "")), big),
+      render(runWith((i) => (i % 7 === 0 ? TOKEN : "")), big),
+    ]);
+    expect(pagesOf(short)).toBe(pagesOf(bare));
+
+    // The token is broken inside its cell: its pieces are lines of the Notes
+    // column, and the report grows by those lines beyond the titles' own.
+    const pieces = tokens.pages.join(" ").match(/\S*a1b2c3\S*/g) ?? [];
+    const rowsWithToken = Math.ceil(500 / 7);
+    const extraLines = pieces.length - 2 * rowsWithToken;
+    expect(extraLines).toBeGreaterThan(0);
+    const linesPerPage = Math.floor((CONTENT_BOTTOM - 80) / 9.2);
+    expect(pagesOf(tokens)).toBeLessThanOrEqual(pagesOf(bare) + Math.ceil(extraLines / linesPerPage) + 1);
+
+    const [plain, wide] = [headColumns(bare.file), headColumns(tokens.file)];
+    expect(wide).toEqual(plain);
+    expect(wide.category - wide.title).toBeGreaterThanOrEqual(140);
+    expect(wide.right).toBeLessThanOrEqual(PAGE_WIDTH - MARGIN);
+  }, 120_000);
 });
 
 describe("pass rate and its bar", () => {

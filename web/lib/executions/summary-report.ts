@@ -87,6 +87,14 @@ function wrap(doc: jsPDF, text: string, width: number, size: number, style: Font
   return doc.splitTextToSize(pdfText(text), width) as string[];
 }
 
+function fittingSize(doc: jsPDF, text: string, width: number, size: number, smallest: number, style: FontStyle): number {
+  doc.setFont(FONT, style);
+  doc.setFontSize(size);
+  const natural = doc.getTextWidth(text);
+  if (natural <= width) return size;
+  return Math.max(smallest, Math.floor(((size * width) / natural) * 10) / 10);
+}
+
 const orDash = (text: string) => (text.trim() === "" ? "—" : text);
 
 function durationOf(run: ExecutionRun): string {
@@ -118,8 +126,11 @@ function drawTitleAndMeta(ctx: PdfReportContext, run: ExecutionRun, suite: TestS
       drawCardBox(doc, x, top, META_CARD_WIDTH, 32);
       setFont(doc, SIZE.caption, "bold", COLORS.textSecondary);
       doc.text(label.toUpperCase(), x + 8, top + 12);
-      const [first = ""] = wrap(doc, value, META_CARD_WIDTH - 16, SIZE.card, "bold");
-      setFont(doc, SIZE.card, "bold", COLORS.text);
+      // A value a little too wide (a date with its time) gets a smaller size
+      // before it is cut to its first line.
+      const size = fittingSize(doc, pdfText(value), META_CARD_WIDTH - 16, SIZE.card, SIZE.body, "bold");
+      const [first = ""] = wrap(doc, value, META_CARD_WIDTH - 16, size, "bold");
+      setFont(doc, size, "bold", COLORS.text);
       doc.text(first, x + 8, top + 24);
     });
   }
@@ -219,6 +230,7 @@ function drawResults(ctx: PdfReportContext, run: ExecutionRun, suite: TestSuite,
       ];
     }),
     columnWidths: { 0: 38, 2: 65, 3: 45, 4: 60 },
+    shares: { 1: 1, 5: 1 },
     pills: { 3: pill },
   });
 }
@@ -227,7 +239,10 @@ function drawResults(ctx: PdfReportContext, run: ExecutionRun, suite: TestSuite,
 export async function buildExecutionReportPdf(run: ExecutionRun, suite: TestSuite): Promise<Blob> {
   const logo = await loadLogoDataUrl();
   const headerMeta = [EXECUTION_REPORT_TITLE, formatDate(run.startedAt), `v${APP_VERSION}`].join("  ·  ");
-  const ctx = createReportContext({ logo, headerMeta: pdfText(headerMeta), footerSubtitle: EXECUTION_REPORT_TITLE });
+  const ctx = await createReportContext(
+    { logo, headerMeta: pdfText(headerMeta), footerSubtitle: EXECUTION_REPORT_TITLE },
+    JSON.stringify([run, suite.featureName, suite.testCases.map((testCase) => [testCase.id, testCase.title, testCase.category])]),
+  );
   drawHeader(ctx);
 
   const counts = computeRunCounts(testCaseIds(suite), run.results);

@@ -2,10 +2,11 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { jsPDF } from "jspdf";
 import { afterAll, beforeAll, describe, expect, test, vi } from "vitest";
 import type { TestCase, TestCategory, TestSuite } from "@/lib/generation/types";
 import { FIXTURE_SUITE } from "./fixtures/suite";
+import { createPdfDocument, FONT } from "@/lib/pdf";
+import { pdfFonts, qpdfCheck, readerText } from "@/lib/pdf/testing/readers";
 import { buildTestPlanPdf, pdfText } from "./test-plan-pdf";
 
 // Reports carry the real logo, as the pages fetch it.
@@ -238,20 +239,21 @@ describe("a suite with analysis", () => {
   });
 
   test("a row of scenario cards is as tall as the longest description wrapped at body size", async () => {
-    const description = Array.from({ length: 14 }, (_, i) => `step${i} goes`).join(" ");
-    const lines = (size: number) => {
-      const doc = new jsPDF({ unit: "pt", format: "a4" });
-      doc.setFont("helvetica", "normal");
+    const doc = await createPdfDocument("");
+    const lines = (text: string, size: number) => {
+      doc.setFont(FONT, "normal");
       doc.setFontSize(size);
-      return (doc.splitTextToSize(description, (515.28 - 20) / 3 - 20) as string[]).length;
+      return (doc.splitTextToSize(text, (515.28 - 20) / 3 - 20) as string[]).length;
     };
-    // Drawn smaller, the text needs fewer lines than the card leaves room for.
-    expect(lines(8)).toBeGreaterThan(lines(7.5));
+    // Drawn smaller, the text would need fewer lines than the card leaves room for.
+    const description = Array.from({ length: 30 }, (_, n) => Array.from({ length: n + 10 }, (_, i) => `step${i} goes`).join(" ")).find(
+      (text) => lines(text, 8) > lines(text, 7.5),
+    )!;
     const scenarios = ["First", "Second", "Third", "Fourth"].map((title) => ({ title, description, category: "UI" as TestCategory }));
     const read = await render(withAnalysis({ scenarios }));
     const [first, fourth] = [wordsNamed(read, "First")[0], wordsNamed(read, "Fourth")[0]];
     expect(fourth.page).toBe(first.page);
-    expect(fourth.top - first.top).toBeCloseTo(20 + 26 + lines(8) * 10 + 10, 0);
+    expect(fourth.top - first.top).toBeCloseTo(20 + 26 + lines(description, 8) * 10 + 10, 0);
   });
 
   test("a criterion with more ids than fit shows one row of pills, up to the first past the edge", async () => {
@@ -394,13 +396,41 @@ describe("a suite of 60 cases", () => {
   });
 });
 
-describe("text the standard font cannot show", () => {
+describe("text in any script", () => {
   test.each([
-    { what: "Latin-1 and the code page's extra signs stay", input: "Café — “ok” • 5 € …", output: "Café — “ok” • 5 € …" },
-    { what: "arrows and comparisons get ASCII forms", input: "a → b, x ≤ y", output: "a -> b, x <= y" },
-    { what: "other characters become a question mark", input: "中文 ✗", output: "?? ?" },
+    { what: "every script and sign stays", input: "Café — 日本語 → שלום ≤ Ω", output: "Café — 日本語 → שלום ≤ Ω" },
     { what: "carriage returns go, line feeds stay", input: "one\r\ntwo", output: "one\ntwo" },
+    { what: "tabs and other control characters become blanks", input: "a\tb\u0007c", output: "a  b c" },
   ])("$what", ({ input, output }) => {
     expect(pdfText(input)).toBe(output);
   });
+
+  test("every script reads back from embedded, subset fonts, and qpdf finds nothing to fix", async () => {
+    const read = await render(
+      noAnalysis({
+        featureName: "Zahlung prüfen — 日本語 😀 Ω café",
+        input: { ...FIXTURE_SUITE.input, userStory: "Привет мир\nשלום עולם\nمرحبا بالعالم", acceptanceCriteria: "Δοκιμή πληρωμής" },
+        testCases: [testCase({ title: "支払いを確認する" })],
+      }),
+    );
+    const text = readerText(read.file);
+    for (const part of ["Zahlung prüfen — 日本語 □ Ω café", "Привет мир", "שלום עולם", "مرحبا بالعالم", "Δοκιμή πληρωμής", "支払いを確認する"]) expect(text).toContain(part);
+    const fonts = pdfFonts(read.file);
+    expect(fonts.map((font) => font.name).sort()).toEqual(["TVFALL+DroidSansFallbackFull", "TVSANS+DejaVuSansCondensed", "TVSBLD+DejaVuSansCondensed-Bold"]);
+    expect(fonts.every((font) => font.embedded && font.subset && font.unicode)).toBe(true);
+    qpdfCheck(read.file);
+  });
+
+  test("500 cases make a compressed file, and a long unbroken token breaks inside its cell", async () => {
+    const token = `/var/lib/app/${"segment/".repeat(35)}trace.log`;
+    const cases = Array.from({ length: 500 }, (_, i) => testCase({ id: `TC-${i + 1}`, title: i % 7 === 0 ? `Read ${token}` : `Checkout case ${i + 1}` }));
+    const read = await render(withAnalysis({}, { testCases: cases }));
+    expect(read.size).toBeLessThan(600 * 1024);
+    qpdfCheck(read.file);
+    const right = Math.max(...read.words.flat().map((word) => word.right));
+    expect(right).toBeLessThanOrEqual(595.28 - 40);
+    // The ID column keeps its width: no id is broken.
+    const words = new Set(read.words.flat().map((word) => word.text));
+    expect(cases.filter((c) => !words.has(c.id))).toEqual([]);
+  }, 120_000);
 });

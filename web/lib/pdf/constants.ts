@@ -14,7 +14,7 @@ export const SECTION_GAP = 12;
 export const SECTION_HEADER_H = 18;
 export const HEADER_BAND_H = 60;
 
-export const FONT = "helvetica";
+export { PDF_FONT as FONT } from "./fonts";
 export const SIZE = { title: 16, section: 9, card: 9.5, body: 8, caption: 7 } as const;
 
 export type Rgb = readonly [number, number, number];

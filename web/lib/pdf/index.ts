@@ -2,4 +2,4 @@ export * from "./constants";
 export * from "./kit";
 export * from "./table";
 export { loadLogoDataUrl } from "./logo";
-export { createReportContext } from "./document";
+export { createPdfDocument, createReportContext } from "./document";

@@ -4,6 +4,7 @@ import {
   CONTENT_LIMIT,
   CONTENT_TOP,
   COLORS,
+  FONT,
   LINE_H,
   MARGIN,
   PAGE_WIDTH,
@@ -25,8 +26,8 @@ import { readPageTexts } from "./testing/read-pdf";
 // 1x1 transparent PNG.
 const PNG = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==";
 
-function newReport(logo: string | null = null): PdfReportContext {
-  const ctx = createReportContext({ logo, headerMeta: "Test Plan  ·  v1", footerSubtitle: "Report" });
+async function newReport(logo: string | null = null): Promise<PdfReportContext> {
+  const ctx = await createReportContext({ logo, headerMeta: "Test Plan  ·  v1", footerSubtitle: "Report" }, "");
   drawHeader(ctx);
   return ctx;
 }
@@ -40,9 +41,9 @@ describe("page breaks", () => {
     { what: "a block one point past the limit moves on", y: 700, height: CONTENT_LIMIT - 699, newPage: true },
     { what: "a block in the footer zone moves on", y: CONTENT_BOTTOM - 2, height: 1, newPage: true },
     { what: "the first line of a page stays", y: CONTENT_TOP, height: 12, newPage: false },
-  ])("$what", ({ y, height, newPage }) => {
+  ])("$what", async ({ y, height, newPage }) => {
     for (const rule of [ensureSpace, reserveBlock]) {
-      const ctx = newReport();
+      const ctx = await newReport();
       const next = rule(ctx, y, height);
       expect(next).toBe(newPage ? CONTENT_TOP : y);
       expect(pageCount(ctx)).toBe(newPage ? 2 : 1);
@@ -56,8 +57,8 @@ describe("header band", () => {
   test.each([
     { what: "without a logo the name starts at the margin", logo: null, x: MARGIN },
     { what: "with a logo the name moves right of it", logo: PNG, x: 68 },
-  ])("$what", ({ logo, x }) => {
-    const [page] = textsOf(newReport(logo));
+  ])("$what", async ({ logo, x }) => {
+    const [page] = textsOf(await newReport(logo));
     expect(page).toEqual([
       { text: "Tevarion", x, y: 26 },
       { text: "Test Plan  ·  v1", x, y: 38 },
@@ -68,8 +69,8 @@ describe("header band", () => {
 describe("a report of several pages", () => {
   const rows = Array.from({ length: 90 }, (_, index) => [`TC-${String(index + 1).padStart(3, "0")}`, `Case ${index + 1}`, ""]);
 
-  function buildLongReport() {
-    const ctx = newReport();
+  async function buildLongReport() {
+    const ctx = await newReport();
     const end = drawReportTable(ctx, {
       startY: CONTENT_TOP + 100,
       head: ["ID", "Title", "Priority"],
@@ -81,8 +82,8 @@ describe("a report of several pages", () => {
     return { ctx, end };
   }
 
-  test("every page carries the band, the footers and its own page number", () => {
-    const { ctx } = buildLongReport();
+  test("every page carries the band, the footers and its own page number", async () => {
+    const { ctx } = await buildLongReport();
     const pages = textsOf(ctx);
     expect(pages.length).toBeGreaterThanOrEqual(3);
     pages.forEach((texts, index) => {
@@ -98,8 +99,8 @@ describe("a report of several pages", () => {
     expect(footer.x + ctx.doc.getTextWidth(footer.text)).toBeCloseTo(PAGE_WIDTH - MARGIN, 1);
   });
 
-  test("a table that continues repeats its head row at the content top and keeps rows above the footer", () => {
-    const { ctx, end } = buildLongReport();
+  test("a table that continues repeats its head row at the content top and keeps rows above the footer", async () => {
+    const { ctx, end } = await buildLongReport();
     const pages = textsOf(ctx);
     for (const texts of pages.slice(1)) {
       const head = texts.find((t) => t.text === "ID")!;
@@ -134,16 +135,16 @@ describe("cards", () => {
     return boxes;
   }
 
-  test("a card that fits on a page but not below the current position moves whole to the next page", () => {
-    const ctx = newReport();
+  test("a card that fits on a page but not below the current position moves whole to the next page", async () => {
+    const ctx = await newReport();
     const boxes = boxesOf(ctx);
     const end = drawCard(ctx, 700, { rows: lines(20, ctx) });
     expect(boxes).toEqual([{ page: 2, top: CONTENT_TOP, bottom: CONTENT_TOP + 220 }]);
     expect(end).toBe(CONTENT_TOP + 220);
   });
 
-  test("a card taller than a page is split between its rows across pages", () => {
-    const ctx = newReport();
+  test("a card taller than a page is split between its rows across pages", async () => {
+    const ctx = await newReport();
     const boxes = boxesOf(ctx);
     const end = drawCard(ctx, 300, { rows: lines(150, ctx) });
 
@@ -180,9 +181,9 @@ describe("a heading kept with the card below it", () => {
   });
 });
 
-test("a pill is as wide as its text plus 5 on each side", () => {
-  const ctx = newReport();
-  ctx.doc.setFont("helvetica", "bold");
+test("a pill is as wide as its text plus 5 on each side", async () => {
+  const ctx = await newReport();
+  ctx.doc.setFont(FONT, "bold");
   ctx.doc.setFontSize(7);
   const expected = ctx.doc.getTextWidth("Critical") + 10;
   expect(drawPill(ctx.doc, 40, 100, "Critical", COLORS.dangerTint, COLORS.danger)).toBeCloseTo(expected, 5);

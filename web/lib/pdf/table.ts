@@ -1,5 +1,5 @@
 import autoTable, { type CellHookData, type RowInput, type Styles, type UserOptions } from "jspdf-autotable";
-import { COLORS, CONTENT_BOTTOM, CONTENT_TOP, MARGIN, PAGE_HEIGHT, SECTION_GAP, SIZE, type Rgb } from "./constants";
+import { COLORS, CONTENT_BOTTOM, CONTENT_WIDTH, FONT, CONTENT_TOP, MARGIN, PAGE_HEIGHT, SECTION_GAP, SIZE, type Rgb } from "./constants";
 import { drawHeader, drawPill, pillWidth, type PdfReportContext } from "./kit";
 
 export interface TablePill {
@@ -12,8 +12,10 @@ export interface ReportTableOptions {
   startY: number;
   head: string[];
   body: RowInput[];
-  // Widths by column index; other columns share what is left.
+  // Widths by column index; other columns share what is left, by their
+  // weight in `shares` (1 unless given), so no cell's text decides a width.
   columnWidths?: Readonly<Record<number, number>>;
+  shares?: Readonly<Record<number, number>>;
   // Pill columns hold empty cell text; the pill of a body cell comes from here
   // (null leaves the cell empty).
   pills?: Readonly<Record<number, (rowIndex: number) => TablePill | null>>;
@@ -29,6 +31,7 @@ export function reportTableStyle(): Pick<
   return {
     theme: "striped",
     styles: {
+      font: FONT,
       fontSize: SIZE.body,
       cellPadding: 4,
       overflow: "linebreak",
@@ -44,11 +47,19 @@ export function reportTableStyle(): Pick<
   };
 }
 
+// Every column's width, the free columns sharing what the fixed ones leave.
+export function tableColumnWidths(count: number, fixed: Readonly<Record<number, number>>, shares: Readonly<Record<number, number>> = {}): number[] {
+  const free = Array.from({ length: count }, (_, index) => index).filter((index) => fixed[index] === undefined);
+  const left = CONTENT_WIDTH - Object.values(fixed).reduce((sum, width) => sum + width, 0);
+  const weights = free.reduce((sum, index) => sum + (shares[index] ?? 1), 0);
+  return Array.from({ length: count }, (_, index) => fixed[index] ?? (left * (shares[index] ?? 1)) / weights);
+}
+
 // Draws a table from startY and returns where the report continues below it.
-export function drawReportTable(ctx: PdfReportContext, { startY, head, body, columnWidths = {}, pills = {} }: ReportTableOptions): number {
+export function drawReportTable(ctx: PdfReportContext, { startY, head, body, columnWidths = {}, shares = {}, pills = {} }: ReportTableOptions): number {
   const { doc } = ctx;
   const columnStyles: Record<number, Partial<Styles>> = {};
-  for (const [index, width] of Object.entries(columnWidths)) columnStyles[Number(index)] = { cellWidth: width };
+  tableColumnWidths(head.length, columnWidths, shares).forEach((width, index) => (columnStyles[index] = { cellWidth: width }));
 
   autoTable(doc, {
     ...reportTableStyle(),

@@ -4,6 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, describe, expect, test } from "vitest";
+import { pdfFonts, qpdfCheck, readerText } from "@/lib/pdf/testing/readers";
 import { Pacer } from "./file-bytes";
 import {
   automaticFileName,
@@ -15,6 +16,7 @@ import {
   formatSize,
   generateBoundarySet,
   generateFile,
+  padPdf,
   sizeError,
   type ContentTypeId,
   type FileTypeId,
@@ -176,12 +178,37 @@ describe("archives stay valid at their exact size", () => {
     expect(text(docs[3].path, "csv").split("\n")[1]).toBe('1,"Quote ""value""","a,b,c","1,000.50",Tab\tchar');
   }, 180_000);
 
-  test("a PDF is zero-padded to its size and still reads", async () => {
-    const { path, bytes } = await saved("pdf", "unicode", 1 * MB);
-    expect(bytes.length).toBe(1 * MB);
-    expect(execFileSync("pdfinfo", [path]).toString()).toMatch(/Pages:\s+\d+/);
-    const end = bytes.lastIndexOf("%%EOF");
-    expect(bytes.subarray(end + 6).every((byte) => byte === 0)).toBe(true);
+  test.each([
+    { content: "unicode", size: 100 * 1_024 },
+    { content: "unicode", size: 1 * MB },
+    { content: "structured", size: 64 * 1_024 },
+    { content: "random", size: 5 * MB },
+  ] as const)("a $content PDF of $size bytes is exactly that size, padded inside, and strict readers accept it", async ({ content, size }) => {
+    const { path, bytes, note } = await saved("pdf", content, size);
+    expect([bytes.length, note]).toEqual([size, null]);
+    // Nothing follows the end marker.
+    expect(bytes.subarray(bytes.length - 5).toString("latin1")).toBe("%%EOF");
+    qpdfCheck(path);
+    expect(pdfFonts(path).every((font) => font.embedded && font.subset && font.unicode)).toBe(true);
+    if (content === "unicode") {
+      // Each script of the sample line reads back; emoji outside the fonts show as a box.
+      const text = readerText(path);
+      for (const part of ["こんにちは世界", "Привет мир", "مرحبا بالعالم", "你好世界", "héllo wörld", "□"]) expect(text).toContain(part);
+    }
+  }, 60_000);
+
+  test.each([
+    { what: "a gap too small for an object is line feeds", gap: 5 },
+    { what: "a gap just big enough for an object", gap: 80 },
+    { what: "a gap that adds digits to the table's offset", gap: 1_000_000 },
+  ])("$what: the file is exact and clean", async ({ gap }) => {
+    const small = await generateFile({ type: "pdf", content: "structured", size: 1 });
+    const base = new Uint8Array(await small.blob.arrayBuffer());
+    const padded = padPdf(base, base.length + gap);
+    const path = join(dir, `padded-${gap}.pdf`);
+    writeFileSync(path, Buffer.from(await padded.blob.arrayBuffer()));
+    expect([padded.size, readFileSync(path).length]).toEqual([base.length + gap, base.length + gap]);
+    qpdfCheck(path);
   });
 
   test("a PDF too big for the size keeps its bytes and says so", async () => {

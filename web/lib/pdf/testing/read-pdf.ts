@@ -8,20 +8,34 @@ export interface DrawnText {
   y: number;
 }
 
-const TEXT_OP = /(-?[\d.]+) (-?[\d.]+) Td\n\(((?:\\.|[^\\)])*)\) Tj/g;
+interface EmbeddedFont {
+  id: string;
+  metadata?: { toUnicode: Record<number, number> };
+}
 
-const unescape = (text: string) => text.replace(/\\(.)/g, "$1");
+const TEXT_OP = /\/(F\d+) [\d.]+ Tf\n(?:(?!ET\n)[^\n]*\n)*?(-?[\d.]+) (-?[\d.]+) Td\n<([0-9a-f]*)> Tj/g;
 
 // Reads back the text runs of each page (index 0 is page 1) from the
-// document's uncompressed content streams.
+// document's content streams before compression, glyph ids mapped back to text.
 export function readPageTexts(doc: jsPDF): DrawnText[][] {
-  const pages = (doc.internal as unknown as { pages: (string[] | undefined)[] }).pages;
-  return pages.slice(1).map((ops) => {
+  const internal = doc.internal as unknown as { pages: (string[] | undefined)[]; getFont(family: string, style: string): EmbeddedFont };
+  const fonts = new Map<string, EmbeddedFont>();
+  for (const [family, styles] of Object.entries(doc.getFontList())) {
+    for (const style of styles) {
+      const font = internal.getFont(family, style);
+      fonts.set(font.id, font);
+    }
+  }
+  return internal.pages.slice(1).map((ops) => {
     const stream = (ops ?? []).join("\n");
-    return [...stream.matchAll(TEXT_OP)].map((match) => ({
-      text: unescape(match[3]),
-      x: Number(match[1]),
-      y: PAGE_HEIGHT - Number(match[2]),
-    }));
+    return [...stream.matchAll(TEXT_OP)].map((match) => {
+      const toUnicode = fonts.get(match[1])?.metadata?.toUnicode ?? {};
+      const glyphs = match[4].match(/.{4}/g) ?? [];
+      return {
+        text: glyphs.map((glyph) => String.fromCharCode(toUnicode[parseInt(glyph, 16)] ?? 0xfffd)).join(""),
+        x: Number(match[2]),
+        y: PAGE_HEIGHT - Number(match[3]),
+      };
+    });
   });
 }
