@@ -9,7 +9,7 @@ import { loadavg } from "node:os";
 import { join } from "node:path";
 // bench/ has no packages of its own: the tests folder's driver library.
 import { By } from "../tests/node_modules/selenium-webdriver/index.js";
-import { APP_ORIGIN, freshHome, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
+import { APP_ORIGIN, appWindows, clickXpath, freshHome, launchApp, saveThroughDialog, waitFor } from "../tests/e2e/desktop/harness.mjs";
 import { processTree } from "./processes.mjs";
 
 const SUITES = 1000;
@@ -26,17 +26,9 @@ const target = join(home.root, "bench-backup.json");
 home.env.TEVARION_TEST_SAVE_PATH = target;
 const app = await launchApp({ home });
 
-async function clickButton(text) {
-  await waitFor(
-    async () => {
-      const button = (await app.driver.findElements(By.xpath(`//button[normalize-space(.)='${text}']`))).at(-1);
-      if (!button || !(await button.isEnabled())) return false;
-      await button.click();
-      return true;
-    },
-    { timeout: 60_000, what: `the button "${text}"` },
-  );
-}
+// The last such button: a confirmation repeats its card's button. Brought
+// into sight first: the Settings page scrolls inside the window.
+const clickButton = (text) => clickXpath(app.driver, `(//button[normalize-space(.)='${text}'])[last()]`, `the button "${text}"`, { timeout: 60_000 });
 
 // Toasts of earlier steps are marked, not removed: React owns those nodes.
 const toastShown = (text) =>
@@ -158,7 +150,15 @@ try {
 
   const label = `${SUITES} suites, ${FILES} files of ${FILE_BYTES / 1024 / 1024} MiB`;
   console.log(`backup of ${label}   [aim: no frame gap over ${AIM_MS} ms, progress painted throughout]`);
-  const backup = await timed(() => clickButton("Download"), "Backup downloaded.");
+  const backup = await timed(async () => {
+    await clickButton("Download");
+    // A build without the test hooks asks where to save, as it asks a user.
+    const asked = await waitFor(
+      async () => ((await toastShown("Backup downloaded.")) ? "saved" : appWindows(app.pid).some((window) => window.title === "Save File") && "asked"),
+      { timeout: 600_000, interval: 100, what: "the save dialog or the backup's toast" },
+    );
+    if (asked === "asked") await saveThroughDialog(app, target);
+  }, "Backup downloaded.");
   console.log(
     `Download Backup: ${backup.ms} ms, file ${(statSync(target).size / 1024 / 1024).toFixed(0)} MiB, longest frame gap ${backup.worst.toFixed(0)} ms (${verdict(backup.worst)}), ${backup.labels} progress steps painted, load ${load()}`,
   );

@@ -56,6 +56,10 @@ export async function startScriptedServer() {
       }
     });
   });
+  // An idle connection stays open until close(): one the server drops after
+  // its keep-alive timeout can be the one a client, slowed by a loaded
+  // machine, sends its next request on, and that request fails.
+  server.keepAliveTimeout = 0;
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const { port } = server.address();
 

@@ -2,7 +2,7 @@
 // is a UMD bundle that only importScripts can load. The page hands it blob
 // URLs of files it has already verified, and asks for one step at a time;
 // every request { id, op, ... } gets one reply { id, ok, value | message }.
-// Progress reports { progress } have no id.
+// Progress reports { progress } and signs of life { alive } have no id.
 "use strict";
 
 let core = null;
@@ -13,7 +13,14 @@ const steps = {
     // The core finds its wasm through the JSON after the "#" of its own URL.
     const locations = btoa(JSON.stringify({ wasmURL: wasmUrl, workerURL: "" }));
     core = await self.createFFmpegCore({ mainScriptUrlOrBlob: `${coreUrl}#${locations}` });
-    core.setLogger(() => {});
+    // A long step says nothing until it ends: log lines show the page it is alive.
+    let lastBeat = 0;
+    core.setLogger(() => {
+      const now = Date.now();
+      if (now - lastBeat < 1000) return;
+      lastBeat = now;
+      self.postMessage({ alive: true });
+    });
     core.setProgress(({ progress }) => self.postMessage({ progress }));
     return true;
   },

@@ -1,5 +1,7 @@
 #include "shell_fs/scope.h"
 
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "shell_fs/paths.h"
@@ -10,11 +12,22 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
+// Compares the string or number itself: comparing the JSON value with a
+// literal builds a JSON temporary, which GCC 12 misreads as out of bounds.
 std::optional<stdfs::path> base_directory(const nlohmann::json& value, const AppFolders& folders) {
-  if (value == "AppConfig" || value == 13)
-    return folders.config;
-  if (value == "AppData" || value == "AppLocalData" || value == 14 || value == 15)
-    return folders.data;
+  if (value.is_string()) {
+    const auto& name = value.get_ref<const std::string&>();
+    if (name == "AppConfig")
+      return folders.config;
+    if (name == "AppData" || name == "AppLocalData")
+      return folders.data;
+  } else if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if (number == 13)
+      return folders.config;
+    if (number == 14 || number == 15)
+      return folders.data;
+  }
   return std::nullopt;
 }
 

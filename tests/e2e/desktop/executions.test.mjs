@@ -19,9 +19,6 @@ const runs = async (app) => (await sql(app, "select", "SELECT data FROM executio
 const activity = async (app) =>
   (await sql(app, "select", "SELECT data FROM activity_log ORDER BY timestamp")).map((row) => JSON.parse(row.data));
 
-// Clicks once the element is there and enabled; a click that lands on a
-// closing dialog's backdrop is tried again.
-
 const clickButton = (app, text) => clickXpath(app.driver, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
 // A closing menu stays in the page for its exit animation: the next menu's
 // items must not be looked up among its items.

@@ -4,7 +4,7 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, freshHome, invoke, launchApp, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const EXAMPLE_CATEGORIES = ["Functional", "Negative", "Boundary", "Validation", "Security"];
@@ -20,19 +20,7 @@ async function execute(app, query, values = []) {
   assert.ok(result.ok, `execute failed: ${result.message}`);
 }
 
-// Clicks once the button is there and enabled; a click that lands on a
-// closing dialog's backdrop is tried again.
-async function clickWhenReady(app, text, { timeout = 10_000 } = {}) {
-  await waitFor(
-    async () => {
-      const [element] = await app.driver.findElements(By.xpath(`//button[normalize-space(.)='${text}']`));
-      if (!element || !(await element.isEnabled())) return false;
-      await element.click();
-      return true;
-    },
-    { timeout, what: `a click on the button "${text}"` },
-  );
-}
+const clickWhenReady = (app, text, options) => clickXpath(app.driver, `//button[normalize-space(.)='${text}']`, `the button "${text}"`, options);
 
 function pathAndQuery(app) {
   return app.driver.executeScript("return location.pathname + location.search");

@@ -404,23 +404,41 @@ export async function enterWorkspace(app) {
   );
 }
 
-// Clicks the element at `xpath` once it is shown and enabled. A click that
-// lands under the fixed top bar fails; the next try finds it mid-screen.
-export async function clickXpath(driver, xpath, what) {
-  await waitFor(
+// Whether a click at the element's centre would reach it now: the centre is
+// on the screen, nothing lies over it (a fixed bar, a closing dialog's
+// backdrop, a notice) and nothing over it or around it is mid-animation. An
+// element out of sight is brought to the middle of the screen for the next look.
+function readyForClick(target) {
+  const box = target.getBoundingClientRect();
+  const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
+  const hit = document.elementFromPoint(x, y);
+  if (!hit || !(hit === target || target.contains(hit))) {
+    target.scrollIntoView({ block: "center", inline: "center" });
+    return false;
+  }
+  const overlaps = (element) => {
+    const other = element.getBoundingClientRect();
+    return other.left <= x && x <= other.right && other.top <= y && y <= other.bottom;
+  };
+  return !document.getAnimations().some((animation) => {
+    const { target: animated } = animation.effect ?? {};
+    const finite = animation.effect?.getComputedTiming().iterations !== Infinity;
+    return finite && animation.playState === "running" && animated instanceof Element && overlaps(animated);
+  });
+}
+
+// Clicks the element at `xpath` once: when it is shown, enabled and a click
+// would reach it (see readyForClick).
+export async function clickXpath(driver, xpath, what, { timeout = 10_000 } = {}) {
+  const element = await waitFor(
     async () => {
-      const [element] = await driver.findElements(By.xpath(xpath));
-      if (!element || !(await element.isDisplayed()) || !(await element.isEnabled())) return false;
-      try {
-        await element.click();
-      } catch (error) {
-        await driver.executeScript((target) => target.scrollIntoView({ block: "center" }), element);
-        throw error;
-      }
-      return true;
+      const [found] = await driver.findElements(By.xpath(xpath));
+      if (!found || !(await found.isDisplayed()) || !(await found.isEnabled())) return false;
+      return (await driver.executeScript(readyForClick, found)) && found;
     },
-    { what: `a click on ${what}` },
+    { timeout, what: `${what} to be there to click` },
   );
+  await element.click();
 }
 
 // The app's visible windows: [{ id, title }].

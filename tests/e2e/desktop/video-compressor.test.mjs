@@ -1,28 +1,17 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { startFakeVideoEngineCdn } from "../../fakes/video-engine-cdn.mjs";
 import { APP_ORIGIN, clickXpath, enterWorkspace, freshHome, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { button, chooseClip, compressionStage, makeClip, openVideoMode } from "./video-clips.mjs";
 
 // The engine runs single-threaded WebAssembly: a 2 s 1080p clip takes seconds
 // here, far longer on a slow or loaded machine. Still within the runner's 300 s per file.
 const ENCODE_TIMEOUT_MS = 200_000;
-
-const button = (text) => `//button[normalize-space()='${text}']`;
-
-function makeClip(path, size, seconds) {
-  execFileSync("ffmpeg", [
-    "-v", "error", "-y",
-    "-f", "lavfi", "-i", `testsrc2=size=${size}:rate=25`,
-    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
-    "-t", String(seconds), "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path,
-  ]); // prettier-ignore
-  return readFileSync(path);
-}
 
 function probe(path) {
   const out = execFileSync("ffprobe", ["-v", "error", "-show_entries", "stream=codec_type,codec_name,width,height", "-of", "json", path]);
@@ -42,24 +31,6 @@ function topLevelBoxes(bytes) {
   return names;
 }
 
-// Puts a clip served by the fake into the video drop zone's file picker.
-async function chooseClip(driver, address, name) {
-  await driver.executeAsyncScript(
-    async (url, fileName, done) => {
-      const blob = await (await fetch(url)).blob();
-      const input = document.querySelector('input[type=file][aria-label="Drop a video or click to browse"]');
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([blob], fileName, { type: "video/mp4" }));
-      input.files = transfer.files;
-      input.dispatchEvent(new Event("change", { bubbles: true }));
-      done();
-    },
-    address,
-    name,
-  );
-  await waitFor(async () => (await driver.findElements(By.css('video[aria-label="Chosen video"]'))).length > 0, { what: "the chosen clip's player" });
-}
-
 // Samples the tool's progress bar from now until it goes away.
 const recordProgress = (driver) =>
   driver.executeScript(() => {
@@ -77,37 +48,31 @@ function assertShowedProgress(seen) {
   assert.ok(seen.some((percent) => percent > 0), "no progress above 0 was shown");
 }
 
-async function openVideoMode(driver) {
-  await clickXpath(driver, "//*[@data-slot='tool-row'][@data-tool-id='media-compressor']", "the Media Compressor");
-  await clickXpath(driver, button("Video"), "the Video mode");
-}
-
 // Client-side navigation, so the page (and its session) stays.
 const goTo = (driver, href) => driver.executeScript((target) => document.querySelector(`nav a[href="${target}"], a[href="${target}"]`).click(), href);
 
-const isSaved = (savePath) => existsSync(savePath) && statSync(savePath).size > 0;
+// Waits for the compression to end and says at which stage it stood if it did not.
+async function waitForResult(app) {
+  try {
+    await waitForText(app.driver, "Not saved yet. Download it before closing the app.", { timeout: ENCODE_TIMEOUT_MS });
+  } catch (error) {
+    const stage = await compressionStage(app.driver);
+    await screenshot(app, join(screenshotDir(), "video-not-compressed.png"));
+    throw new Error(`the compression did not end; the tool showed "${stage}"`, { cause: error });
+  }
+}
 
-// A click on Download that saves nothing within a while is tried again: on a
-// slow machine, twice over many runs, a click here saved nothing. The third
-// failure leaves a screenshot of what the window showed.
+// Saves the result through the tool's Download button, into the test save path.
 async function saveResult(app, savePath) {
   const { driver } = app;
   rmSync(savePath, { force: true });
-  for (let attempt = 1; !isSaved(savePath); attempt++) {
-    await clickXpath(driver, button("Download"), "Download");
-    try {
-      await waitFor(async () => isSaved(savePath), { what: "the saved video" });
-    } catch (error) {
-      if (attempt === 3) {
-        await screenshot(app, join(screenshotDir(), "video-not-saved.png"));
-        throw error;
-      }
-      await driver.executeScript((xpath) => {
-        document.evaluate(xpath, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue?.scrollIntoView({ block: "center" });
-      }, button("Download"));
-    }
-  }
-  await waitFor(async () => (await driver.findElements(By.xpath("//*[contains(., 'Not saved yet.')]"))).length === 0, { what: "the unsaved warning to go" });
+  await clickXpath(driver, button("Download"), "Download");
+  // The warning goes once the file is written, however long that takes here.
+  await waitFor(async () => (await driver.findElements(By.xpath("//*[contains(., 'Not saved yet.')]"))).length === 0, {
+    timeout: 60_000,
+    what: "the unsaved warning to go",
+  });
+  assert.ok(statSync(savePath).size > 0, "the saved video is empty");
   return readFileSync(savePath);
 }
 
@@ -148,7 +113,7 @@ describe("video compression in the desktop window", () => {
     await recordProgress(driver);
     await clickXpath(driver, button("Compress"), "Compress");
     await waitForText(driver, "Feel free to switch tools or browse elsewhere.");
-    await waitForText(driver, "Not saved yet. Download it before closing the app.", { timeout: ENCODE_TIMEOUT_MS });
+    await waitForResult(app);
     await waitFor(async () => driver.executeScript(() => document.querySelector('video[aria-label="Compressed video"]')?.readyState >= 1), {
       what: "the result's player to load",
     });
@@ -194,7 +159,7 @@ describe("video compression in the desktop window", () => {
     await chooseClip(driver, `${cdn.origin}/small.mp4`, "small.mp4");
     await recordProgress(driver);
     await clickXpath(driver, button("Compress"), "Compress");
-    await waitForText(driver, "Not saved yet. Download it before closing the app.", { timeout: ENCODE_TIMEOUT_MS });
+    await waitForResult(app);
     // The second compression of the page shows its own progress too.
     assertShowedProgress(await progressSeen(driver));
     await saveResult(app, savePath);

@@ -2,7 +2,8 @@
 # Web-mode end-to-end tests: the static export (web/out) served on loopback,
 # driven in Debian's chromium through playwright-core by node's test runner.
 #
-#   tests/e2e/web/run.sh
+#   tests/e2e/web/run.sh [test-file...]
+# Without test files every *.test.mjs here runs.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,5 +21,8 @@ trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data"
 export CHROMIUM="$chromium" PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 
+files=()
+for file in "$@"; do files+=("$(realpath "$file")"); done
+[ ${#files[@]} -gt 0 ] || files=("$here"/*.test.mjs)
 cd "$here"
-node --test --test-reporter=spec --test-concurrency=1 --test-timeout=120000 "$here"/*.test.mjs
+node --test --test-reporter=spec --test-concurrency=1 --test-timeout=120000 "${files[@]}"

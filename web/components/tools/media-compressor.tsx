@@ -313,6 +313,22 @@ function EnginePanel({ state, fraction, error, online, onState, onDownload }: {
   );
 }
 
+// A removed player keeps its media pipeline (decoders, threads) until it is
+// collected; every compression shows two, so each lets its own go on unmount.
+function VideoPreview({ src, label }: { src: string; label: string }) {
+  const ref = useRef<HTMLVideoElement>(null);
+  useEffect(() => {
+    const video = ref.current;
+    return () => {
+      if (!video) return;
+      video.pause();
+      video.removeAttribute("src");
+      video.load();
+    };
+  }, []);
+  return <video ref={ref} src={src} controls aria-label={label} className="max-h-80 max-w-full self-start rounded-md border border-border" />;
+}
+
 function VideoMode() {
   const session = useVideoCompressSession();
   const online = useOnline();
@@ -445,10 +461,10 @@ function VideoMode() {
                 </Button>
               </div>
               {!session.downloaded && <p className="text-sm text-warning">Not saved yet. Download it before closing the app.</p>}
-              <video src={session.previewUrl} controls aria-label="Compressed video" className="max-h-80 max-w-full self-start rounded-md border border-border" />
+              <VideoPreview src={session.previewUrl} label="Compressed video" />
             </>
           ) : chosenUrl ? (
-            <video src={chosenUrl} controls aria-label="Chosen video" className="max-h-80 max-w-full self-start rounded-md border border-border" />
+            <VideoPreview src={chosenUrl} label="Chosen video" />
           ) : working ? (
             <div className="rounded-lg border border-dashed border-border p-6 text-center">
               <p className="text-sm font-medium">{`Compressing "${session.fileName}"...`}</p>

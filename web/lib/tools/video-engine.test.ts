@@ -1,12 +1,15 @@
 import { createHash } from "node:crypto";
 import { resolveObjectURL } from "node:buffer";
-import { afterAll, beforeAll, beforeEach, describe, expect, test } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { startFakeVideoEngineCdn, type FakeVideoEngineCdn } from "../../../tests/fakes/video-engine-cdn.mjs";
 import {
   CANNOT_VERIFY,
   COMPRESSION_FAILED,
   createVideoEngine,
   ENGINE_CACHE_NAME,
+  ENGINE_SILENCE_LIMIT_MS,
+  ENGINE_STALLED,
+  ENGINE_START_LIMIT_MS,
   engineArguments,
   engineFileUrl,
   NOT_DOWNLOADED,
@@ -316,5 +319,65 @@ describe("compressVideo", () => {
     expect(cache.entries.size).toBe(0);
     expect(await engine.isEngineDownloaded()).toBe(false);
     await expect(engine.compressVideo(clip(), "medium", quiet)).rejects.toThrow(NOT_DOWNLOADED);
+  });
+});
+
+describe("a stalled engine", () => {
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  // Waits, without moving the faked clock, until the worker was sent `op`.
+  async function untilSent(workers: ScriptedWorker[], op: string) {
+    while (!workers[0]?.steps.some((sent) => sent.op === op)) await new Promise((resolve) => setImmediate(resolve));
+  }
+
+  // Each case: the step that goes silent, and how long it may stay so.
+  test.each([
+    { step: "load", limit: ENGINE_START_LIMIT_MS },
+    { step: "writeFile", limit: ENGINE_SILENCE_LIMIT_MS },
+    { step: "exec", limit: ENGINE_SILENCE_LIMIT_MS },
+  ])("silent in $step: fails within its limit, and the next compression starts a fresh engine", async ({ step, limit }) => {
+    let silent = true;
+    const { engine, workers } = setUp({ script: encoding({ [step]: () => (silent ? PENDING : step === "exec" ? 0 : true) }) });
+    await engine.downloadEngine(() => {});
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const running = engine.compressVideo(clip(), "medium", quiet);
+    const outcome = running.then(() => "compressed", (error: Error) => error.message);
+    await untilSent(workers, step);
+    await vi.advanceTimersByTimeAsync(limit - 1);
+    expect(workers[0].terminated).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await outcome).toBe(ENGINE_STALLED);
+    expect(workers[0].terminated).toBe(true);
+
+    silent = false;
+    vi.useRealTimers();
+    await engine.compressVideo(clip(), "medium", quiet);
+    expect(workers).toHaveLength(2);
+  });
+
+  test("a long step that keeps showing signs of life is not stopped", async () => {
+    let finish = () => {};
+    const { engine, workers } = setUp({
+      script: encoding({
+        exec: (_step, worker) =>
+          new Promise((resolve) => {
+            finish = () => resolve(0);
+            worker.emit({ alive: true });
+          }),
+      }),
+    });
+    await engine.downloadEngine(() => {});
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const running = engine.compressVideo(clip(), "medium", quiet);
+    await untilSent(workers, "exec");
+    for (let beat = 0; beat < 5; beat++) {
+      await vi.advanceTimersByTimeAsync(ENGINE_SILENCE_LIMIT_MS - 1);
+      workers[0].emit({ alive: true });
+    }
+    expect(workers[0].terminated).toBe(false);
+    finish();
+    await expect(running).resolves.toMatchObject({ compressedBytes: OUTPUT.length });
   });
 });

@@ -14,7 +14,14 @@ export const NOT_DOWNLOADED = "The compression engine hasn't been downloaded yet
 export const COMPRESSION_FAILED = "Compression failed.";
 export const CANNOT_VERIFY = "The compression engine can't be verified here (no SHA-256 pin or no Web Crypto), so it is not used.";
 export const STORED_ENGINE_TAMPERED = "The compression engine doesn't match its pinned SHA-256 digest. Remove it and download it again.";
+export const ENGINE_STALLED = "The compression engine stopped responding, so it was stopped. Compress again to start it afresh.";
 const CANCELLED = "Compression cancelled.";
+
+// How long the engine may go without a sign of life before it counts as
+// stalled. Starting it compiles ~30 MB of WebAssembly in one go, which says
+// nothing while it runs; every other step reports at least every log line.
+export const ENGINE_START_LIMIT_MS = 120_000;
+export const ENGINE_SILENCE_LIMIT_MS = 60_000;
 
 const FILES: readonly EngineFileName[] = ["ffmpeg-core.js", "ffmpeg-core.wasm"];
 const FILE_TYPES: Record<EngineFileName, string> = { "ffmpeg-core.js": "text/javascript", "ffmpeg-core.wasm": "application/wasm" };
@@ -77,19 +84,34 @@ export function engineInputName(fileName: string): string {
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
+// Rejects with `message` when `work` has not settled within `limit` ms.
+function bounded<T>(work: Promise<T>, limit: number, message: string): Promise<T> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const expired = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(message)), limit);
+  });
+  return Promise.race([work, expired]).finally(() => clearTimeout(timer));
+}
+
 async function sha256Hex(subtle: SubtleCrypto, bytes: ArrayBuffer): Promise<string> {
   const digest = new Uint8Array(await subtle.digest("SHA-256", bytes));
   return Array.from(digest, (byte) => byte.toString(16).padStart(2, "0")).join("");
 }
 
-// One worker and the requests waiting on it.
+// One worker and the requests waiting on it. A worker that stays silent past
+// a request's limit is stopped and every waiting request fails, so nothing
+// waits on a stalled engine for ever.
 class EngineClient {
   private pending = new Map<number, { resolve: (value: unknown) => void; reject: (error: Error) => void }>();
   private nextId = 1;
+  private watchdog: ReturnType<typeof setTimeout> | null = null;
+  private silenceLimit = 0;
+  dead = false;
   onProgress: (fraction: number) => void = () => {};
 
   constructor(private worker: EngineWorker) {
     worker.onmessage = ({ data }) => {
+      this.heardFrom();
       if (typeof data?.id !== "number") {
         if (typeof data?.progress === "number") this.onProgress(clampFraction(data.progress));
         return;
@@ -97,33 +119,50 @@ class EngineClient {
       const waiting = this.pending.get(data.id);
       if (!waiting) return;
       this.pending.delete(data.id);
+      if (this.pending.size === 0) this.disarm();
       if (data.ok) waiting.resolve(data.value);
       else waiting.reject(new Error(data.message || COMPRESSION_FAILED));
     };
+    // An error nothing caught leaves the engine in an unknown state: it is not used again.
     worker.onerror = (event) => {
       event.preventDefault?.();
-      this.failAll(event.message || COMPRESSION_FAILED);
+      this.stop(event.message || COMPRESSION_FAILED);
     };
   }
 
-  call<T>(op: string, payload: Record<string, unknown> = {}, transfer: Transferable[] = []): Promise<T> {
+  call<T>(op: string, payload: Record<string, unknown> = {}, transfer: Transferable[] = [], silenceLimit = ENGINE_SILENCE_LIMIT_MS): Promise<T> {
+    if (this.dead) return Promise.reject(new Error(CANCELLED));
     const id = this.nextId++;
     return new Promise<T>((resolve, reject) => {
       this.pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+      this.silenceLimit = silenceLimit;
+      this.heardFrom();
       this.worker.postMessage({ id, op, ...payload }, transfer);
     });
   }
 
   terminate() {
+    this.stop(CANCELLED);
+  }
+
+  private heardFrom() {
+    this.disarm();
+    if (this.pending.size > 0) this.watchdog = setTimeout(() => this.stop(ENGINE_STALLED), this.silenceLimit);
+  }
+
+  private disarm() {
+    if (this.watchdog !== null) clearTimeout(this.watchdog);
+    this.watchdog = null;
+  }
+
+  private stop(message: string) {
+    this.dead = true;
+    this.disarm();
     try {
       this.worker.terminate();
     } catch {
       // Already gone.
     }
-    this.failAll(CANCELLED);
-  }
-
-  private failAll(message: string) {
     const waiting = [...this.pending.values()];
     this.pending.clear();
     for (const { reject } of waiting) reject(new Error(message));
@@ -252,11 +291,18 @@ export function createVideoEngine(deps: VideoEngineDeps) {
   async function loadEngine(started: number): Promise<EngineClient> {
     if (!(await isEngineDownloaded())) throw new Error(NOT_DOWNLOADED);
     const subtle = verifier();
-    const cache = await openCache();
-    const files = await Promise.all(FILES.map((name) => storedBytes(name, cache)));
-    for (const [index, name] of FILES.entries()) {
-      if ((await sha256Hex(subtle, files[index])) !== deps.pins[name]) throw new Error(STORED_ENGINE_TAMPERED);
-    }
+    const files = await bounded(
+      (async () => {
+        const cache = await openCache();
+        const stored = await Promise.all(FILES.map((name) => storedBytes(name, cache)));
+        for (const [index, name] of FILES.entries()) {
+          if ((await sha256Hex(subtle, stored[index])) !== deps.pins[name]) throw new Error(STORED_ENGINE_TAMPERED);
+        }
+        return stored;
+      })(),
+      ENGINE_START_LIMIT_MS,
+      ENGINE_STALLED,
+    );
     if (epoch !== started) throw new Error(CANCELLED);
     const client = new EngineClient(deps.createWorker());
     starting = client;
@@ -264,7 +310,7 @@ export function createVideoEngine(deps: VideoEngineDeps) {
     const coreUrl = URL.createObjectURL(new Blob([files[0]], { type: FILE_TYPES["ffmpeg-core.js"] }));
     const wasmUrl = URL.createObjectURL(new Blob([files[1]], { type: FILE_TYPES["ffmpeg-core.wasm"] }));
     try {
-      await client.call("load", { coreUrl, wasmUrl });
+      await client.call("load", { coreUrl, wasmUrl }, [], ENGINE_START_LIMIT_MS);
     } catch (error) {
       client.terminate();
       throw error;
@@ -281,6 +327,8 @@ export function createVideoEngine(deps: VideoEngineDeps) {
   }
 
   function getEngine(): Promise<EngineClient> {
+    // A stalled engine was stopped: the next compression starts a fresh one.
+    if (instance?.dead) instance = null;
     if (instance) return Promise.resolve(instance);
     if (!loading) {
       const attempt = loadEngine(epoch);
@@ -327,7 +375,7 @@ export function createVideoEngine(deps: VideoEngineDeps) {
     } finally {
       engine.onProgress = () => {};
       // A stopped engine took its files with it.
-      if (instance === engine) {
+      if (instance === engine && !engine.dead) {
         await Promise.allSettled([engine.call("deleteFile", { path: input }), engine.call("deleteFile", { path: OUTPUT })]);
       }
     }
