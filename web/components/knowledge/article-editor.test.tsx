@@ -101,7 +101,7 @@ describe("saving", () => {
     fireEvent.change(content(), { target: { value: "body typed" } });
     await act(() => vi.advanceTimersByTimeAsync(1_200));
     vi.useRealTimers();
-    await waitFor(() => expect(saveState()).toBe("Not savedRetry"));
+    await waitFor(() => expect(saveState()).toBe("Not saved"));
     await settle();
     expect(content().value).toBe("body typed");
     expect((await stored("a")).content).toBe("body");

@@ -254,7 +254,7 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
             className="min-w-0 flex-1 bg-transparent text-lg font-semibold outline-none placeholder:text-muted-foreground"
           />
           <span role="status" className="shrink-0 text-xs text-muted-foreground">
-            {saveState === "failed" ? <NotSaved onRetry={() => void autosave.retry()} /> : saveState === "pending" || saveState === "saving" ? "Saving…" : "Saved"}
+            {saveState === "failed" ? <NotSaved compact onRetry={() => void autosave.retry()} /> : saveState === "pending" || saveState === "saving" ? "Saving…" : "Saved"}
           </span>
           <Tooltip>
             <TooltipTrigger
