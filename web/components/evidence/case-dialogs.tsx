@@ -1,7 +1,8 @@
 "use client";
 
-import { FolderIcon, Trash2Icon } from "lucide-react";
+import { FolderIcon } from "lucide-react";
 import { useState } from "react";
+import { FormDialog, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
@@ -20,14 +21,15 @@ export function CaseNameDialog({
   onSave: (name: string) => void;
 }) {
   return (
-    <Dialog open={open} onOpenChange={(next) => !next && onClose()}>
+    <FormDialog open={open} onClose={onClose}>
       {open && <CaseNameForm initialName={initialName} onClose={onClose} onSave={onSave} />}
-    </Dialog>
+    </FormDialog>
   );
 }
 
 function CaseNameForm({ initialName, onClose, onSave }: { initialName: string | null; onClose: () => void; onSave: (name: string) => void }) {
   const [name, setName] = useState(initialName ?? "");
+  const cancel = useDiscardGuard(name !== (initialName ?? ""), onClose);
   const valid = name.trim() !== "";
   return (
     <DialogContent className="sm:max-w-md">
@@ -54,7 +56,7 @@ function CaseNameForm({ initialName, onClose, onSave }: { initialName: string | 
           />
         </label>
         <DialogFooter>
-          <Button type="button" variant="outline" onClick={onClose}>
+          <Button type="button" variant="outline" onClick={cancel}>
             Cancel
           </Button>
           <Button type="submit" disabled={!valid}>
@@ -63,50 +65,6 @@ function CaseNameForm({ initialName, onClose, onSave }: { initialName: string | 
         </DialogFooter>
       </form>
     </DialogContent>
-  );
-}
-
-export function RecycleBinDialog({
-  open,
-  onOpenChange,
-  cases,
-  onRestore,
-  onDeleteForever,
-}: {
-  open: boolean;
-  onOpenChange: (open: boolean) => void;
-  cases: EvidenceCase[];
-  onRestore: (evidenceCase: EvidenceCase) => void;
-  onDeleteForever: (evidenceCase: EvidenceCase) => void;
-}) {
-  return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent>
-        <DialogHeader>
-          <DialogTitle>Recycle Bin</DialogTitle>
-          <DialogDescription className="sr-only">Cases moved to the Recycle Bin</DialogDescription>
-        </DialogHeader>
-        {cases.length === 0 ? (
-          <p className="py-6 text-center text-sm text-muted-foreground">Nothing here.</p>
-        ) : (
-          <ul aria-label="Cases in the Recycle Bin" className="flex max-h-[60vh] flex-col gap-2 overflow-y-auto">
-            {cases.map((evidenceCase) => (
-              <li key={evidenceCase.id} data-deleted-case={evidenceCase.id} className="flex items-center gap-2 rounded-md border border-border p-2">
-                <span className="min-w-0 flex-1 truncate text-sm" title={evidenceCase.name}>
-                  {evidenceCase.name}
-                </span>
-                <Button variant="outline" size="sm" onClick={() => onRestore(evidenceCase)}>
-                  Restore
-                </Button>
-                <Button variant="destructive" size="sm" onClick={() => onDeleteForever(evidenceCase)}>
-                  <Trash2Icon /> Delete Forever
-                </Button>
-              </li>
-            ))}
-          </ul>
-        )}
-      </DialogContent>
-    </Dialog>
   );
 }
 

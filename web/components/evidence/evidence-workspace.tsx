@@ -5,6 +5,7 @@ import { useSearchParams } from "next/navigation";
 import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { LoadFailure } from "@/components/common/load-failure";
+import { RecycleBinDialog } from "@/components/common/recycle-bin-dialog";
 import { Button } from "@/components/ui/button";
 import {
   addFilesToCase,
@@ -29,7 +30,7 @@ import { plural } from "@/lib/suites/constants";
 import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
 import { CaseList, type CaseGroup } from "./case-list";
-import { CaseNameDialog, MoveFileDialog, RecycleBinDialog } from "./case-dialogs";
+import { CaseNameDialog, MoveFileDialog } from "./case-dialogs";
 import { NoOpenCase, OpenCase, type CaseTab } from "./open-case";
 import { PreviewDialog } from "./preview-dialog";
 
@@ -256,9 +257,12 @@ export function EvidenceWorkspace() {
       <RecycleBinDialog
         open={binOpen}
         onOpenChange={setBinOpen}
-        cases={binned}
-        onRestore={(evidenceCase) => restoreCase(evidenceCase.id)}
-        onDeleteForever={(evidenceCase) => void deleteCaseForever(evidenceCase.id)}
+        entries={binned.map((evidenceCase) => ({ id: evidenceCase.id, title: evidenceCase.name }))}
+        description="Cases moved to the Recycle Bin"
+        describeForScreenReadersOnly
+        listLabel="Cases in the Recycle Bin"
+        onRestore={(entry) => restoreCase(entry.id)}
+        onDeleteForever={(entry) => deleteCaseForever(entry.id)}
       />
       <PreviewDialog
         item={previewItem}

@@ -2,8 +2,9 @@
 
 import { ChevronDownIcon } from "lucide-react";
 import { useId, useState, type ReactNode } from "react";
+import { FormDialog, sameFormValues, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { RUN_ENVIRONMENTS, type ExecutionRun } from "@/lib/types/execution";
 
@@ -55,20 +56,20 @@ export function EditRunDialog({
     if (open) setOpening((count) => count + 1);
   }
   return (
-    <Dialog open={open} onOpenChange={(next) => onOpenChange(next)}>
+    <FormDialog open={open} onClose={() => onOpenChange(false)}>
       <DialogContent className="max-h-[calc(100dvh-2rem)] grid-cols-[minmax(0,1fr)] gap-3 overflow-y-auto p-5">
         <DialogHeader>
           <DialogTitle>Edit Run Details</DialogTitle>
         </DialogHeader>
         <EditRunForm key={opening} run={run} onCancel={() => onOpenChange(false)} onSave={onSave} />
       </DialogContent>
-    </Dialog>
+    </FormDialog>
   );
 }
 
 function EditRunForm({ run, onCancel, onSave }: { run: ExecutionRun; onCancel: () => void; onSave: (details: RunDetails) => void }) {
   const ids = useId();
-  const [details, setDetails] = useState<RunDetails>(() => ({
+  const [openedWith] = useState<RunDetails>(() => ({
     name: run.name,
     environment: run.environment,
     buildVersion: run.buildVersion,
@@ -76,6 +77,8 @@ function EditRunForm({ run, onCancel, onSave }: { run: ExecutionRun; onCancel: (
     tester: run.tester,
     notes: run.notes,
   }));
+  const [details, setDetails] = useState<RunDetails>(openedWith);
+  const cancel = useDiscardGuard(!sameFormValues(details, openedWith), onCancel);
   const set = (key: keyof RunDetails) => (event: { currentTarget: { value: string } }) => {
     const value = event.currentTarget.value;
     setDetails((current) => ({ ...current, [key]: value }));
@@ -131,7 +134,7 @@ function EditRunForm({ run, onCancel, onSave }: { run: ExecutionRun; onCancel: (
         </Field>
       </div>
       <DialogFooter>
-        <Button variant="outline" onClick={onCancel}>
+        <Button variant="outline" onClick={cancel}>
           Cancel
         </Button>
         <Button onClick={() => onSave(details)}>Save Changes</Button>

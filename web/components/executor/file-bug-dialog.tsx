@@ -3,8 +3,9 @@
 import { BugIcon, ChevronDownIcon, ExternalLinkIcon, KeyRoundIcon, Link2Icon, Loader2Icon, RefreshCwIcon, SparklesIcon } from "lucide-react";
 import { useRouter } from "next/navigation";
 import { useEffect, useId, useMemo, useRef, useState, type ReactNode } from "react";
+import { FormDialog, sameFormValues, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import {
   bugReportContext,
@@ -112,7 +113,15 @@ function Select({ id, value, onChange, children, lead }: { id: string; value: st
   );
 }
 
-export function FileBugDialog({ open, onOpenChange, run, testCase, execution, suite, onFiled }: FileBugDialogProps) {
+export function FileBugDialog(props: FileBugDialogProps) {
+  return (
+    <FormDialog open={props.open} onClose={() => props.onOpenChange(false)}>
+      <FileBugContent {...props} />
+    </FormDialog>
+  );
+}
+
+function FileBugContent({ open, onOpenChange, run, testCase, execution, suite, onFiled }: FileBugDialogProps) {
   const ids = useId();
   const router = useRouter();
   const { settings, loaded: settingsLoaded } = useSettings();
@@ -302,6 +311,12 @@ export function FileBugDialog({ open, onOpenChange, run, testCase, execution, su
   const change = <K extends keyof BugEdit>(field: K, value: BugEdit[K]) => setEdit((current) => ({ ...current, [field]: value }));
 
   const editing = state.kind === "ready" || state.kind === "filing";
+  // The draft as it first showed in this opening: edits are measured from it.
+  const [shownDraft, setShownDraft] = useState<BugEdit | null>(null);
+  const shown = open && editing;
+  if (shown && shownDraft === null) setShownDraft(edit);
+  else if (!shown && shownDraft !== null) setShownDraft(null);
+  const cancel = useDiscardGuard(shown && shownDraft !== null && !sameFormValues(edit, shownDraft), () => onOpenChange(false));
   const titleBlank = edit.title.trim() === "";
 
   let body: ReactNode;
@@ -325,7 +340,7 @@ export function FileBugDialog({ open, onOpenChange, run, testCase, execution, su
       );
       footer = (
         <>
-          <Button variant="outline" onClick={() => onOpenChange(false)}>
+          <Button variant="outline" onClick={cancel}>
             Cancel
           </Button>
           <Button onClick={() => setOpening((current) => (current ? { ...current, confirmed: true } : current))}>File Another Bug Report</Button>
@@ -352,7 +367,7 @@ export function FileBugDialog({ open, onOpenChange, run, testCase, execution, su
       );
       footer = (
         <>
-          <Button variant="outline" onClick={() => onOpenChange(false)}>
+          <Button variant="outline" onClick={cancel}>
             Cancel
           </Button>
           <Button onClick={() => goTo(settingsTarget(state.items))}>Go to Settings</Button>
@@ -491,7 +506,7 @@ export function FileBugDialog({ open, onOpenChange, run, testCase, execution, su
     const filing = state.kind === "filing";
     footer = (
       <>
-        <Button variant="outline" onClick={() => onOpenChange(false)}>
+        <Button variant="outline" onClick={cancel}>
           Cancel
         </Button>
         <Button disabled={edit.provider === null || titleBlank || filing} onClick={() => void fileBug()}>
@@ -503,7 +518,7 @@ export function FileBugDialog({ open, onOpenChange, run, testCase, execution, su
   }
 
   return (
-    <Dialog open={open} onOpenChange={(next) => onOpenChange(next)}>
+    <>
       <DialogContent className="flex max-h-[calc(100vh-2rem)] flex-col sm:max-w-2xl">
         <DialogHeader>
           <DialogTitle className="flex items-center gap-2">
@@ -515,6 +530,6 @@ export function FileBugDialog({ open, onOpenChange, run, testCase, execution, su
         <div className="-mx-1 min-h-0 overflow-y-auto px-1">{body}</div>
         {footer && <DialogFooter>{footer}</DialogFooter>}
       </DialogContent>
-    </Dialog>
+    </>
   );
 }

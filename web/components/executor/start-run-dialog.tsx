@@ -2,8 +2,9 @@
 
 import { ChevronDownIcon } from "lucide-react";
 import { useId, useRef, useState, type ReactNode, type RefObject } from "react";
+import { FormDialog, sameFormValues, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { createExecutionRun, defaultRunName } from "@/lib/executions/runs";
 import { rememberStartedSuite } from "@/lib/executions/suite-picks";
@@ -23,14 +24,14 @@ export function StartRunDialog(props: StartRunDialogProps) {
   }
   const searchBox = useRef<HTMLInputElement>(null);
   return (
-    <Dialog open={open} onOpenChange={(next) => onOpenChange(next)}>
+    <FormDialog open={open} onClose={() => onOpenChange(false)}>
       <DialogContent initialFocus={searchBox} className="max-h-[calc(100dvh-2rem)] grid-cols-[minmax(0,1fr)] gap-3 overflow-y-auto p-5">
         <DialogHeader>
           <DialogTitle>Start New Test Run</DialogTitle>
         </DialogHeader>
         <StartRunForm key={opening} {...props} searchBox={searchBox} />
       </DialogContent>
-    </Dialog>
+    </FormDialog>
   );
 }
 
@@ -67,6 +68,9 @@ function StartRunForm({
   const [browserDevice, setBrowserDevice] = useState("");
   const [tester, setTester] = useState(() => user?.name ?? "");
   const [notes, setNotes] = useState("");
+  const fields = { chosenId, name, environment, buildVersion, browserDevice, tester, notes };
+  const [openedWith] = useState(fields);
+  const cancel = useDiscardGuard(!sameFormValues(fields, openedWith), () => onOpenChange(false));
 
   const chosen = suites.find((suite) => suite.id === chosenId) ?? null;
   const defaultName = chosen ? defaultRunName(chosen.featureName, runNumberForSuite(chosen.id)) : null;
@@ -146,7 +150,7 @@ function StartRunForm({
         </Field>
       </div>
       <DialogFooter>
-        <Button variant="outline" onClick={() => onOpenChange(false)}>
+        <Button variant="outline" onClick={cancel}>
           Cancel
         </Button>
         <Button disabled={!chosen} onClick={start}>

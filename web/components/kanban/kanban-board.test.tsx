@@ -190,6 +190,7 @@ describe("attachments in the task dialog", () => {
     expect(mocks.files.size).toBe(2);
     await user.click(within(dialog).getByRole("button", { name: "Remove attachment old.txt" }));
     await user.click(within(dialog).getByRole("button", { name: "Cancel" }));
+    await user.click(within(await screen.findByRole("alertdialog", { name: "Discard changes?" })).getByRole("button", { name: "Discard" }));
     await waitFor(() => expect([...mocks.files.keys()]).toEqual(["old"]));
     expect(stored()[0].attachments).toEqual([attachment("old")]);
   });

@@ -52,7 +52,7 @@ import { logActivity } from "@/lib/stores/activity-store";
 import { PRIORITY_BADGE_CLASSES } from "@/lib/suites/constants";
 import { toast } from "@/lib/toast";
 import { cn } from "@/lib/utils";
-import { RecycleBinDialog } from "./recycle-bin-dialog";
+import { RecycleBinDialog } from "@/components/common/recycle-bin-dialog";
 import { SummaryDialog } from "./summary-dialog";
 import { EMPTY_TASK, TaskDialog, type TaskFields } from "./task-dialog";
 
@@ -379,7 +379,15 @@ export function KanbanBoard() {
         confirmLabel="Move to Recycle Bin"
         onConfirm={() => confirmId && recycle(confirmId)}
       />
-      <RecycleBinDialog open={binOpen} onOpenChange={setBinOpen} cards={binned} onRestore={restore} onDeleteForever={deleteForever} />
+      <RecycleBinDialog
+        open={binOpen}
+        onOpenChange={setBinOpen}
+        entries={binned}
+        description="Deleted tasks are kept for 30 days, then permanently removed."
+        listLabel="Deleted tasks"
+        onRestore={(card) => restore(card.id)}
+        onDeleteForever={(card) => deleteForever(card.id)}
+      />
       <SummaryDialog open={summaryOpen} onOpenChange={setSummaryOpen} cards={summaryInput} settings={settings} settingsLoaded={settingsLoaded} />
     </PageColumn>
   );

@@ -4,8 +4,9 @@ import { FileIcon, FolderOpenIcon, Loader2Icon, Trash2Icon, UploadIcon, XIcon } 
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { EvidenceAttachDialog } from "@/components/evidence/evidence-attach-dialog";
 import { ItemThumbnail } from "@/components/evidence/kind-icon";
+import { FormDialog, sameFormValues, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { errorText } from "@/lib/evidence/actions";
 import { formatFileSize } from "@/lib/format";
@@ -39,28 +40,21 @@ export interface TaskDialogProps {
 
 export function TaskDialog({ initial, editing, onSave, onClose, onDelete }: TaskDialogProps) {
   const [uploading, setUploading] = useState(false);
-  const cancel = useRef<() => void>(() => {});
   return (
-    <Dialog
-      open={initial !== null}
-      onOpenChange={(next) => {
-        // Stays open while files upload, so no stored file is left without a card.
-        if (!next && !uploading) cancel.current();
-      }}
-    >
+    // Stays open while files upload, so no stored file is left without a card.
+    <FormDialog open={initial !== null} onClose={onClose} canClose={!uploading}>
       {initial && (
         <TaskForm
           initial={initial}
           editing={editing}
           uploading={uploading}
           onUploadingChange={setUploading}
-          cancelRef={cancel}
           onSave={onSave}
           onClose={onClose}
           onDelete={onDelete}
         />
       )}
-    </Dialog>
+    </FormDialog>
   );
 }
 
@@ -72,7 +66,6 @@ function TaskForm({
   editing,
   uploading,
   onUploadingChange: setUploading,
-  cancelRef,
   onSave,
   onClose,
   onDelete,
@@ -81,7 +74,6 @@ function TaskForm({
   editing: boolean;
   uploading: boolean;
   onUploadingChange: (uploading: boolean) => void;
-  cancelRef: { current: () => void };
   onSave: (fields: TaskFields) => void;
   onClose: () => void;
   onDelete?: () => void;
@@ -101,7 +93,7 @@ function TaskForm({
     removeAttachmentFiles(attachments).catch((error) => toast.error(`Couldn't delete an attachment's file: ${errorText(error)}`));
   };
 
-  cancelRef.current = onClose;
+  const cancel = useDiscardGuard(labelText !== "" || !sameFormValues(fields, initial), onClose);
   // However the dialog closes without saving (cancel, Escape, the card moved
   // to the bin), the files uploaded in it go again.
   const saved = useRef(false);
@@ -338,7 +330,7 @@ function TaskForm({
           <span />
         )}
         <div className="flex gap-2">
-          <Button type="button" variant="outline" disabled={uploading} onClick={() => cancelRef.current()}>
+          <Button type="button" variant="outline" disabled={uploading} onClick={cancel}>
             Cancel
           </Button>
           <Button type="button" disabled={!canSave} onClick={save}>

@@ -1,8 +1,9 @@
 "use client";
 
 import { useState } from "react";
+import { FormDialog, sameFormValues, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { CATEGORY_COLOR_CLASSES, CATEGORY_COLORS, CATEGORY_ICONS, DEFAULT_CATEGORY_ICON } from "@/lib/knowledge/constants";
 import { defaultCategoryColor } from "@/lib/knowledge/records";
@@ -21,12 +22,12 @@ export interface CategoryDialogProps {
 
 export function CategoryDialog({ open, onOpenChange, category, categories, onSave }: CategoryDialogProps) {
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
+    <FormDialog open={open} onClose={() => onOpenChange(false)}>
       <DialogContent className="max-h-[calc(100vh-2rem)] overflow-y-auto sm:max-w-md">
         {/* Mounted per opening, so the fields start from the category every time. */}
         {open && <CategoryForm category={category} categories={categories} onSave={onSave} onCancel={() => onOpenChange(false)} />}
       </DialogContent>
-    </Dialog>
+    </FormDialog>
   );
 }
 
@@ -44,6 +45,8 @@ function CategoryForm({
   const [name, setName] = useState(category?.name ?? "");
   const [icon, setIcon] = useState(category?.icon ?? DEFAULT_CATEGORY_ICON);
   const [color, setColor] = useState(() => category?.color ?? defaultCategoryColor(categories));
+  const [openedWith] = useState({ name, icon, color });
+  const cancel = useDiscardGuard(!sameFormValues({ name, icon, color }, openedWith), onCancel);
   const canSave = name.trim() !== "";
   const save = () => {
     if (canSave) onSave(name.trim(), icon, color);
@@ -117,7 +120,7 @@ function CategoryForm({
         </fieldset>
       </div>
       <DialogFooter>
-        <Button variant="outline" onClick={onCancel}>
+        <Button variant="outline" onClick={cancel}>
           Cancel
         </Button>
         <Button disabled={!canSave} onClick={save}>

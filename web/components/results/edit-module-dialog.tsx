@@ -1,8 +1,9 @@
 "use client";
 
 import { useState } from "react";
+import { FormDialog, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 
 export function EditModuleDialog({
@@ -17,17 +18,18 @@ export function EditModuleDialog({
   onSave: (module: string) => void;
 }) {
   return (
-    <Dialog open={open} onOpenChange={(next) => onOpenChange(next)}>
+    <FormDialog open={open} onClose={() => onOpenChange(false)}>
       <DialogContent>
         {/* Mounted per opening, so the field starts from the suite's module each time. */}
         {open && <EditModuleForm module={module} onCancel={() => onOpenChange(false)} onSave={onSave} />}
       </DialogContent>
-    </Dialog>
+    </FormDialog>
   );
 }
 
 function EditModuleForm({ module, onCancel, onSave }: { module: string; onCancel: () => void; onSave: (module: string) => void }) {
   const [value, setValue] = useState(module);
+  const cancel = useDiscardGuard(value !== module, onCancel);
   const trimmed = value.trim();
   return (
     <form
@@ -46,7 +48,7 @@ function EditModuleForm({ module, onCancel, onSave }: { module: string; onCancel
         <Input value={value} onChange={(event) => setValue(event.currentTarget.value)} placeholder="e.g. Authentication" autoFocus />
       </label>
       <DialogFooter>
-        <Button type="button" variant="outline" onClick={onCancel}>
+        <Button type="button" variant="outline" onClick={cancel}>
           Cancel
         </Button>
         <Button type="submit" disabled={trimmed === ""}>

@@ -6,10 +6,11 @@ import { SearchInput } from "@/components/common/search-input";
 import { useWindowRows } from "@/components/common/window-rows";
 import { CaseBadgeCells } from "@/components/suites/badges";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
+import { FormDialog } from "@/components/common/form-dialog";
 import { FilterSelect } from "@/components/suites/filter-select";
 import { TestCaseFields } from "@/components/suites/test-case-fields";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import {
   DropdownMenuContent,
   DropdownMenuItem,
@@ -260,7 +261,7 @@ export function TestPlanCaseTable({
         )}
       </SharedDropdownMenu>
 
-      <Dialog open={editRequest !== null} onOpenChange={(open) => !open && setEditRequest(null)}>
+      <FormDialog open={editRequest !== null} onClose={() => setEditRequest(null)}>
         <DialogContent className="max-h-[90vh] overflow-y-auto sm:max-w-2xl">
           {editRequest && (
             <>
@@ -289,7 +290,7 @@ export function TestPlanCaseTable({
             </>
           )}
         </DialogContent>
-      </Dialog>
+      </FormDialog>
 
       <ConfirmDialog
         open={pendingDelete !== null}

@@ -1,7 +1,7 @@
 "use client";
 
-import { Trash2Icon } from "lucide-react";
 import { useState } from "react";
+import { FormDialog, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
@@ -19,50 +19,54 @@ export function NewSuiteDialog({
   onOpenChange: (open: boolean) => void;
   onCreate: (name: string, module: string) => void;
 }) {
+  const close = () => onOpenChange(false);
+  return (
+    <FormDialog open={open} onClose={close}>
+      {/* Mounted per opening, so the fields start empty every time. */}
+      {open && <NewSuiteForm onClose={close} onCreate={onCreate} />}
+    </FormDialog>
+  );
+}
+
+function NewSuiteForm({ onClose, onCreate }: { onClose: () => void; onCreate: (name: string, module: string) => void }) {
   const [name, setName] = useState("");
   const [module, setModule] = useState("");
-  const close = () => {
-    setName("");
-    setModule("");
-    onOpenChange(false);
-  };
+  const cancel = useDiscardGuard(name !== "" || module !== "", onClose);
   const create = () => {
     if (name.trim() === "") return;
     onCreate(name, module);
-    close();
+    onClose();
   };
   return (
-    <Dialog open={open} onOpenChange={(next) => (next ? onOpenChange(true) : close())}>
-      <DialogContent>
-        <DialogHeader>
-          <DialogTitle>New blank test suite</DialogTitle>
-        </DialogHeader>
-        <form
-          className="flex flex-col gap-3"
-          onSubmit={(event) => {
-            event.preventDefault();
-            create();
-          }}
-        >
-          <label className="flex flex-col gap-1.5 text-sm">
-            Feature name
-            <Input autoFocus value={name} onChange={(event) => setName(event.currentTarget.value)} />
-          </label>
-          <label className="flex flex-col gap-1.5 text-sm">
-            Module
-            <Input value={module} onChange={(event) => setModule(event.currentTarget.value)} />
-          </label>
-          <DialogFooter>
-            <Button type="button" variant="outline" onClick={close}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={name.trim() === ""}>
-              Create
-            </Button>
-          </DialogFooter>
-        </form>
-      </DialogContent>
-    </Dialog>
+    <DialogContent>
+      <DialogHeader>
+        <DialogTitle>New blank test suite</DialogTitle>
+      </DialogHeader>
+      <form
+        className="flex flex-col gap-3"
+        onSubmit={(event) => {
+          event.preventDefault();
+          create();
+        }}
+      >
+        <label className="flex flex-col gap-1.5 text-sm">
+          Feature name
+          <Input autoFocus value={name} onChange={(event) => setName(event.currentTarget.value)} />
+        </label>
+        <label className="flex flex-col gap-1.5 text-sm">
+          Module
+          <Input value={module} onChange={(event) => setModule(event.currentTarget.value)} />
+        </label>
+        <DialogFooter>
+          <Button type="button" variant="outline" onClick={cancel}>
+            Cancel
+          </Button>
+          <Button type="submit" disabled={name.trim() === ""}>
+            Create
+          </Button>
+        </DialogFooter>
+      </form>
+    </DialogContent>
   );
 }
 
@@ -75,14 +79,15 @@ interface RenameProps {
 
 export function RenameSuiteDialog({ suite, ...props }: RenameProps & { suite: NamedSuite | null }) {
   return (
-    <Dialog open={suite !== null} onOpenChange={(next) => !next && props.onClose()}>
+    <FormDialog open={suite !== null} onClose={props.onClose}>
       {suite && <RenameForm key={suite.id} suite={suite} {...props} />}
-    </Dialog>
+    </FormDialog>
   );
 }
 
 function RenameForm({ suite, onClose, onRename, fieldLabel }: RenameProps & { suite: NamedSuite }) {
   const [name, setName] = useState(suite.featureName);
+  const cancel = useDiscardGuard(name !== suite.featureName, onClose);
   const field = (
     <Input
       aria-label={fieldLabel ? undefined : "Test suite name"}
@@ -113,54 +118,12 @@ function RenameForm({ suite, onClose, onRename, fieldLabel }: RenameProps & { su
           field
         )}
         <DialogFooter>
-          <Button type="button" variant="outline" onClick={onClose}>
+          <Button type="button" variant="outline" onClick={cancel}>
             Cancel
           </Button>
           <Button type="submit">Save</Button>
         </DialogFooter>
       </form>
     </DialogContent>
-  );
-}
-
-export function RecycleBinDialog({
-  open,
-  onOpenChange,
-  suites,
-  onRestore,
-  onDeleteForever,
-}: {
-  open: boolean;
-  onOpenChange: (open: boolean) => void;
-  suites: NamedSuite[];
-  onRestore: (suite: NamedSuite) => void;
-  onDeleteForever: (suite: NamedSuite) => void;
-}) {
-  return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent>
-        <DialogHeader>
-          <DialogTitle>Recycle Bin</DialogTitle>
-          <DialogDescription>Deleted suites are kept for 30 days, then permanently removed.</DialogDescription>
-        </DialogHeader>
-        {suites.length === 0 ? (
-          <p className="py-6 text-center text-sm text-muted-foreground">Nothing here.</p>
-        ) : (
-          <ul className="flex max-h-[60vh] flex-col gap-2 overflow-y-auto">
-            {suites.map((suite) => (
-              <li key={suite.id} data-deleted-suite={suite.id} className="flex items-center gap-2 rounded-md border border-border p-2">
-                <span className="min-w-0 flex-1 truncate text-sm">{suite.featureName}</span>
-                <Button variant="outline" size="sm" onClick={() => onRestore(suite)}>
-                  Restore
-                </Button>
-                <Button variant="destructive" size="sm" onClick={() => onDeleteForever(suite)}>
-                  <Trash2Icon /> Delete Forever
-                </Button>
-              </li>
-            ))}
-          </ul>
-        )}
-      </DialogContent>
-    </Dialog>
   );
 }

@@ -3,6 +3,7 @@
 import { FileTextIcon, PlusIcon, SparklesIcon, Trash2Icon, UploadIcon } from "lucide-react";
 import { useRouter } from "next/navigation";
 import { useDeferredValue, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { RecycleBinDialog } from "@/components/common/recycle-bin-dialog";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
 import { errorMessage } from "@/lib/error-message";
@@ -45,7 +46,7 @@ import { FilterSelect } from "./filter-select";
 import { NoOpenSuite, OpenSuite, OpenSuiteLoading } from "./open-suite";
 import { OptimizeDialog } from "./optimize-dialog";
 import { ReviewDialog, type AccuracyReviewResult } from "./review-dialog";
-import { NewSuiteDialog, RecycleBinDialog, RenameSuiteDialog } from "./suite-dialogs";
+import { NewSuiteDialog, RenameSuiteDialog } from "./suite-dialogs";
 import { GeneratingRow, SuiteList } from "./suite-list";
 import { TestCasePanel } from "./test-case-panel";
 import type { SuiteCaseTableState } from "./suite-case-table";
@@ -466,14 +467,17 @@ export function SuitesWorkspace() {
       <RecycleBinDialog
         open={binOpen}
         onOpenChange={setBinOpen}
-        suites={deletedSummaries}
-        onRestore={(suite) => {
-          restoreTestSuite(suite.id);
-          logActivity(`Restored Test Suite "${suite.featureName}"`);
+        entries={deletedSummaries.map((suite) => ({ id: suite.id, title: suite.featureName }))}
+        description="Deleted suites are kept for 30 days, then permanently removed."
+        listLabel="Deleted suites"
+        onRestore={(entry) => {
+          restoreTestSuite(entry.id);
+          logActivity(`Restored Test Suite "${entry.title}"`);
         }}
-        onDeleteForever={(suite) => {
-          removeTestSuite(suite.id);
-          logActivity(`Permanently deleted Test Suite "${suite.featureName}"`);
+        onDeleteForever={async (entry) => {
+          const removed = removeTestSuite(entry.id);
+          logActivity(`Permanently deleted Test Suite "${entry.title}"`);
+          await removed;
         }}
       />
       <OptimizeDialog proposal={proposal} onDecline={declineOptimization} onApprove={approveOptimization} />

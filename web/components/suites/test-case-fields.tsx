@@ -1,6 +1,7 @@
 "use client";
 
 import { useId, useState, type ReactNode } from "react";
+import { sameFormValues, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { PRIORITIES, SEVERITIES, TEST_CATEGORIES, type TestCase } from "@/lib/generation/types";
@@ -41,9 +42,11 @@ export function TestCaseFields({
   onCancel,
   submitLabel,
 }: TestCaseFieldsProps) {
-  const [values, setValues] = useState<TestCaseFormValues>(() =>
+  const [openedWith] = useState<TestCaseFormValues>(() =>
     initialFormValues(mode, initialValue, existingTestCases, defaultFeature, defaultModule),
   );
+  const [values, setValues] = useState<TestCaseFormValues>(openedWith);
+  const cancel = useDiscardGuard(!sameFormValues(values, openedWith), onCancel);
   const [errors, setErrors] = useState<TestCaseFormErrors>({});
   const formId = useId();
 
@@ -142,7 +145,7 @@ export function TestCaseFields({
         {field("notes", "Notes", area("notes"))}
       </div>
       <div className="flex justify-end gap-2">
-        <Button type="button" variant="outline" onClick={onCancel}>
+        <Button type="button" variant="outline" onClick={cancel}>
           Cancel
         </Button>
         <Button type="submit">{submitLabel ?? (mode === "add" ? "Add Test Case" : "Save Changes")}</Button>
