@@ -5,7 +5,7 @@ import { Dialog } from "@/components/ui/dialog";
 import { ConfirmDialog } from "./confirm-dialog";
 
 interface DiscardGuard {
-  setDirty(dirty: boolean): void;
+  setDirty(dirty: boolean, onDiscard?: () => void): void;
   requestClose(): void;
 }
 
@@ -29,6 +29,7 @@ export function FormDialog({
   children: ReactNode;
 }) {
   const dirty = useRef(false);
+  const discarded = useRef<(() => void) | undefined>(undefined);
   const [asking, setAsking] = useState(false);
   const latest = useRef({ onClose, canClose });
   useLayoutEffect(() => {
@@ -43,8 +44,9 @@ export function FormDialog({
   }, []);
   const guard = useMemo<DiscardGuard>(
     () => ({
-      setDirty: (next) => {
+      setDirty: (next, onDiscard) => {
         dirty.current = next;
+        discarded.current = onDiscard;
       },
       requestClose,
     }),
@@ -70,6 +72,7 @@ export function FormDialog({
         cancelLabel="Keep Editing"
         confirmLabel="Discard"
         onConfirm={() => {
+          discarded.current?.();
           dirty.current = false;
           setAsking(false);
           latest.current.onClose();
@@ -81,14 +84,15 @@ export function FormDialog({
 
 // Tells the enclosing FormDialog whether the form holds edits, and gives the
 // form's Cancel: it asks first when needed. Outside a FormDialog (a form
-// inline on a page) Cancel is `cancel` itself.
-export function useDiscardGuard(dirty: boolean, cancel: () => void): () => void {
+// inline on a page) Cancel is `cancel` itself. `onDiscard` drops whatever
+// the form keeps of its edits elsewhere.
+export function useDiscardGuard(dirty: boolean, cancel: () => void, onDiscard?: () => void): () => void {
   const guard = useContext(DiscardGuardContext);
   useLayoutEffect(() => {
     if (!guard) return;
-    guard.setDirty(dirty);
+    guard.setDirty(dirty, onDiscard);
     return () => guard.setDirty(false);
-  }, [guard, dirty]);
+  }, [guard, dirty, onDiscard]);
   return guard ? guard.requestClose : cancel;
 }
 

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { act, render, screen, waitFor } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { resetBugDraftsForTests } from "@/lib/bugs/draft-cache";
@@ -212,6 +212,32 @@ describe("the draft cache", () => {
     await user.click(screen.getByRole("button", { name: "Regenerate" }));
     await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
     expect(mocks.draft).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("closing with edits", () => {
+  test("the drafted text closes at once; edits ask first, and Discard leaves the draft as drafted", async () => {
+    const user = userEvent.setup();
+    const { onOpenChange, close, reopen } = setup();
+    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
+    await user.keyboard("{Escape}");
+    expect(onOpenChange).toHaveBeenLastCalledWith(false);
+    onOpenChange.mockClear();
+
+    await user.type(titleBox(), " twice");
+    await user.keyboard("{Escape}");
+    const alert = await screen.findByRole("alertdialog", { name: "Discard changes?" });
+    await user.click(within(alert).getByRole("button", { name: "Keep Editing" }));
+    expect(onOpenChange).not.toHaveBeenCalled();
+    expect(titleBox().value).toBe("Card payment fails twice");
+
+    await user.click(screen.getByRole("button", { name: "Cancel" }));
+    await user.click(within(await screen.findByRole("alertdialog", { name: "Discard changes?" })).getByRole("button", { name: "Discard" }));
+    expect(onOpenChange).toHaveBeenLastCalledWith(false);
+    close();
+    reopen();
+    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
+    expect(mocks.draft).toHaveBeenCalledTimes(1);
   });
 });
 

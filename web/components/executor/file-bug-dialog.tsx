@@ -316,7 +316,16 @@ function FileBugContent({ open, onOpenChange, run, testCase, execution, suite, o
   const shown = open && editing;
   if (shown && shownDraft === null) setShownDraft(edit);
   else if (!shown && shownDraft !== null) setShownDraft(null);
-  const cancel = useDiscardGuard(shown && shownDraft !== null && !sameFormValues(edit, shownDraft), () => onOpenChange(false));
+  // Discarded edits leave the kept draft as it first showed.
+  const cancel = useDiscardGuard(
+    shown && shownDraft !== null && !sameFormValues(edit, shownDraft),
+    () => onOpenChange(false),
+    () => {
+      if (!shownDraft) return;
+      setEdit(shownDraft);
+      bugDraftCache.set(key, shownDraft);
+    },
+  );
   const titleBlank = edit.title.trim() === "";
 
   let body: ReactNode;
