@@ -345,6 +345,62 @@ describe("hostile backups", () => {
     expect(existsSync(join(root, "outside"))).toBe(false);
   });
 
+  const restoreThrough = async (how: string, backup: unknown) => {
+    if (how === "on the page") return importAllData(backup as BackupData);
+    const opened = await openBackupFile(new Blob([JSON.stringify(backup)]), inProcessBackupWorker);
+    return importAllData(opened.backup, undefined, opened.fileBytes);
+  };
+  const emptyBackup = { version: 2, exportedAt: "2026-02-01T00:00:00.000Z", settings: {}, testSuites: [], activityLog: [] };
+
+  test.each(["on the page", "through a worker"])("an id given twice restores its first copy whole and skips the second, %s", async (how) => {
+    const result = await restoreThrough(how, {
+      ...emptyBackup,
+      testSuites: [makeSuite({ id: "s", featureName: "First" }), makeSuite({ id: "s", featureName: "Second" })],
+      evidenceCases: [makeEvidenceCase({ id: "case-1" })],
+      evidenceItems: [makeEvidenceItem({ id: "dup", caseId: "case-1", name: "first.png" }), makeEvidenceItem({ id: "dup", caseId: "case-1", name: "second.png" })],
+      evidenceFiles: [
+        { id: "dup", mimeType: "image/png", data: btoa("first bytes") },
+        { id: "dup", mimeType: "image/png", data: btoa("second bytes") },
+      ],
+    });
+    expect(result).toMatchObject({ suitesImported: 1, evidenceImported: 1, skipped: 3 });
+    expect((await current.provider.listTestSuites()).map((suite) => suite.featureName)).toEqual(["First"]);
+    expect((await current.provider.listEvidenceItems()).map((item) => item.name)).toEqual(["first.png"]);
+    expect(readFileSync(fileOf("dup"), "utf8")).toBe("first bytes");
+  });
+
+  test("ids of another user's rows count as skipped, change nothing, and leave no file behind", async () => {
+    const other = host.provider({ userKey: () => "someone@example.com", now: tickingClock() });
+    await other.saveTestSuite(makeSuite({ id: "theirs-suite", featureName: "Theirs" }));
+    await other.saveExecutionRun(makeRun({ id: "theirs-run" }));
+    await other.saveEvidenceCase(makeEvidenceCase({ id: "theirs-case" }));
+    await other.saveEvidenceItem(makeEvidenceItem({ id: "theirs-item", caseId: "theirs-case", name: "theirs.png" }));
+    await other.saveKnowledgeArticle(makeArticle({ id: "theirs-kb", title: "Theirs", content: "kb-evidence:kb-bytes" }));
+    await other.logActivity("Theirs", undefined, "theirs-act");
+
+    const result = await importAllData({
+      ...emptyBackup,
+      testSuites: [makeSuite({ id: "theirs-suite", featureName: "Mine" }), makeSuite({ id: "my-suite" })],
+      activityLog: [{ id: "theirs-act", message: "Mine", timestamp: "2026-01-01T00:00:00.000Z" }],
+      executionRuns: [makeRun({ id: "theirs-run", name: "Mine" })],
+      evidenceCases: [makeEvidenceCase({ id: "theirs-case", name: "Mine" })],
+      evidenceItems: [makeEvidenceItem({ id: "theirs-item", caseId: "theirs-case", name: "mine.png" })],
+      evidenceFiles: [{ id: "theirs-item", mimeType: "image/png", data: btoa("mine") }],
+      knowledgeArticles: [makeArticle({ id: "theirs-kb", title: "Mine", content: "kb-evidence:kb-bytes" })],
+      knowledgeCategories: [],
+      knowledgeFiles: [{ id: "kb-bytes", mimeType: "image/png", data: btoa("mine") }],
+    } as unknown as BackupData);
+
+    // One suite of the current user landed; the seven records of the other user did not.
+    expect(result).toEqual({ suitesImported: 1, activityImported: 0, runsImported: 0, evidenceImported: 0, knowledgeImported: 0, skipped: 6 });
+    expect(written).toEqual([]);
+    expect((await current.provider.listTestSuites()).map((suite) => suite.id)).toEqual(["my-suite"]);
+    expect(await current.provider.listEvidenceItems()).toEqual([]);
+    expect((await other.listTestSuites()).map((suite) => suite.featureName)).toEqual(["Theirs"]);
+    expect((await other.listEvidenceItems()).map((item) => item.name)).toEqual(["theirs.png"]);
+    expect((await other.listKnowledgeArticles()).map((article) => article.title)).toEqual(["Theirs"]);
+  });
+
   test("a restore never replaces bytes that present records own", async () => {
     await current.provider.saveEvidenceItem(makeEvidenceItem({ id: "mine" }));
     mkdirSync(evidenceDir(), { recursive: true });

@@ -223,8 +223,9 @@ const recordId = z.object({ id: z.string().min(1) });
 const SLICE_MS = 12;
 
 // The records of one list that pass their schema; the rest are counted. A
-// missing list is an empty one (older backups lack most of them). Thousands
-// of records take a while to check, so the page gets turns in between.
+// missing list is an empty one (older backups lack most of them). An id
+// given again is a copy left out, so one record of each id is restored whole.
+// Thousands of records take a while to check, so the page gets turns in between.
 async function validRecords<T extends { id: string }>(
   list: unknown,
   schema: z.ZodType<T>,
@@ -236,10 +237,13 @@ async function validRecords<T extends { id: string }>(
     return [];
   }
   const records: T[] = [];
+  const seen = new Set<string>();
   let sliceStart = performance.now();
   for (const value of list) {
-    if (schema.safeParse(value).success && recordId.safeParse(value).success && extra(value as T)) records.push(value as T);
-    else counter.skipped++;
+    if (schema.safeParse(value).success && recordId.safeParse(value).success && extra(value as T) && !seen.has((value as T).id)) {
+      records.push(value as T);
+      seen.add((value as T).id);
+    } else counter.skipped++;
     if (performance.now() - sliceStart > SLICE_MS) {
       await yieldToPage();
       sliceStart = performance.now();
@@ -292,11 +296,10 @@ async function writeFiles(
   fileBytes: FileBytes,
 ): Promise<void> {
   const store = getEvidenceFileStore();
-  const written = new Set<string>();
   const files = raw[list];
   const indexOf = new Map(Array.isArray(files) ? files.map((file: unknown, index) => [file, index]) : []);
   for (const file of await validRecords(files, storedFileSchema, counter, (file) => isValidFileId(file.id))) {
-    if (!wanted.has(file.id) || written.has(file.id)) continue;
+    if (!wanted.has(file.id)) continue;
     let bytes: Uint8Array<ArrayBuffer>;
     try {
       bytes = await fileBytes(list, indexOf.get(file) ?? -1, file);
@@ -306,7 +309,6 @@ async function writeFiles(
       continue;
     }
     await store.write(file.id, new Blob([bytes], { type: file.mimeType || "application/octet-stream" }));
-    written.add(file.id);
     step();
   }
 }
@@ -343,44 +345,62 @@ export function importAllData(backup: BackupData, onProgress?: BackupProgress, f
       article.attachments.every((attachment) => isValidFileId(attachment.id)),
     )).filter(has(current.knowledgeArticles));
 
-    const evidenceWanted = new Set(items.map((item) => item.id).filter((id) => !presentFiles.has(id)));
+    // Only what landed counts: the store keeps another user's row of the same
+    // id as it is, so such a record is skipped and its bytes are not written.
+    const landed = async <T extends { id: string }>(saved: T[], read: () => Promise<{ id: string }[]>): Promise<T[]> => {
+      if (saved.length === 0) return saved;
+      const ids = new Set((await read()).map((record) => record.id));
+      const kept = saved.filter((record) => ids.has(record.id));
+      counter.skipped += saved.length - kept.length;
+      return kept;
+    };
+
+    await provider.setSettings(restoredSettings(current.settings, raw.settings));
+    await reloadSettings();
+
+    for (const suite of suites) await provider.saveTestSuite(suite);
+    const suitesLanded = await landed(suites, () => provider.listTestSuiteSummaries());
+    await reloadTestSuites();
+
+    // Oldest first, so the restored entries keep their order among themselves.
+    for (const entry of [...activity].reverse()) await provider.logActivity(entry.message, entry.suiteId, entry.id);
+    const activityLanded = await landed(activity, async () => (await provider.listActivity()).entries);
+
+    for (const run of runs) await provider.saveExecutionRun(run);
+    const runsLanded = await landed(runs, () => provider.listExecutionRunSummaries());
+    await reloadExecutionRuns();
+
+    for (const evidenceCase of cases) await provider.saveEvidenceCase(evidenceCase);
+    await landed(cases, () => provider.listEvidenceCases());
+    for (const item of items) await provider.saveEvidenceItem(item);
+    const itemsLanded = await landed(items, () => provider.listEvidenceItems());
+
+    for (const category of categories) await provider.saveKnowledgeCategory(category);
+    await landed(categories, () => provider.listKnowledgeCategories());
+    for (const article of articles) await provider.saveKnowledgeArticle(article);
+    const articlesLanded = await landed(articles, () => provider.listKnowledgeArticles());
+
+    const evidenceWanted = new Set(itemsLanded.map((item) => item.id).filter((id) => !presentFiles.has(id)));
     const knowledgeWanted = new Set<string>();
-    for (const article of articles) {
+    for (const article of articlesLanded) {
       for (const id of articleFileIds(article).keys()) if (!presentFiles.has(id) && !evidenceWanted.has(id)) knowledgeWanted.add(id);
     }
     const total = evidenceWanted.size + knowledgeWanted.size;
     let done = 0;
     const step = () => onProgress?.(++done, total);
 
-    await provider.setSettings(restoredSettings(current.settings, raw.settings));
-    await reloadSettings();
-
-    for (const suite of suites) await provider.saveTestSuite(suite);
-    await reloadTestSuites();
-
-    // Oldest first, so the restored entries keep their order among themselves.
-    for (const entry of [...activity].reverse()) await provider.logActivity(entry.message, entry.suiteId, entry.id);
-
-    for (const run of runs) await provider.saveExecutionRun(run);
-    await reloadExecutionRuns();
-
-    for (const evidenceCase of cases) await provider.saveEvidenceCase(evidenceCase);
-    for (const item of items) await provider.saveEvidenceItem(item);
     await writeFiles(raw, "evidenceFiles", evidenceWanted, counter, step, fileBytes);
     await reloadEvidence();
-
-    for (const category of categories) await provider.saveKnowledgeCategory(category);
-    for (const article of articles) await provider.saveKnowledgeArticle(article);
     await writeFiles(raw, "knowledgeFiles", knowledgeWanted, counter, step, fileBytes);
     await reloadKnowledge();
     await reloadActivityLog();
 
     return {
-      suitesImported: suites.length,
-      activityImported: activity.length,
-      runsImported: runs.length,
-      evidenceImported: items.length,
-      knowledgeImported: articles.length,
+      suitesImported: suitesLanded.length,
+      activityImported: activityLanded.length,
+      runsImported: runsLanded.length,
+      evidenceImported: itemsLanded.length,
+      knowledgeImported: articlesLanded.length,
       skipped: counter.skipped,
     };
   });
