@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { InvalidFileDataError, NOT_A_BACKUP_TEXT, UNREADABLE_BACKUP_TEXT } from "./backup";
+import { backupDataSchema, InvalidFileDataError, NOT_A_BACKUP_TEXT, UNREADABLE_BACKUP_TEXT } from "./backup";
 import { openBackupFile } from "./backup-file";
 import { inProcessBackupWorker } from "./testing/in-process-worker";
 
@@ -15,9 +15,13 @@ test.each([
   expect(worker.terminated).toBe(true);
 });
 
-// What the page must get: the file as JSON.parse reads it, file data emptied.
+const MEMBERS = Object.keys(backupDataSchema.shape);
+
+// What the page must get: the file as JSON.parse reads it, with the members a
+// restore reads only and file data emptied.
 function withoutFileData(text: string): unknown {
-  const value = JSON.parse(text);
+  const parsed = JSON.parse(text);
+  const value = Object.fromEntries(Object.entries(parsed).filter(([key]) => MEMBERS.includes(key)));
   for (const list of ["evidenceFiles", "knowledgeFiles"]) {
     if (!Array.isArray(value[list])) continue;
     for (const entry of value[list]) if (typeof entry === "object" && entry !== null && typeof entry.data === "string") entry.data = "";
@@ -47,7 +51,7 @@ describe.each([1, 3, 7, 1 << 20])("read in slices of %i bytes", (sliceBytes) => 
   test.each(READ_LIKE_JSON_PARSE)("a backup file that is $what is read as JSON.parse reads it", async ({ text }) => {
     const opened = await openBackupFile(new Blob([text]), () => inProcessBackupWorker(sliceBytes));
     expect(opened.backup).toEqual(withoutFileData(text));
-    expect(Object.keys(opened.backup)).toEqual(Object.keys(JSON.parse(text)));
+    expect(Object.keys(opened.backup)).toEqual(Object.keys(JSON.parse(text)).filter((key) => MEMBERS.includes(key)));
   });
 
   test.each([
@@ -111,4 +115,20 @@ test("without workers the page reads the file itself", async () => {
   expect(opened.backup).toEqual(frame);
   expect(opened.fileBytes).toBeUndefined();
   await expect(openBackupFile(new Blob(["{"]), () => { throw new Error("no workers"); })).rejects.toThrow(UNREADABLE_BACKUP_TEXT);
+});
+
+describe("a member nested 150,000 levels deep", () => {
+  const deep = "[".repeat(150_000) + "]".repeat(150_000);
+  const text = (member: string) => `{"version":2,"exportedAt":"2026-02-01T00:00:00.000Z","settings":{},"activityLog":[],${member}}`;
+
+  test("unknown to a restore, it is left unread and the backup opens", async () => {
+    const opened = await openBackupFile(new Blob([text(`"testSuites":[],"fromTheFuture":${deep}`)]), () => inProcessBackupWorker());
+    expect(opened.backup).toEqual({ ...frame, testSuites: [] });
+  });
+
+  test("inside the records, the file is refused as unreadable instead of never opening", async () => {
+    const worker = inProcessBackupWorker();
+    await expect(openBackupFile(new Blob([text(`"testSuites":[{"id":"s","extra":${deep}}]`)]), () => worker)).rejects.toThrow(UNREADABLE_BACKUP_TEXT);
+    expect(worker.terminated).toBe(true);
+  });
 });

@@ -1,5 +1,5 @@
 import { base64ToBytes } from "./base64";
-import { InvalidFileDataError, isBackupData, NOT_A_BACKUP_TEXT, parseBackup, UNREADABLE_BACKUP_TEXT, type BackupData, type BackupFileList, type FileBytes } from "./backup";
+import { backupDataSchema, InvalidFileDataError, isBackupData, NOT_A_BACKUP_TEXT, parseBackup, UNREADABLE_BACKUP_TEXT, type BackupData, type BackupFileList, type FileBytes } from "./backup";
 
 // A chosen backup file, read and checked. The files' bytes are asked for one
 // at a time while they are written.
@@ -38,7 +38,7 @@ export function backupWorkerMain(
   scope: BackupWorkerScope,
   decode: (text: string) => Uint8Array<ArrayBuffer>,
   isBackup: (value: unknown) => boolean,
-  options: { unreadable: string; notABackup: string; sliceBytes: number },
+  options: { unreadable: string; notABackup: string; sliceBytes: number; members: string[] },
 ): void {
   type Range = [number, number];
   interface Member {
@@ -229,6 +229,8 @@ export function backupWorkerMain(
       value = {};
       for (const list of FILE_LISTS) held[list] = [];
       for (const member of await scan(file)) {
+        // A member no restore reads is never parsed, however it is nested.
+        if (!options.members.includes(member.key)) continue;
         if (member.value) {
           set(value, member.key, JSON.parse(await readText(file, member.value)));
           // A file list given again as something else holds no files.
@@ -267,8 +269,15 @@ export function backupWorkerMain(
       scope.postMessage({ type: "failed", text: options.notABackup });
       return;
     }
+    try {
+      scope.postMessage({ type: "opened", backup: value });
+    } catch {
+      // Records the page cannot be handed (nested past what a message
+      // carries) make the file unreadable, not a restore that never ends.
+      scope.postMessage({ type: "failed", text: options.unreadable });
+      return;
+    }
     source = file;
-    scope.postMessage({ type: "opened", backup: value });
   };
 
   const bytesOf = async (id: number, list: BackupFileList, index: number) => {
@@ -307,7 +316,7 @@ export function backupWorkerMain(
 const SLICE_BYTES = 4 << 20;
 
 export function backupWorkerSource(sliceBytes = SLICE_BYTES): string {
-  const options = { unreadable: UNREADABLE_BACKUP_TEXT, notABackup: NOT_A_BACKUP_TEXT, sliceBytes };
+  const options = { unreadable: UNREADABLE_BACKUP_TEXT, notABackup: NOT_A_BACKUP_TEXT, sliceBytes, members: Object.keys(backupDataSchema.shape) };
   return `(${backupWorkerMain.toString()})(self, ${base64ToBytes.toString()}, ${isBackupData.toString()}, ${JSON.stringify(options)});`;
 }
 

@@ -6,7 +6,11 @@ import { backupWorkerSource, type BackupWorker, type BackupWorkerScope } from ".
 export function inProcessBackupWorker(sliceBytes?: number): BackupWorker & { terminated: boolean; crash(): void } {
   const scope: BackupWorkerScope = {
     onmessage: null,
-    postMessage: (message) => setTimeout(() => !worker.terminated && worker.onmessage?.({ data: message })),
+    // Copied at once, as a worker's message is: what cannot be copied throws here.
+    postMessage: (message) => {
+      const copy = structuredClone(message);
+      setTimeout(() => !worker.terminated && worker.onmessage?.({ data: copy }));
+    },
   };
   const worker = {
     terminated: false,
