@@ -174,4 +174,22 @@ describe("backup, wipe and restore on the desktop", () => {
     await waitForToast(app, "Backup saved.");
     assert.notEqual(JSON.parse(readFileSync(auto, "utf8")).exportedAt, first.exportedAt);
   });
+  test("a member nested 150,000 levels deep: unknown, it is ignored; inside a record, the restore fails at once and frees the card", async () => {
+    await openSettings(app);
+    const deep = "[".repeat(150_000) + "]".repeat(150_000);
+    const head = '{"version":2,"exportedAt":"2026-02-01T00:00:00.000Z","settings":{},"activityLog":[]';
+    const unknown = join(home.root, "home", "deep-unknown.json");
+    const inRecord = join(home.root, "home", "deep-record.json");
+    writeFileSync(unknown, `${head},"testSuites":[],"fromTheFuture":${deep}}`);
+    writeFileSync(inRecord, `${head},"testSuites":[{"id":"deep","extra":${deep}}]}`);
+    const input = () => app.driver.findElement(By.css("input[type=file][aria-label='Backup file']"));
+    const enabled = async (text) => (await app.driver.findElement(By.xpath(`//button[normalize-space(.)='${text}']`))).isEnabled();
+
+    await (await input()).sendKeys(unknown);
+    await waitForToast(app, "Restored 0 test suites");
+    await (await input()).sendKeys(inRecord);
+    await waitForToast(app, "Couldn't read that backup file.");
+    await waitFor(async () => (await enabled("Restore")) && (await enabled("Download")), { what: "Restore and Download enabled again" });
+    assert.deepEqual(await sql(app, "SELECT id FROM test_suites WHERE id = 'deep'"), []);
+  });
 });
