@@ -149,6 +149,7 @@ describe("Edit Run Details", () => {
     await user.clear(field("Assigned Tester"));
     await user.type(field("Assigned Tester"), "Someone");
     await user.click(within(dialog).getByRole("button", { name: "Cancel" }));
+    await user.click(within(await screen.findByRole("alertdialog", { name: "Discard changes?" })).getByRole("button", { name: "Discard" }));
 
     await user.click(screen.getByRole("button", { name: "Edit" }));
     dialog = await screen.findByRole("dialog", { name: "Edit Run Details" });
