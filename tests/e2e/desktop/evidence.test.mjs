@@ -395,6 +395,7 @@ describe("the Evidence Vault on the desktop", () => {
     await waitForText(app.driver, "Files (0)");
     // A file where the user's evidence folder should be.
     const kept = `${evidenceDir}.kept`;
+    mkdirSync(evidenceDir, { recursive: true });
     renameSync(evidenceDir, kept);
     writeFileSync(evidenceDir, "");
     try {
