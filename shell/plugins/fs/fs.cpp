@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fmt/format.h>
 #include <optional>
@@ -255,16 +256,24 @@ Result<std::string> text_bytes(const CommandCall& call) {
   return arg<std::string>(call, "data");
 }
 
+// The failure text names the real path, which the page words in its own
+// terms; the whole text stays on stderr for whoever investigates.
+template <typename T> Result<T> logged(Result<T> result) {
+  if (!result.ok())
+    std::fprintf(stderr, "tevarion: %s\n", result.error().message.c_str());
+  return result;
+}
+
 void run(const PathScope& scope, Command command, CommandCall& call) {
   switch (command) {
   case Command::Exists:
-    std::move(call.reply).settle(exists(scope, call));
+    std::move(call.reply).settle(logged(exists(scope, call)));
     return;
   case Command::Mkdir:
-    std::move(call.reply).settle(make_folder(scope, call));
+    std::move(call.reply).settle(logged(make_folder(scope, call)));
     return;
   case Command::ReadFile: {
-    auto bytes = read(scope, call);
+    auto bytes = logged(read(scope, call));
     if (!bytes.ok()) {
       std::move(call.reply).reject(std::move(bytes).error().message);
       return;
@@ -273,7 +282,7 @@ void run(const PathScope& scope, Command command, CommandCall& call) {
     return;
   }
   case Command::ReadTextFile: {
-    auto bytes = read(scope, call);
+    auto bytes = logged(read(scope, call));
     if (!bytes.ok()) {
       std::move(call.reply).reject(std::move(bytes).error().message);
       return;
@@ -285,16 +294,16 @@ void run(const PathScope& scope, Command command, CommandCall& call) {
     return;
   }
   case Command::Remove:
-    std::move(call.reply).settle(remove(scope, call));
+    std::move(call.reply).settle(logged(remove(scope, call)));
     return;
   case Command::WriteFile:
   case Command::WriteTextFile: {
-    auto bytes = command == Command::WriteFile ? file_bytes(call) : text_bytes(call);
+    auto bytes = logged(command == Command::WriteFile ? file_bytes(call) : text_bytes(call));
     if (!bytes.ok()) {
       std::move(call.reply).reject(std::move(bytes).error().message);
       return;
     }
-    std::move(call.reply).settle(write(scope, call, bytes.value()));
+    std::move(call.reply).settle(logged(write(scope, call, bytes.value())));
     return;
   }
   case Command::Open:

@@ -59,6 +59,24 @@ std::error_code write_all(int fd, std::string_view bytes) {
   return {};
 }
 
+std::error_code sync_descriptor(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR)
+      return last_error();
+  }
+  return {};
+}
+
+// After a rename, so the new name itself survives a power loss.
+std::error_code sync_folder(const stdfs::path& folder) {
+  Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0)
+    return last_error();
+  if (auto error = sync_descriptor(dir.get()))
+    return error;
+  return dir.close();
+}
+
 std::string random_suffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
   return fmt::format("{:016x}", generator());
@@ -150,11 +168,15 @@ std::error_code replace_file(const stdfs::path& target, std::string_view bytes) 
     return discard(last_error());
   if (auto error = write_all(file.get(), bytes))
     return discard(error);
+  // The bytes reach the disk before the name does: else a power loss can
+  // leave the target empty or torn.
+  if (auto error = sync_descriptor(file.get()))
+    return discard(error);
   if (auto error = file.close())
     return discard(error);
   if (::rename(temporary.c_str(), target.c_str()) != 0)
     return discard(last_error());
-  return {};
+  return sync_folder(target.parent_path());
 }
 
 std::error_code append_file(const stdfs::path& target, std::string_view bytes, Create create) {
@@ -188,9 +210,17 @@ std::error_code commit_staged(const stdfs::path& target, const stdfs::path& stag
     if (::chmod(staged.c_str(), existing.st_mode & 07777) != 0)
       return last_error();
   }
+  // Written by several appends: synced once here, before it takes the name.
+  Descriptor file(::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (file.get() < 0)
+    return last_error();
+  if (auto error = sync_descriptor(file.get()))
+    return error;
+  if (auto error = file.close())
+    return error;
   if (::rename(staged.c_str(), target.c_str()) != 0)
     return last_error();
-  return {};
+  return sync_folder(target.parent_path());
 }
 
 } // namespace

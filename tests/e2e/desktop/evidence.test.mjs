@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
@@ -387,5 +387,25 @@ describe("the Evidence Vault on the desktop", () => {
     const [item] = (await storedItems(app)).filter((stored) => stored.name === "capture.bin");
     assert.equal(item.size, 200 * 1024 * 1024);
     assert.equal(statSync(join(evidenceDir, item.id)).size, 200 * 1024 * 1024);
+  });
+
+  test("a file that cannot be stored is told by its name and the system's reason; the stored file's path goes to stderr only", async () => {
+    await storeCase(app, newCaseRecord("blocked-case", "Blocked"));
+    await app.driver.get(`${APP_ORIGIN}/evidence?case=blocked-case`);
+    await waitForText(app.driver, "Files (0)");
+    // A file where the user's evidence folder should be.
+    const kept = `${evidenceDir}.kept`;
+    mkdirSync(evidenceDir, { recursive: true });
+    renameSync(evidenceDir, kept);
+    writeFileSync(evidenceDir, "");
+    try {
+      await app.driver.findElement(By.css('input[type=file][aria-label="Files to add"]')).sendKeys(join(fixtures, "small.png"));
+      await waitForToast(app, 'Couldn\'t add "small.png": Not a directory');
+      assert.ok((await toasts(app)).every((shown) => !shown.includes(home.dataDir)));
+      await waitFor(() => app.stderrText().includes(`tevarion: Couldn't write file ${evidenceDir}/`), { what: "the host's failure on stderr" });
+    } finally {
+      rmSync(evidenceDir);
+      renameSync(kept, evidenceDir);
+    }
   });
 });

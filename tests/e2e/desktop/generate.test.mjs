@@ -117,4 +117,16 @@ describe("generating test cases on the desktop with a local model", () => {
     assert.equal((await select(app, "SELECT id FROM activity_log")).length, 1);
     assert.equal(await pathAndQuery(app), "/suites");
   });
+
+  test("a model the local server lacks is named, with the command that installs it", async () => {
+    ollama.reply({ status: 404, json: { error: 'model "llama3.1" not found, try pulling it first' } });
+    await app.driver.get(`${APP_ORIGIN}/generate`);
+    await fillWithExample(app);
+    await clickWhenReady(app, "AIGenerate Test Cases");
+    await waitForText(
+      app.driver,
+      'Ollama model "llama3.1" isn\'t installed. Run "ollama pull llama3.1" in a terminal, or pick a different model in Settings.',
+    );
+    assert.equal((await select(app, "SELECT id FROM test_suites")).length, 1);
+  });
 });

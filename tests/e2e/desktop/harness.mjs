@@ -169,7 +169,7 @@ export function isRunning(pid) {
 }
 
 // Starts the app with `--automation` under a WebKitWebDriver of its own and
-// opens a session on it. Returns { driver, pid, home, quit }.
+// opens a session on it. Returns { driver, pid, home, quit, stderrText }.
 // `vendorUrls` ({ anthropic: fake.origin, ... }) points the pages' vendor
 // addresses at loopback fakes (a hook of test builds only).
 export async function launchApp({ home = freshHome(), args = [], vendorUrls } = {}) {
@@ -209,7 +209,8 @@ export async function launchApp({ home = freshHome(), args = [], vendorUrls } = 
       await exited(child);
     }
   })());
-  return { driver, pid, home, quit };
+  // The app's stderr reaches the driver's.
+  return { driver, pid, home, quit, stderrText: () => child.stderrText() };
 }
 
 // Calls a host command from the page. Resolves { ok: true, value } or

@@ -172,4 +172,37 @@ describe("storage on the desktop", () => {
     assert.equal(settings.openai.apiKey, OPENAI_KEY);
     assert.equal(settings.activeProvider, "openai");
   });
+
+  test("a run's summary follows its record whoever writes it, and a file whose summary went stale is put right at its next open", async () => {
+    const DB = "sqlite:tevarion.db";
+    const sql = async (query, values = []) => {
+      const done = await invoke(app.driver, "plugin:sql|execute", { db: DB, query, values });
+      assert.ok(done.ok, `${query}: ${done.message}`);
+    };
+    const run = (result) => ({
+      id: "run-e2e", suiteId: "suite-e2e", name: "Checkout Run 1", status: "in_progress", environment: "QA", buildVersion: "",
+      browserDevice: "", tester: "Guest", tags: [], notes: "", startedAt: "2026-01-01T10:00:00.000Z", completedAt: null, archivedAt: null, deletedAt: null,
+      results: { "TC-001": { testCaseId: "TC-001", result, actualResult: "", defectRef: "", notes: "", stepResults: [], evidenceIds: [], executedAt: null } },
+    });
+    const counted = async () =>
+      (await inPage(app, (provider) => provider.listExecutionRunSummaries())).find((summary) => summary.id === "run-e2e").results["TC-001"].result;
+
+    await inPage(app, (provider, value) => provider.saveExecutionRun(value), run("pass"));
+    assert.equal(await counted(), "pass");
+    // Another writer changes the record alone.
+    await sql("UPDATE execution_runs SET data = $1 WHERE id = 'run-e2e'", [JSON.stringify(run("fail"))]);
+    assert.equal(await counted(), "fail");
+
+    // A file of the previous version: no trigger, and a summary gone stale.
+    await app.driver.navigate().refresh();
+    await waitFor(() => app.driver.executeScript(() => Boolean(window.__TEVARION_STORAGE__)), { what: "the page's storage" });
+    await sql("DROP TRIGGER execution_runs_summary_follows_data");
+    await sql("UPDATE app_meta SET value = 'previous' WHERE key = 'schema_fingerprint'");
+    await sql("UPDATE execution_runs SET data = $1 WHERE id = 'run-e2e'", [JSON.stringify(run("blocked"))]);
+    await app.driver.navigate().refresh();
+    await waitFor(() => app.driver.executeScript(() => Boolean(window.__TEVARION_STORAGE__)), { what: "the page's storage" });
+    assert.equal(await counted(), "blocked");
+    const triggers = await invoke(app.driver, "plugin:sql|select", { db: DB, query: "SELECT name FROM sqlite_master WHERE type = 'trigger'", values: [] });
+    assert.deepEqual(triggers.value, [{ name: "execution_runs_summary_follows_data" }]);
+  });
 });

@@ -3,13 +3,23 @@ import { errorMessage } from "@/lib/error-message";
 import { raceAbort, abortError } from "./abort";
 import { invoke, isDesktopHost } from "./bridge";
 
+// The host's text for a POST that Ollama answered outside 200-299: the
+// status text, then Ollama's whole body. Only error statuses: a Response
+// cannot carry a body with every other code.
+const POST_STATUS_FAILURE = /^Ollama request failed \(([45]\d\d) [^)]*\): ([\s\S]*)$/;
+
 // The host answers the body text or fails with one text; both become an
-// ordinary response so callers only look at `ok`.
+// ordinary response so callers only look at `ok`. A POST's status failure
+// gives back Ollama's own status and body, as web mode sees them, so the
+// caller can tell a missing model from any other failure.
 async function viaHost(command: string, args: Record<string, unknown>): Promise<Response> {
   try {
     return new Response(await invoke(command, args, { reply: z.string() }), { status: 200 });
   } catch (reason) {
-    return new Response(errorMessage(reason), { status: 502 });
+    const text = errorMessage(reason);
+    const answered = command === "ollama_post" ? POST_STATUS_FAILURE.exec(text) : null;
+    if (answered) return new Response(answered[2], { status: Number(answered[1]) });
+    return new Response(text, { status: 502 });
   }
 }
 

@@ -267,15 +267,21 @@ describe("Ollama through the desktop host", () => {
     expect(JSON.parse(bridge.calls[0].args.body as string).format).toEqual(QA_ANALYSIS_JSON_SCHEMA);
   });
 
-  test("a host failure reads as status 502 with the host's text", async () => {
+  test.each([
+    [
+      "a missing model reads as Ollama's own 404",
+      'Ollama request failed (404 Not Found): {"error":"model \\"llama3.1\\" not found, try pulling it first"}',
+      'Ollama model "llama3.1" isn\'t installed. Run "ollama pull llama3.1" in a terminal, or pick a different model in Settings.',
+    ],
+    ["another status reads as in web mode", "Ollama request failed (500 Internal Server Error): boom", "Ollama request failed (500): boom"],
+    ["an unreachable server reads as status 502", "Couldn't reach Ollama: Connection refused", "Ollama request failed (502): Couldn't reach Ollama: Connection refused"],
+  ])("a host failure: %s", async (_what, failure, expected) => {
     installFakeBridge({
       ollama_post: () => {
-        throw new Error('Ollama returned 404 Not Found: {"error":"model \\"llama3.1\\" not found"}');
+        throw new Error(failure);
       },
     });
-    await expect(new OllamaProvider("", "").generateAnalysis(input)).rejects.toThrow(
-      new Error('Ollama request failed (502): Ollama returned 404 Not Found: {"error":"model \\"llama3.1\\" not found"}'),
-    );
+    await expect(new OllamaProvider("", "llama3.1").generateAnalysis(input)).rejects.toThrow(new Error(expected));
   });
 
   test("an abort while the host works ends at once", async () => {

@@ -60,6 +60,10 @@ TEST(OllamaBridge, TheStatusDecidesBetweenTheBodyAndAFailureText) {
       {"a POST keeps the whole body", OllamaMethod::Post, 500, "Internal Server Error",
        R"({"error":"model 'llama3' not found, try pulling it first"})",
        R"(failed: Ollama request failed (500 Internal Server Error): {"error":"model 'llama3' not found, try pulling it first"})"},
+      // The page reads Ollama's own status and body back out of this text.
+      {"a POST's missing model keeps the 404 and Ollama's body", OllamaMethod::Post, 404,
+       "Not Found", R"({"error":"model \"llama3.1\" not found, try pulling it first"})",
+       R"(failed: Ollama request failed (404 Not Found): {"error":"model \"llama3.1\" not found, try pulling it first"})"},
       {"the standard phrase, not the server's", OllamaMethod::Get, 503, "Busy", "",
        "failed: Ollama responded with 503 Service Unavailable"},
       {"a code without a phrase", OllamaMethod::Post, 599, "Whatever", "e",
