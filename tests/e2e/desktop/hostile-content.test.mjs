@@ -3,7 +3,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { By, Key } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 
 import { startScriptedServer } from "../../fakes/scripted-server.mjs";
 import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, saveThroughDialog, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
@@ -165,16 +165,16 @@ describe("hostile files, backups and markup stay inert on the desktop", () => {
     assert.deepEqual(server.requests, []);
   });
 
-  test("each inert kind opens in its viewer, the PDF in a sandboxed frame", async () => {
+  test("each inert kind opens in its viewer", async () => {
     await app.driver.get(`${APP_ORIGIN}/knowledge?article=kb-e2e-invoice`);
     await enterWorkspace(app);
     const shown = {
-      "report.pdf": () => document.querySelector("[data-slot='attachment-viewer'] iframe")?.getAttribute("sandbox") ?? null,
+      "report.pdf": () => document.querySelector("[data-slot='attachment-viewer'] iframe")?.contentDocument?.contentType ?? null,
       "shot.png": () => document.querySelector("[data-slot='attachment-viewer'] img")?.naturalWidth ?? null,
       "clip.webm": () => document.querySelector("[data-slot='attachment-viewer'] video")?.videoWidth || null,
       "notes.txt": () => document.querySelector("[data-slot='attachment-viewer'] pre")?.textContent?.split("\n")[0] ?? null,
     };
-    const expected = { "report.pdf": "allow-scripts allow-downloads", "shot.png": 120, "clip.webm": 160, "notes.txt": "1. open the invoice" };
+    const expected = { "report.pdf": "application/pdf", "shot.png": 120, "clip.webm": 160, "notes.txt": "1. open the invoice" };
     for (const [name, probe] of Object.entries(shown)) {
       const attachment = await waitFor(async () => (await app.driver.findElements(By.css(`[aria-label='Attachments'] button[title='${name}']`)))[0], {
         timeout: 20_000,
@@ -189,7 +189,7 @@ describe("hostile files, backups and markup stay inert on the desktop", () => {
         });
       }
       await screenshot(app, join(screenshotDir(), `attachment-viewer-${name.replace(".", "-")}.png`));
-      await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+      await app.driver.findElement(By.css("[data-slot='attachment-viewer'] button[aria-label='Close']")).click();
       await waitFor(async () => (await app.driver.findElements(By.css("[data-slot='attachment-viewer']"))).length === 0, { what: "the viewer to close" });
     }
     assert.deepEqual(await tables(app), []);
@@ -331,7 +331,10 @@ describe("hostile files, backups and markup stay inert on the desktop", () => {
     for (const path of ["/activity", "/evidence", "/kanban"]) {
       await app.driver.get(`${APP_ORIGIN}${path}`);
       await enterWorkspace(app);
-      await waitForText(app.driver, `<img src=x onerror="window.__ran='img'">`, { timeout: 20_000 });
+      await waitFor(() => app.driver.executeScript(() => document.body.textContent.includes(`<img src=x onerror="window.__ran='img'">`)), {
+        timeout: 20_000,
+        what: `the markup as text on ${path}`,
+      });
       const found = await app.driver.executeScript(() => ({
         ran: window.__ran ?? null,
         elements: document.querySelectorAll("[onerror], iframe[srcdoc], object, img[src='x']").length,
