@@ -169,12 +169,16 @@ describe("hostile files, backups and markup stay inert on the desktop", () => {
     await app.driver.get(`${APP_ORIGIN}/knowledge?article=kb-e2e-invoice`);
     await enterWorkspace(app);
     const shown = {
-      "report.pdf": () => document.querySelector("[data-slot='attachment-viewer'] iframe")?.contentDocument?.contentType ?? null,
+      // The engine puts its own viewer inside the frame.
+      "report.pdf": () => document.querySelector("[data-slot='attachment-viewer'] iframe")?.contentDocument?.querySelector("iframe")?.src.split("?")[0] ?? null,
       "shot.png": () => document.querySelector("[data-slot='attachment-viewer'] img")?.naturalWidth ?? null,
       "clip.webm": () => document.querySelector("[data-slot='attachment-viewer'] video")?.videoWidth || null,
-      "notes.txt": () => document.querySelector("[data-slot='attachment-viewer'] pre")?.textContent?.split("\n")[0] ?? null,
+      "notes.txt": () => {
+        const text = document.querySelector("[data-slot='attachment-viewer'] pre")?.textContent;
+        return text && text !== "Loading…" ? text.split("\n")[0] : null;
+      },
     };
-    const expected = { "report.pdf": "application/pdf", "shot.png": 120, "clip.webm": 160, "notes.txt": "1. open the invoice" };
+    const expected = { "report.pdf": "webkit-pdfjs-viewer://pdfjs/web/viewer.html", "shot.png": 120, "clip.webm": 160, "notes.txt": "1. open the invoice" };
     for (const [name, probe] of Object.entries(shown)) {
       const attachment = await waitFor(async () => (await app.driver.findElements(By.css(`[aria-label='Attachments'] button[title='${name}']`)))[0], {
         timeout: 20_000,
@@ -183,10 +187,11 @@ describe("hostile files, backups and markup stay inert on the desktop", () => {
       await attachment.click();
       assert.equal(await waitFor(() => app.driver.executeScript(probe), { what: `${name} in the viewer` }), expected[name], name);
       if (name === "report.pdf") {
-        // The engine's viewer draws the page inside the frame; its load event never fires.
-        await waitFor(() => app.driver.executeScript(() => document.querySelector("[data-slot='attachment-viewer'] iframe").getBoundingClientRect().height > 100), {
-          what: "the PDF frame laid out",
-        });
+        // The engine's viewer draws the page inside its own frame; its load event never fires.
+        await app.driver.switchTo().frame(await app.driver.findElement(By.css("[data-slot='attachment-viewer'] iframe")));
+        await app.driver.switchTo().frame(await app.driver.findElement(By.css("iframe")));
+        await waitFor(() => app.driver.executeScript(() => document.querySelector(".page canvas, .page .canvasWrapper") !== null), { what: "the PDF page drawn" });
+        await app.driver.switchTo().defaultContent();
       }
       await screenshot(app, join(screenshotDir(), `attachment-viewer-${name.replace(".", "-")}.png`));
       await app.driver.findElement(By.css("[data-slot='attachment-viewer'] button[aria-label='Close']")).click();
