@@ -59,6 +59,33 @@ shell::WindowConfig main_window() {
   return window;
 }
 
+// Every page the host serves carries this policy, with the digests of the
+// export's own inline scripts added to script-src: a tag injected into a page
+// runs nothing. What the app itself needs: workers from blob: (the regex
+// runner, the backup writer) and from the app (the video engine, which
+// compiles WebAssembly), styles set inline by the components, images from
+// data:/blob: and the remote images of Markdown, and the model vendors' and
+// the video engine's addresses, which the page fetches itself on https.
+// Viewer frames show blobs (the PDF viewer nests a frame of its own scheme).
+constexpr const char* k_content_security_policy =
+    "default-src 'self'; "
+    "script-src 'self' 'wasm-unsafe-eval'; "
+    "style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob: https: http:; "
+    "media-src 'self' blob:; "
+    "font-src 'self' data:; "
+    "worker-src 'self' blob:; "
+#ifdef TEVARION_TEST_HOOKS
+    // Test builds point the vendors at loopback fakes.
+    "connect-src 'self' blob: data: https: http://127.0.0.1:* http://localhost:*; "
+#else
+    "connect-src 'self' blob: data: https:; "
+#endif
+    "frame-src blob: webkit-pdfjs-viewer:; "
+    "object-src 'none'; "
+    "base-uri 'none'; "
+    "form-action 'none'";
+
 } // namespace
 
 shell::AppContext build_app_context(shell::AssetTable assets) {
@@ -66,7 +93,7 @@ shell::AppContext build_app_context(shell::AssetTable assets) {
   auto& config = context.config;
   config.identity = {TEVARION_PRODUCT_NAME, TEVARION_VERSION, TEVARION_IDENTIFIER};
   config.windows.push_back(main_window());
-  config.security = {std::nullopt, std::nullopt};
+  config.security = {k_content_security_policy, std::nullopt};
   config.build.dev_url = parsed(shell::parse_absolute_url("http://localhost:3000/"));
   config.build.frontend_dist = "../web/out";
   config.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",

@@ -224,4 +224,36 @@ std::optional<ResolvedAsset> resolve_asset(const AssetTable& table, std::string_
   return std::nullopt;
 }
 
+std::string page_security_policy(std::string_view policy, std::span<const CspHash> hashes) {
+  std::string out;
+  std::size_t position = 0;
+  while (position <= policy.size()) {
+    const std::size_t end = std::min(policy.find(';', position), policy.size());
+    std::string_view directive = policy.substr(position, end - position);
+    position = end + 1;
+    while (!directive.empty() && directive.front() == ' ')
+      directive.remove_prefix(1);
+    while (!directive.empty() && directive.back() == ' ')
+      directive.remove_suffix(1);
+    if (directive.empty())
+      continue;
+    if (!out.empty())
+      out.append("; ");
+    out.append(directive);
+    const std::string_view name = directive.substr(0, directive.find(' '));
+    const auto kind = name == "script-src"  ? std::optional{CspHash::Kind::Script}
+                      : name == "style-src" ? std::optional{CspHash::Kind::Style}
+                                            : std::nullopt;
+    if (!kind)
+      continue;
+    for (const CspHash& hash : hashes) {
+      if (hash.kind != *kind)
+        continue;
+      out.push_back(' ');
+      out.append(hash.text);
+    }
+  }
+  return out;
+}
+
 } // namespace shell

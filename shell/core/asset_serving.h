@@ -3,6 +3,7 @@
 #include <shell/assets.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,11 @@ struct ResolvedAsset {
 // The content type of the file `key` holding `bytes`: by extension, else by
 // the first bytes.
 [[nodiscard]] std::string_view content_type_for(std::string_view key, std::string_view bytes);
+
+// `policy` with the digests of the pages' own inline scripts (and styles)
+// added to its script-src (style-src) directive, so those run and nothing
+// injected does. A directive the policy lacks gets no hashes.
+[[nodiscard]] std::string page_security_policy(std::string_view policy,
+                                               std::span<const CspHash> hashes);
 
 } // namespace shell

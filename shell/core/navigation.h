@@ -27,13 +27,16 @@ enum class NavigationVerdict : std::uint8_t {
   OpenExternally,
 };
 
-// The main frame stays on the app's origin. Sub-frames show the app, its
-// blobs, the built-in PDF viewer and inert documents. A navigation action
+// The main frame stays on the app's origin. Sub-frames show the app, the
+// built-in PDF viewer, and blobs and data of inert types only (`mime_type`,
+// the response's, counts for sub-frame responses alone): a blob of the app's
+// origin holding a page would run with the app's rights. A navigation action
 // cannot tell frames apart, so it lets through only what a response decision
 // checks again: targets that load without a response (about:, the PDF
 // viewer's own pages) could only ever matter to the main frame, and stay out.
 [[nodiscard]] NavigationVerdict navigation_verdict(NavigationKind kind, std::string_view uri,
-                                                   Gesture gesture);
+                                                   Gesture gesture,
+                                                   std::string_view mime_type = {});
 
 // http, https, mailto and tel: what the system's handler opens for the user.
 [[nodiscard]] bool is_external_scheme(std::string_view uri);

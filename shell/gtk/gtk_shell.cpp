@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <memory>
 
+#include "asset_serving.h"
 #include "bridge_script.h"
 #include "reply_form.h"
 #include "shell_support/webkit.h"
@@ -212,7 +213,11 @@ GtkShell::GtkShell(AppContext context, std::vector<std::unique_ptr<Plugin>> plug
                    InvokeHandler handler, SetupHook setup, LaunchOptions options)
     : m_context(std::move(context)), m_plugins(std::move(plugins)),
       m_router(m_context.capabilities, m_plugins, std::move(handler)), m_setup(std::move(setup)),
-      m_options(options), m_token(random_token()) {}
+      m_options(options), m_token(random_token()),
+      m_page_policy(
+          m_context.config.security.csp
+              ? page_security_policy(*m_context.config.security.csp, m_context.assets.global_hashes)
+              : std::string{}) {}
 
 GtkShell::~GtkShell() {
   if (m_release_source != 0)

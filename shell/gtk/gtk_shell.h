@@ -94,6 +94,8 @@ private:
   SetupHook m_setup;
   LaunchOptions m_options;
   std::string m_token;
+  // The policy every page is served with, its inline-script digests added.
+  std::string m_page_policy;
   int m_exit_code = 0;
   bool m_loop_running = false;
 

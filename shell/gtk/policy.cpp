@@ -59,12 +59,15 @@ bool GtkShell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisio
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     // The only decision that knows whether it is the main frame.
     auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    const char* uri = webkit_uri_response_get_uri(
-        webkit_response_policy_decision_get_response(response_decision));
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+    const char* uri = webkit_uri_response_get_uri(response);
+    const char* mime_type = webkit_uri_response_get_mime_type(response);
     auto kind = webkit_response_policy_decision_is_main_frame_main_resource(response_decision)
                     ? NavigationKind::MainFrameResponse
                     : NavigationKind::SubFrameResponse;
-    return apply(decision, navigation_verdict(kind, uri ? uri : "", Gesture::None), uri);
+    return apply(
+        decision,
+        navigation_verdict(kind, uri ? uri : "", Gesture::None, mime_type ? mime_type : ""), uri);
   }
   auto* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));

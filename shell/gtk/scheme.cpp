@@ -23,7 +23,8 @@ namespace {
 using RequestPtr = GObjectPtr<WebKitURISchemeRequest>;
 
 void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, int status,
-            const std::string& content_type, const char* cache_control) {
+            const std::string& content_type, const char* cache_control,
+            const std::string* security_policy = nullptr) {
   auto response =
       GObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream, size));
   webkit_uri_scheme_response_set_status(response.get(), status,
@@ -34,6 +35,8 @@ void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, 
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", content_type.c_str());
   soup_message_headers_append(headers, "Cache-Control", cache_control);
+  if (security_policy)
+    soup_message_headers_append(headers, "Content-Security-Policy", security_policy->c_str());
   // The response takes the headers over.
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
@@ -56,6 +59,13 @@ void finish_with_bytes(WebKitURISchemeRequest* request, std::string bytes,
                        const std::string& content_type) {
   auto size = static_cast<gint64>(bytes.size());
   finish_with_stream(request, stream_of(std::move(bytes)).get(), size, content_type);
+}
+
+void finish_with_page(WebKitURISchemeRequest* request, std::string bytes,
+                      const std::string& content_type, const std::string& security_policy) {
+  auto size = static_cast<gint64>(bytes.size());
+  finish(request, stream_of(std::move(bytes)).get(), size, 200, content_type, "no-cache",
+         &security_policy);
 }
 
 void finish_with_status(WebKitURISchemeRequest* request, int status, std::string body,
@@ -203,10 +213,16 @@ void GtkShell::handle_scheme_request(WebKitURISchemeRequest* request) {
   runtime::spawn(
       [this, request = RequestPtr::borrow(request), path = std::move(route.path)]() mutable {
         auto resolved = resolve_asset(m_context.assets, path);
-        post_to_main([request = std::move(request), resolved = std::move(resolved),
+        post_to_main([this, request = std::move(request), resolved = std::move(resolved),
                       path = std::move(path)]() mutable {
+          const std::string& page_policy = m_page_policy;
           if (!resolved) {
             finish_not_found(request.get(), path);
+            return;
+          }
+          if (resolved->is_page && !page_policy.empty()) {
+            finish_with_page(request.get(), std::move(resolved->bytes), resolved->content_type,
+                             page_policy);
             return;
           }
           finish_with_bytes(request.get(), std::move(resolved->bytes), resolved->content_type);

@@ -149,6 +149,15 @@ struct RedirectListener::Impl {
     connections.erase(connection.id);
   }
 
+  // Idle connections (no head yet) make way for new ones, so spare or
+  // hostile connections cannot keep the redirect out; ids grow with age.
+  void drop_oldest_idle() {
+    auto idle = std::find_if(connections.begin(), connections.end(),
+                             [](const auto& entry) { return !entry.second->head_read; });
+    if (idle != connections.end())
+      drop(*idle->second);
+  }
+
   void accept_next() {
     auto connection = std::make_shared<Connection>(io, next_id++);
     acceptor.async_accept(connection->socket, [this, connection](const std::error_code& error) {
@@ -160,6 +169,8 @@ struct RedirectListener::Impl {
       }
       if (!error) {
         close_on_exec(connection->socket.native_handle());
+        if (connections.size() >= k_max_connections)
+          drop_oldest_idle();
         if (connections.size() < k_max_connections)
           read_head(connection);
         else

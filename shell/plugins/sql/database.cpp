@@ -27,7 +27,11 @@ bool plain_file_name(std::string_view name) {
   // A leading ':' names SQLite's special databases (":memory:").
   if (name.front() == ':')
     return false;
-  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+  if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
+    return false;
+  // Only databases: the host keeps files of its own in the same folder (the
+  // picked folders, SQLite's journals), and opening one would overwrite it.
+  return name.size() > 3 && name.ends_with(".db");
 }
 
 // The position (1-based) in the values of the parameter at `index`: "$n",
@@ -139,7 +143,7 @@ Result<std::string> database_file_name(std::string_view connection) {
     std::string quoted;
     append_json_string(quoted, connection);
     return make_error(fmt::format("Invalid database connection string {}: expected \"sqlite:\" "
-                                  "followed by a file name in the app's config folder",
+                                  "followed by the name of a .db file in the app's config folder",
                                   quoted));
   }
   return std::string(connection.substr(k_scheme.size()));
@@ -348,6 +352,25 @@ std::vector<bool> json_flags(sqlite3_stmt* statement,
   return flags;
 }
 
+// " of table t, row id x" for a value of a table column whose row has its id
+// in the select, so the user can find the bad row.
+std::string row_of(sqlite3_stmt* statement, int column) {
+  const char* table = sqlite3_column_table_name(statement, column);
+  if (!table)
+    return {};
+  std::string where = fmt::format(" of table {}", table);
+  for (int other = 0; other < sqlite3_column_count(statement); ++other) {
+    const char* name = sqlite3_column_name(statement, other);
+    if (!name || std::string_view(name) != "id" ||
+        sqlite3_column_type(statement, other) == SQLITE_NULL)
+      continue;
+    const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(statement, other));
+    where += fmt::format(", row id {}", id ? id : "");
+    break;
+  }
+  return where;
+}
+
 Result<void> append_json_text(std::string& out, sqlite3_stmt* statement, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
@@ -355,9 +378,10 @@ Result<void> append_json_text(std::string& out, sqlite3_stmt* statement, int col
   // The page parses the whole reply; this only makes sure a value cannot
   // close its row and add rows of its own.
   if (!one_json_container(value))
-    return make_error(fmt::format("Couldn't read column {} as JSON: it does not hold one JSON "
+    return make_error(fmt::format("Couldn't read column {}{} as JSON: it does not hold one JSON "
                                   "object or array",
-                                  sqlite3_column_name(statement, column)));
+                                  sqlite3_column_name(statement, column),
+                                  row_of(statement, column)));
   out += value;
   return {};
 }

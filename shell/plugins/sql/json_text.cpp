@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace shell::sql {
 
@@ -127,7 +128,7 @@ void append_json_real(std::string& out, double value) {
   out.append(buffer.data(), result.ptr);
 }
 
-bool one_json_container(std::string_view text) noexcept {
+bool one_json_container(std::string_view text) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   const char* at = text.data();
   const char* end = at + text.size();
@@ -137,7 +138,8 @@ bool one_json_container(std::string_view text) noexcept {
     --end;
   if (at == end || (*at != '{' && *at != '['))
     return false;
-  std::size_t depth = 0;
+  // The closers still owed, innermost last: "[}" is no container.
+  std::string open;
   while (at < end) {
     const char c = *at++;
     if (c == '"') {
@@ -147,9 +149,12 @@ bool one_json_container(std::string_view text) noexcept {
       continue;
     }
     if (c == '{' || c == '[') {
-      ++depth;
+      open.push_back(c == '{' ? '}' : ']');
     } else if (c == '}' || c == ']') {
-      if (--depth == 0)
+      if (open.back() != c)
+        return false;
+      open.pop_back();
+      if (open.empty())
         return at == end;
     }
   }

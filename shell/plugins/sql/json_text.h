@@ -18,7 +18,8 @@ void append_json_integer(std::string& out, std::int64_t value);
 void append_json_real(std::string& out, double value);
 
 // Whether `text` is one JSON object or array and nothing after it: its
-// brackets close exactly at its end (strings skipped). Checks no other syntax.
-[[nodiscard]] bool one_json_container(std::string_view text) noexcept;
+// brackets pair up by kind and close exactly at its end (strings skipped).
+// Checks no other syntax.
+[[nodiscard]] bool one_json_container(std::string_view text);
 
 } // namespace shell::sql

@@ -54,7 +54,7 @@ describe("the SQL bridge", () => {
       ok: false,
       name: "Error",
       message:
-        'Invalid database connection string "sqlite:../outside.db": expected "sqlite:" followed by a file name in the app\'s config folder',
+        'Invalid database connection string "sqlite:../outside.db": expected "sqlite:" followed by the name of a .db file in the app\'s config folder',
     });
     assert.deepEqual(await invoke(app.driver, "plugin:sql|select", { db: "sqlite:other.db", query: "SELECT 1", values: [] }), {
       ok: false,

@@ -26,7 +26,15 @@ TEST(BuildAppContext, IdentityWindowAndUpdater) {
   EXPECT_FALSE(window.incognito);
   EXPECT_FALSE(window.zoom_hotkeys_enabled);
   EXPECT_FALSE(window.min_width.has_value());
-  EXPECT_FALSE(config.security.csp.has_value());
+  ASSERT_TRUE(config.security.csp.has_value());
+  for (const char* directive : {"object-src 'none'", "base-uri 'none'", "form-action 'none'"})
+    EXPECT_NE(config.security.csp->find(directive), std::string::npos) << directive;
+  // Scripts only from the app and by hash: nothing inline, nothing evaluated.
+  const std::string& policy = *config.security.csp;
+  const auto script_src = policy.find("script-src ");
+  ASSERT_NE(script_src, std::string::npos);
+  EXPECT_EQ(policy.substr(script_src, policy.find(';', script_src) - script_src),
+            "script-src 'self' 'wasm-unsafe-eval'");
 
   EXPECT_EQ(config.build.dev_url.port, 3000);
   EXPECT_EQ(config.bundle.icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",

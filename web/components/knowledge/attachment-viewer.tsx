@@ -5,7 +5,6 @@ import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import type { InlineKind } from "@/lib/knowledge/attachments";
-import { VIEWER_SANDBOX } from "@/lib/viewer-frame";
 
 export interface OpenedFile {
   name: string;
@@ -50,7 +49,11 @@ function Content({ file }: { file: OpenedFile }) {
     case "audio":
       return <audio src={url} controls className="w-full" />;
     case "pdf":
-      return <iframe title={file.name} src={url} sandbox={VIEWER_SANDBOX} className="h-[60vh] w-full rounded-md border-0" />;
+      // Not sandboxed: the engine's PDF viewer draws nothing on an origin of
+      // its own. The frame stays inert because its blob is always typed
+      // application/pdf here, and the host admits no blob frame of a type
+      // that could hold a page.
+      return <iframe title={file.name} src={url} className="h-[60vh] w-full rounded-md border-0" />;
   }
 }
 

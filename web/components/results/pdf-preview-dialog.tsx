@@ -8,7 +8,6 @@ import { fileFailureReason } from "@/lib/host/file-failure";
 import { errorMessage } from "@/lib/error-message";
 import { downloadBlob } from "@/lib/host/download";
 import { toast } from "@/lib/toast";
-import { VIEWER_SANDBOX } from "@/lib/viewer-frame";
 
 type PreviewState = { status: "building" } | { status: "ready"; blob: Blob; url: string } | { status: "failed" };
 
@@ -86,7 +85,7 @@ export function PdfPreviewDialog({ open, onOpenChange, title, frameTitle, fileNa
               Failed to generate the PDF preview.
             </div>
           )}
-          {state.status === "ready" && <iframe title={frameTitle} src={state.url} sandbox={VIEWER_SANDBOX} className="size-full border-0" />}
+          {state.status === "ready" && <iframe title={frameTitle} src={state.url} className="size-full border-0" />}
         </div>
         <DialogFooter>
           <Button variant="outline" onClick={() => onOpenChange(false)}>

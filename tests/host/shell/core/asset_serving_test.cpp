@@ -210,3 +210,22 @@ TEST(ContentTypeFor, UsesTheExtensionThenTheFirstBytes) {
 
 } // namespace
 } // namespace shell
+
+TEST(PageSecurityPolicy, AddsThePagesOwnHashesToTheirDirectives) {
+  using Kind = shell::CspHash::Kind;
+  const std::array<shell::CspHash, 3> hashes{{
+      {Kind::Script, "'sha256-a'"},
+      {Kind::Style, "'sha256-s'"},
+      {Kind::Script, "'sha256-b'"},
+  }};
+  EXPECT_EQ(shell::page_security_policy(
+                "default-src 'self';script-src 'self' 'wasm-unsafe-eval' ; style-src 'self'; "
+                "object-src 'none';",
+                hashes),
+            "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-a' 'sha256-b'; "
+            "style-src 'self' 'sha256-s'; object-src 'none'");
+  // A directive that merely starts with the name is another directive.
+  EXPECT_EQ(shell::page_security_policy("script-src-attr 'none'; img-src data:", hashes),
+            "script-src-attr 'none'; img-src data:");
+  EXPECT_EQ(shell::page_security_policy("script-src 'self'", {}), "script-src 'self'");
+}

@@ -56,22 +56,53 @@ TEST(Navigation, VerdictsByWhatTheEngineKnows) {
       {Kind::MainFrameResponse, "data:text/html,x", Gesture::None, Verdict::Refuse},
       {Kind::MainFrameResponse, "https://example.com/", Gesture::None, Verdict::Refuse},
       {Kind::MainFrameResponse, "tevarion://localhost.evil/", Gesture::None, Verdict::Refuse},
-      // Sub-frames show the app, its blobs, the PDF viewer and inert documents.
-      {Kind::SubFrameResponse, "tevarion://localhost/x", Gesture::None, Verdict::Allow},
-      {Kind::SubFrameResponse, k_app_blob, Gesture::None, Verdict::Allow},
-      {Kind::SubFrameResponse, k_viewer, Gesture::None, Verdict::Allow},
-      {Kind::SubFrameResponse, k_viewer_blob, Gesture::None, Verdict::Allow},
-      {Kind::SubFrameResponse, k_blank, Gesture::None, Verdict::Allow},
-      {Kind::SubFrameResponse, k_srcdoc, Gesture::None, Verdict::Allow},
-      {Kind::SubFrameResponse, "data:image/png;base64,AA", Gesture::None, Verdict::Allow},
-      {Kind::SubFrameResponse, "https://example.com/", Gesture::None, Verdict::Refuse},
-      {Kind::SubFrameResponse, "blob:https://example.com/1", Gesture::None, Verdict::Refuse},
-      {Kind::SubFrameResponse, "file:///etc/passwd", Gesture::None, Verdict::Refuse},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(navigation_verdict(c.kind, c.uri, c.gesture), c.verdict)
         << c.uri << " kind " << static_cast<int>(c.kind) << " gesture "
         << static_cast<int>(c.gesture);
+  }
+}
+
+// A sub-frame's document is judged with the type it arrived with: a blob of
+// the app's origin that holds a page would run with the app's rights.
+TEST(Navigation, SubFramesShowOnlyInertDocuments) {
+  struct Case {
+    const char* uri;
+    const char* mime_type;
+    Verdict verdict;
+  };
+  constexpr const char* k_app_blob = "blob:tevarion://localhost/6f1c";
+  const Case cases[] = {
+      {"tevarion://localhost/x", "text/html", Verdict::Allow},
+      {"webkit-pdfjs-viewer://pdfjs/web/viewer.html?file=", "text/html", Verdict::Allow},
+      {"blob:webkit-pdfjs-viewer://pdfjs/6f1c", "application/pdf", Verdict::Allow},
+      {"about:blank", "", Verdict::Allow},
+      {k_app_blob, "application/pdf", Verdict::Allow},
+      {k_app_blob, "Application/PDF; x=1", Verdict::Allow},
+      {k_app_blob, "image/png", Verdict::Allow},
+      {k_app_blob, "video/webm", Verdict::Allow},
+      {k_app_blob, "audio/mpeg", Verdict::Allow},
+      {k_app_blob, "text/plain;charset=utf-8", Verdict::Allow},
+      {k_app_blob, "text/html", Verdict::Refuse},
+      {k_app_blob, "application/xhtml+xml", Verdict::Refuse},
+      {k_app_blob, "image/svg+xml", Verdict::Refuse},
+      {k_app_blob, "text/xml", Verdict::Refuse},
+      {k_app_blob, "", Verdict::Refuse},
+      {k_app_blob, "video/", Verdict::Refuse},
+      {"data:image/png;base64,AA", "image/png", Verdict::Allow},
+      {"data:text/html,x", "text/html", Verdict::Refuse},
+      {"data:image/svg+xml,x", "image/svg+xml", Verdict::Refuse},
+      // Same-origin with its parent and never used by the app.
+      {"about:srcdoc", "text/html", Verdict::Refuse},
+      {"https://example.com/", "application/pdf", Verdict::Refuse},
+      {"blob:https://example.com/1", "application/pdf", Verdict::Refuse},
+      {"file:///etc/passwd", "text/plain", Verdict::Refuse},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(navigation_verdict(Kind::SubFrameResponse, c.uri, Gesture::None, c.mime_type),
+              c.verdict)
+        << c.uri << " as " << c.mime_type;
   }
 }
 

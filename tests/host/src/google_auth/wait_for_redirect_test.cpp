@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "http_probe.h"
 #include "tevarion/google_auth.h"
@@ -208,6 +210,18 @@ TEST(RedirectListener, ASlowClientDoesNotHoldUpTheRedirect) {
   // The others were never answered, and go with the listener.
   EXPECT_EQ(slow.read_all(2s), "");
   EXPECT_EQ(silent.read_all(2s), "");
+}
+
+TEST(RedirectListener, IdleConnectionsMakeWayForTheRedirect) {
+  Waiting waiting;
+  // More idle connections than the listener holds at once.
+  std::vector<std::unique_ptr<ProbeConnection>> idle;
+  for (int i = 0; i < 40; ++i)
+    idle.push_back(std::make_unique<ProbeConnection>(waiting.port));
+  // The oldest went first, long before its own time ran out.
+  EXPECT_TRUE(idle.front()->closed_by_server(5s));
+  expect_page(test_support::get(waiting.port, redirect_target()), success_page());
+  EXPECT_EQ(waiting.result(), "code 4/0AeaY-c");
 }
 
 TEST(RedirectListener, ASecondRequestFindsTheListenerGone) {

@@ -125,15 +125,26 @@ TEST_F(SqlPlugin, LoadCreatesTheFileInTheConfigFolderAndKeepsOneConnection) {
 }
 
 TEST_F(SqlPlugin, RefusesConnectionStringsOutsideTheConfigFolder) {
-  const char* refused[] = {"sqlite:../escape.db", "sqlite:/tmp/escape.db",
-                           "sqlite:sub/x.db",     "sqlite:",
-                           "sqlite:..",           "sqlite:.",
-                           "sqlite::memory:",     "tevarion.db",
-                           "mysql://tevarion.db", "SQLITE:tevarion.db",
-                           "sqlite://tevarion.db"};
+  const char* refused[] = {"sqlite:../escape.db",
+                           "sqlite:/tmp/escape.db",
+                           "sqlite:sub/x.db",
+                           "sqlite:",
+                           "sqlite:..",
+                           "sqlite:.",
+                           "sqlite::memory:",
+                           "tevarion.db",
+                           "mysql://tevarion.db",
+                           "SQLITE:tevarion.db",
+                           "sqlite://tevarion.db",
+                           "sqlite:picked-paths.json",
+                           "sqlite:tevarion.db-journal",
+                           "sqlite:tevarion.db-wal",
+                           "sqlite:.db",
+                           "sqlite:notes"};
   const auto refusal = [](std::string_view quoted) {
     return "Invalid database connection string " + std::string(quoted) +
-           ": expected \"sqlite:\" followed by a file name in the app's config folder";
+           ": expected \"sqlite:\" followed by the name of a .db file in the app's config "
+           "folder";
   };
   for (const char* connection : refused)
     EXPECT_EQ(failure("load", {{"db", connection}}), refusal(json(connection).dump()));
@@ -144,6 +155,7 @@ TEST_F(SqlPlugin, RefusesConnectionStringsOutsideTheConfigFolder) {
             refusal("\"sqlite:" + std::string(256, 'x') + "\""));
   EXPECT_FALSE(fs::exists(m_app.config_dir()));
   EXPECT_FALSE(fs::exists(m_root / "config" / "escape.db"));
+  EXPECT_FALSE(fs::exists(m_app.config_dir() / "picked-paths.json"));
 }
 
 TEST_F(SqlPlugin, LoadFailuresNameTheFileAndLetALaterLoadTryAgain) {
@@ -283,13 +295,27 @@ TEST_F(SqlPlugin, JsonColumnsGoInAsTheValuesTheyHold) {
   }
   // A value that would close its row and add rows of its own, or is no
   // object or array, fails the select instead.
-  for (const char* data : {R"({"a":1}},{"forged":true})", R"({"a":1)", "12", R"("text")", ""}) {
+  for (const char* data : {R"({"a":1}},{"forged":true})", R"({"a":1)", "12", R"("text")", "", "[}",
+                           "{]", R"({"a":[1}])", R"([{"a":1]})"}) {
     const auto outcome = json_select("SELECT '" + std::string(data) + "' AS data");
     EXPECT_EQ(outcome.kind, ReplyOutcome::Kind::Failure) << data;
     EXPECT_EQ(outcome.payload,
               "Couldn't read column data as JSON: it does not hold one JSON object or array")
         << data;
   }
+  // Read from a table, the failure says where the bad value lies.
+  ASSERT_EQ(call("execute", {{"db", k_db},
+                             {"query", "CREATE TABLE records (id TEXT, data TEXT); "
+                                       "INSERT INTO records VALUES ('good', '{}'), ('bad', '[}')"},
+                             {"values", json::array()}})
+                .kind,
+            ReplyOutcome::Kind::Value);
+  EXPECT_EQ(json_select("SELECT id, data FROM records").payload,
+            "Couldn't read column data of table records, row id bad as JSON: it does not hold "
+            "one JSON object or array");
+  EXPECT_EQ(json_select("SELECT data FROM records WHERE id = 'bad'").payload,
+            "Couldn't read column data of table records as JSON: it does not hold one JSON "
+            "object or array");
   EXPECT_EQ(failure("select", {{"db", k_db}, {"query", "SELECT 1"}, {"jsonColumns", "data"}}),
             failure("select", {{"db", k_db}, {"query", "SELECT 1"}, {"jsonColumns", {1}}}));
 }
