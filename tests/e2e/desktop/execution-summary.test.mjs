@@ -63,7 +63,7 @@ const run = {
   browserDevice: "Firefox 130",
   tester: "Ada",
   tags: [],
-  notes: "Two providers were slow.",
+  notes: "Two providers were slow. 日本語 Привет",
   startedAt: "2026-03-04T09:05:00.000Z",
   completedAt: "2026-03-04T09:17:30.000Z",
   results: {
@@ -141,13 +141,16 @@ describe("the run summary's exports on the desktop", () => {
       "Checkout UAT 2.4.0 Firefox 130",
       "12m 30s",
       "STATISTICS 3 1 1 0 1 Total Test Cases Passed Failed Blocked No Run PASS RATE 50%",
-      "NOTES Two providers were slow.",
+      "NOTES Two providers were slow. 日本語 Привет",
       "TC-002 Refund a card Negative Fail BUG-42",
       "TC-003 Café receipt UI No Run — —",
       "Page 1 of 1",
     ]) {
       assert.ok(text.includes(part), `the report lacks "${part}": ${text}`);
     }
+    // The page fetched both fonts from the app's own assets and embedded subsets of them.
+    const fonts = execFileSync("pdffonts", [savePath], { encoding: "utf8" });
+    for (const name of ["TVSANS+DejaVuSansCondensed", "TVFALL+DroidSansFallbackFull"]) assert.match(fonts, new RegExp(`${name.replace("+", "\\+")} +CID TrueType +Identity-H +yes yes yes`));
     assert.match(execFileSync("pdfinfo", [savePath], { encoding: "utf8" }), /Pages:\s+1\n/);
     const logged = await invoke(driver, "plugin:sql|select", { db: "sqlite:tevarion.db", query: "SELECT data FROM activity_log", values: [] });
     assert.deepEqual(

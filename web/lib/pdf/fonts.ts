@@ -16,13 +16,13 @@ export type PdfFontSource = (file: PdfFontFile) => Promise<Uint8Array>;
 
 const FONT_PATH = "/fonts/pdf/";
 
-async function fetchFont(file: PdfFontFile): Promise<Uint8Array> {
+export async function fetchPdfFont(file: PdfFontFile): Promise<Uint8Array> {
   const response = await fetch(FONT_PATH + file);
   if (!response.ok) throw new Error(`Couldn't load the PDF font ${file}: ${response.status} ${response.statusText}`.trim());
   return new Uint8Array(await response.arrayBuffer());
 }
 
-let source: PdfFontSource = fetchFont;
+let source: PdfFontSource = fetchPdfFont;
 const loaded = new Map<PdfFontFile, Promise<string>>();
 
 // Tests and tools outside the page read the files from disk.
