@@ -65,7 +65,9 @@ Result<std::vector<SourceFile>> read_tree(const fs::path& root) {
     if (!it->is_regular_file(error) || error)
       continue;
     SourceFile file;
-    file.key = "/" + it->path().lexically_relative(root).generic_string();
+    // Appended rather than "/" + string: GCC 12 warns of an overlapping copy in that operator+.
+    file.key = "/";
+    file.key += it->path().lexically_relative(root).generic_string();
     Result<std::string> bytes = read_file(it->path());
     if (!bytes.ok())
       return Failure{bytes.error()};

@@ -315,7 +315,11 @@ function EnginePanel({ state, fraction, error, online, onState, onDownload }: {
 
 // A removed player keeps its media pipeline (decoders, threads) until it is
 // collected; every compression shows two, so each lets its own go on unmount.
-function VideoPreview({ src, label }: { src: string; label: string }) {
+// The chosen clip's player loads nothing until it is played: tearing down a
+// pipeline that is still starting on a blob (a new clip chosen, or the player
+// hidden by Compress) can lock up the web view's media engine, and with it
+// the whole window.
+function VideoPreview({ src, label, preload }: { src: string; label: string; preload: "none" | "metadata" }) {
   const ref = useRef<HTMLVideoElement>(null);
   useEffect(() => {
     const video = ref.current;
@@ -326,7 +330,7 @@ function VideoPreview({ src, label }: { src: string; label: string }) {
       video.load();
     };
   }, []);
-  return <video ref={ref} src={src} controls aria-label={label} className="max-h-80 max-w-full self-start rounded-md border border-border" />;
+  return <video ref={ref} src={src} controls preload={preload} aria-label={label} className="max-h-80 max-w-full self-start rounded-md border border-border" />;
 }
 
 function VideoMode() {
@@ -461,10 +465,10 @@ function VideoMode() {
                 </Button>
               </div>
               {!session.downloaded && <p className="text-sm text-warning">Not saved yet. Download it before closing the app.</p>}
-              <VideoPreview src={session.previewUrl} label="Compressed video" />
+              <VideoPreview src={session.previewUrl} label="Compressed video" preload="metadata" />
             </>
           ) : chosenUrl ? (
-            <VideoPreview src={chosenUrl} label="Chosen video" />
+            <VideoPreview src={chosenUrl} label="Chosen video" preload="none" />
           ) : working ? (
             <div className="rounded-lg border border-dashed border-border p-6 text-center">
               <p className="text-sm font-medium">{`Compressing "${session.fileName}"...`}</p>
