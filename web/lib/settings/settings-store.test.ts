@@ -110,9 +110,13 @@ describe("updates and reloads", () => {
   });
 
   test("a close waits for a write under way", async () => {
+    const { result } = renderHook(() => useSettings());
+    await waitFor(() => expect(storage.reads).toHaveLength(1));
+    act(() => storage.reads[0]!.resolve(DEFAULT_SETTINGS));
+    await waitFor(() => expect(result.current.loaded).toBe(true));
     let release!: () => void;
     storage.gate = new Promise<void>((resolve) => (release = resolve));
-    updateSettings(OLLAMA_ACTIVE);
+    act(() => updateSettings(OLLAMA_ACTIVE));
     let flushed = false;
     void flushPendingWrites().then(() => (flushed = true));
     await new Promise((resolve) => setTimeout(resolve, 0));
