@@ -136,9 +136,9 @@ describe("filing through the host", () => {
     { tracker: "azure", fault: "500", want: "Couldn't create Azure DevOps bug: Server on fire" },
     { tracker: "github", fault: "500", want: "Couldn't create GitHub issue: Server on fire" },
     { tracker: "trello", fault: "500", want: "Couldn't create Trello card: Server on fire" },
-    // The host's own failure text is not a browser network error.
-    { tracker: "jira", fault: "down", want: "Couldn't file the bug in Jira." },
-    { tracker: "trello", fault: "down", want: "Couldn't file the bug in Trello." },
+    // The host's words for a request that got no answer.
+    { tracker: "jira", fault: "down", want: "Couldn't reach Jira. Check your internet connection and credentials in Settings." },
+    { tracker: "trello", fault: "down", want: "Couldn't reach Trello. Check your internet connection and credentials in Settings." },
   ] as const)("$tracker $fault shows one error toast: $want", async ({ tracker, fault, want }) => {
     if (fault === "401") {
       settings = {
