@@ -4,7 +4,7 @@ import { flushPendingWrites, hasPendingWrites, onPendingWritesChange, registerPe
 declare global {
   interface Window {
     // Defined by test builds of the host only.
-    __TEVARION_TEST_HOOKS__?: { registerPendingWrite?: typeof registerPendingWrite };
+    __TEVARION_TEST_HOOKS__?: { registerPendingWrite?: typeof registerPendingWrite; pendingTold?: boolean };
   }
 }
 
@@ -41,6 +41,7 @@ export function installCloseFlush(): void {
     .then(() => {
       onPendingWritesChange(tellHost);
       tellHost(hasPendingWrites());
+      if (window.__TEVARION_TEST_HOOKS__) window.__TEVARION_TEST_HOOKS__.pendingTold = true;
     })
     .catch((error: unknown) => console.error("Couldn't listen for the window closing:", error));
 }
