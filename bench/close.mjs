@@ -23,7 +23,8 @@ async function closeOnce() {
     if (process.env.CLOSE_ON_LAUNCH) await waitFor(() => app.driver.executeScript(() => document.readyState === "complete"), { what: "the page" });
     else {
       await enterWorkspace(app);
-      await waitFor(() => app.driver.executeScript(() => Boolean(window.__TEVARION_TEST_HOOKS__?.registerPendingWrite)), {
+      // The page has told the host it holds nothing, as it has long before a user closes.
+      await waitFor(() => app.driver.executeScript(() => Boolean(window.__TEVARION_TEST_HOOKS__?.pendingTold)), {
         what: "the page's close handling",
       });
     }

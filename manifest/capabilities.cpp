@@ -70,6 +70,7 @@ const std::vector<PluginCommands>& granted_commands() {
         "inner_position",
         "inner_size",
         "internal_close_flushed",
+        "internal_close_pending",
         "internal_toggle_maximize",
         "is_always_on_top",
         "is_closable",

@@ -18,7 +18,9 @@ void CloseFlow::page_will_answer() {
 CloseFlow::Step CloseFlow::asked() {
   if (m_state != State::Asking)
     return Step::Nothing;
-  if (!m_page_will_answer)
+  // A page that said it holds nothing has nothing to wait for; a write it
+  // starts now reaches us after this close and is run anyway.
+  if (!m_page_will_answer || m_page_idle)
     return close_now();
   m_state = State::Waiting;
   return Step::Wait;

@@ -20,7 +20,12 @@ public:
   Step request();
   // While the page is being asked: a listener in the page took the request.
   void page_will_answer();
-  // The page was asked; waits only for a page that will answer.
+  // The page says whether it holds writes not yet done; a new document has
+  // said nothing yet (new_page) and is waited for.
+  void page_holds_writes(bool holds) { m_page_idle = !holds; }
+  void new_page() { m_page_idle = false; }
+  // The page was asked; waits only for a page that will answer and may hold
+  // something.
   Step asked();
   // The page wrote what it held; also when it ran out of time or went away.
   Step answered();
@@ -36,6 +41,7 @@ private:
 
   State m_state = State::Idle;
   bool m_page_will_answer = false;
+  bool m_page_idle = false;
 };
 
 } // namespace shell

@@ -197,6 +197,11 @@ Result<void> GtkWindowHandle::page_flushed() {
   return {};
 }
 
+Result<void> GtkWindowHandle::page_holds_writes(bool holds) {
+  m_close.page_holds_writes(holds);
+  return {};
+}
+
 void GtkWindowHandle::close_timed_out() {
   m_close_timeout = 0;
   if (!m_close.waiting())
@@ -416,6 +421,7 @@ void GtkWindowHandle::load_changed(WebKitLoadEvent event) {
     return;
   const char* uri = webkit_web_view_get_uri(m_view);
   m_sink({m_label, WindowEvent::Kind::PageLoaded, {{"uri", uri ? uri : ""}}});
+  m_close.new_page();
   // The page that was to answer a close is gone.
   if (m_close.waiting())
     take(m_close.answered());

@@ -33,6 +33,7 @@ public:
   Result<void> close() override;
   void hold_close_for_page() override;
   Result<void> page_flushed() override;
+  Result<void> page_holds_writes(bool holds) override;
   [[nodiscard]] Result<WindowState> state() const override;
   [[nodiscard]] Result<std::vector<Monitor>> monitors() const override;
   [[nodiscard]] Result<PhysicalPosition> cursor_position() const override;

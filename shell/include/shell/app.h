@@ -84,6 +84,9 @@ public:
   // `page_flushed`; the window waits for it (bounded) before it closes.
   virtual void hold_close_for_page() {}
   virtual Result<void> page_flushed() { return {}; }
+  // The page says, ahead of any close, whether it holds writes not yet done;
+  // a close while it holds none does not wait for it.
+  virtual Result<void> page_holds_writes(bool /*holds*/) { return {}; }
 
   // A backend that cannot answer one of these says so instead of guessing.
   [[nodiscard]] virtual Result<WindowState> state() const { return unsupported("window state"); }

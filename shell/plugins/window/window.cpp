@@ -175,6 +175,14 @@ Result<Json> internal_close_flushed(App& app, const CommandCall& call) {
   return done(window->page_flushed());
 }
 
+// Sent by the page whenever it goes from holding nothing to holding a write
+// not yet done, or back.
+Result<Json> internal_close_pending(App& app, const CommandCall& call) {
+  SHELL_TRY_ASSIGN(Window * window, window_of(app, call));
+  SHELL_TRY_ASSIGN(auto pending, arg<bool>(call, "pending"));
+  return done(window->page_holds_writes(pending));
+}
+
 Result<Json> is_maximized(App& app, const CommandCall& call) {
   SHELL_TRY_ASSIGN(Window * window, window_of(app, call));
   return Json(window->is_maximized());
@@ -262,7 +270,7 @@ Result<Json> scene_identifier(App&, const CommandCall&) {
 }
 
 // Window calls are quick and must run on the main thread anyway.
-constexpr std::array<FunctionCommand, 35> k_commands = {{
+constexpr std::array<FunctionCommand, 36> k_commands = {{
     {"activity_name", activity_name},
     {"available_monitors", available_monitors},
     {"close", act<&Window::close>},
@@ -272,6 +280,7 @@ constexpr std::array<FunctionCommand, 35> k_commands = {{
     {"inner_position", field<&WindowState::inner_position>},
     {"inner_size", field<&WindowState::inner_size>},
     {"internal_close_flushed", internal_close_flushed},
+    {"internal_close_pending", internal_close_pending},
     {"internal_toggle_maximize", internal_toggle_maximize},
     {"is_always_on_top", field<&WindowState::always_on_top>},
     {"is_closable", field<&WindowState::closable>},

@@ -102,9 +102,11 @@ describe("closing the window writes what the page still holds", () => {
   });
 });
 
-// Skipped: in the WebDriver-driven app no before-unload prompt shows at all
-// (a reload does not ask either), while the same engine asks in MiniBrowser.
-describe("closing with an unsaved compressed video", { skip: "the engine shows no before-unload prompt in the WebDriver-driven app" }, () => {
+// Skipped: a view driven by WebDriver never asks before unloading; the engine
+// leaves the page as if the user had confirmed (MiniBrowser under a WebDriver
+// session closes on Ctrl+W without asking too, and asks when not driven).
+// Checking the prompt needs the app launched without the driver.
+describe("closing with an unsaved compressed video", { skip: "a WebDriver-driven view never asks before unloading" }, () => {
   let app;
   let cdn;
   before(async () => {

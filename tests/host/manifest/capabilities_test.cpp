@@ -72,6 +72,7 @@ const std::map<std::string, std::vector<std::string>> k_expected = {
       "inner_position",
       "inner_size",
       "internal_close_flushed",
+      "internal_close_pending",
       "internal_toggle_maximize",
       "is_always_on_top",
       "is_closable",
@@ -103,7 +104,7 @@ const std::map<std::string, std::vector<std::string>> k_expected = {
 const std::map<std::string, std::size_t> k_expected_counts = {
     {"app", 8},   {"dialog", 3}, {"event", 4},   {"fs", 8},      {"image", 5},
     {"menu", 22}, {"opener", 2}, {"path", 8},    {"process", 1}, {"resources", 1},
-    {"sql", 4},   {"tray", 12},  {"updater", 4}, {"webview", 4}, {"window", 35},
+    {"sql", 4},   {"tray", 12},  {"updater", 4}, {"webview", 4}, {"window", 36},
 };
 
 TEST(CapabilityTable, GrantsExactlyTheListedCommandsToMainLocally) {
@@ -128,7 +129,7 @@ TEST(CapabilityTable, GrantsExactlyTheListedCommandsToMainLocally) {
   }
   EXPECT_EQ(granted, expected);
   EXPECT_EQ(counts, k_expected_counts);
-  EXPECT_EQ(table.allowed_commands.size(), 121U);
+  EXPECT_EQ(table.allowed_commands.size(), 122U);
   EXPECT_TRUE(table.denied_commands.empty());
   EXPECT_FALSE(table.has_app_permissions);
 }

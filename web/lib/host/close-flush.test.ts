@@ -22,6 +22,7 @@ describe("closing the window", () => {
     fake = installFakeBridge({
       "plugin:event|listen": () => 1,
       "plugin:window|internal_close_flushed": () => null,
+      "plugin:window|internal_close_pending": () => null,
     });
   });
   afterEach(() => fake.remove());
@@ -55,5 +56,41 @@ describe("closing the window", () => {
     installCloseFlush();
     window.dispatchEvent(new Event(type));
     expect(flush).toHaveBeenCalledTimes(1);
+  });
+
+  test("tells the host whether anything is pending, at once when a write starts and once when all settled", async () => {
+    const { installCloseFlush, registerPendingWrite, trackPendingWrite } = await freshModules();
+    const told = () =>
+      fake.calls.filter((c) => c.cmd === "plugin:window|internal_close_pending").map((c) => c.args.pending);
+    installCloseFlush();
+    await vi.waitFor(() => expect(told()).toEqual([false]));
+
+    // A flush that reports counts only while it says it holds something.
+    const editor = registerPendingWrite(() => {}, { reportsHolding: true });
+    expect(told()).toEqual([false]);
+
+    let land!: () => void;
+    const write = trackPendingWrite(new Promise<void>((resolve) => (land = resolve)));
+    // Before the write's own messages could follow it.
+    expect(told()).toEqual([false, true]);
+    editor.holding(true);
+    const second = trackPendingWrite(Promise.resolve());
+    land();
+    await Promise.all([write, second]);
+    editor.holding(false);
+    await vi.waitFor(() => expect(told()).toEqual([false, true, false]));
+
+    // Held text, then the editor goes away while holding it.
+    editor.holding(true);
+    expect(told()).toEqual([false, true, false, true]);
+    editor();
+    editor.holding(true);
+    await vi.waitFor(() => expect(told()).toEqual([false, true, false, true, false]));
+
+    // A flush that cannot tell counts for as long as it is registered.
+    const unregister = registerPendingWrite(() => {});
+    expect(told().at(-1)).toBe(true);
+    unregister();
+    await vi.waitFor(() => expect(told().at(-1)).toBe(false));
   });
 });

@@ -1,10 +1,10 @@
 import { invoke, isDesktopHost, listen } from "./bridge";
-import { flushPendingWrites, registerPendingWrite } from "./pending-writes";
+import { flushPendingWrites, hasPendingWrites, onPendingWritesChange, registerPendingWrite } from "./pending-writes";
 
 declare global {
   interface Window {
     // Defined by test builds of the host only.
-    __TEVARION_TEST_HOOKS__?: { registerPendingWrite?: typeof registerPendingWrite };
+    __TEVARION_TEST_HOOKS__?: { registerPendingWrite?: typeof registerPendingWrite; pendingTold?: boolean };
   }
 }
 
@@ -33,8 +33,22 @@ export function installCloseFlush(): void {
   window.addEventListener("beforeunload", flushNow);
   window.addEventListener("pagehide", flushNow);
   if (!isDesktopHost()) return;
-  // Until the subscription lands the host closes without waiting, as for a page that has none.
+  // Until the subscription lands the host closes without waiting, as for a
+  // page that has none; after it, the host waits unless told nothing is pending.
   listen(CLOSE_REQUESTED_EVENT, () => {
     answerClose().catch((error: unknown) => console.error("Couldn't answer the close:", error));
-  }).catch((error: unknown) => console.error("Couldn't listen for the window closing:", error));
+  })
+    .then(() => {
+      onPendingWritesChange(tellHost);
+      tellHost(hasPendingWrites());
+      if (window.__TEVARION_TEST_HOOKS__) window.__TEVARION_TEST_HOOKS__.pendingTold = true;
+    })
+    .catch((error: unknown) => console.error("Couldn't listen for the window closing:", error));
+}
+
+// Sent at once, before the write's own statements: the host runs messages in order.
+function tellHost(pending: boolean): void {
+  invoke("plugin:window|internal_close_pending", { pending }).catch((error: unknown) =>
+    console.error("Couldn't tell the host about pending writes:", error),
+  );
 }

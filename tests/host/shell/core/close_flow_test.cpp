@@ -2,6 +2,9 @@
 
 #include "close_flow.h"
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 using shell::CloseFlow;
@@ -38,6 +41,31 @@ TEST(CloseFlow, AfterThePageKeptTheWindowTheNextCloseAsksAfresh) {
   // The page stayed (its before-unload asked): the next close asks afresh.
   ASSERT_EQ(flow.request(), Step::AskPage);
   EXPECT_EQ(flow.asked(), Step::TryClose);
+}
+
+TEST(CloseFlow, WaitsOnlyWhileThePageMayHoldWrites) {
+  CloseFlow flow;
+  // Said nothing yet (a page that never reports is waited for, as is a new
+  // document), then holding, then holding nothing.
+  for (auto [holds, expected] : {std::pair{std::optional<bool>{}, Step::Wait},
+                                 std::pair{std::optional<bool>{true}, Step::Wait},
+                                 std::pair{std::optional<bool>{false}, Step::TryClose}}) {
+    if (holds)
+      flow.page_holds_writes(*holds);
+    ASSERT_EQ(flow.request(), Step::AskPage);
+    flow.page_will_answer();
+    EXPECT_EQ(flow.asked(), expected);
+    if (expected == Step::Wait)
+      ASSERT_EQ(flow.answered(), Step::TryClose);
+    // Its late answer is for nobody.
+    EXPECT_EQ(flow.answered(), Step::Nothing);
+    flow.kept_open();
+  }
+  // The next document has said nothing yet.
+  flow.new_page();
+  ASSERT_EQ(flow.request(), Step::AskPage);
+  flow.page_will_answer();
+  EXPECT_EQ(flow.asked(), Step::Wait);
 }
 
 TEST(CloseFlow, IgnoresAnswersNobodyWaitsFor) {

@@ -37,6 +37,9 @@ public:
   shell::Result<void> close() override { return record("close"); }
   void hold_close_for_page() override { (void)record("hold_close_for_page"); }
   shell::Result<void> page_flushed() override { return record("page_flushed"); }
+  shell::Result<void> page_holds_writes(bool holds) override {
+    return record(holds ? "page_holds_writes" : "page_holds_none");
+  }
   [[nodiscard]] shell::Result<shell::WindowState> state() const override { return current; }
   [[nodiscard]] shell::Result<std::vector<shell::Monitor>> monitors() const override {
     return screens;

@@ -80,8 +80,11 @@ TEST_F(WindowPlugin, ToggleMaximizeAndTheTitleBarsDoubleClick) {
   EXPECT_EQ(ask("close"), nullptr);
   // The page's answer to the close, for the window it is in.
   EXPECT_EQ(ask("internal_close_flushed", nlohmann::json::object()), nullptr);
+  EXPECT_EQ(ask("internal_close_pending", {{"pending", true}}), nullptr);
+  EXPECT_EQ(ask("internal_close_pending", {{"pending", false}}), nullptr);
   EXPECT_EQ(window.calls, (std::vector<std::string>{"maximize", "unmaximize", "start_dragging",
-                                                    "minimize", "close", "page_flushed"}));
+                                                    "minimize", "close", "page_flushed",
+                                                    "page_holds_writes", "page_holds_none"}));
 
   // A window that may not be maximized ignores the double click, not the button.
   app.app_context.config.windows[0].maximizable = false;
