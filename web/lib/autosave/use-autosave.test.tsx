@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { flushPendingWrites } from "@/lib/host/pending-writes";
+import { flushPendingWrites, hasPendingWrites } from "@/lib/host/pending-writes";
 import { useAutosave } from "./use-autosave";
 
 describe("useAutosave", () => {
@@ -33,6 +33,24 @@ describe("useAutosave", () => {
     // Once gone, it no longer holds up a close.
     await flushPendingWrites();
     expect(write).toHaveBeenCalledTimes(3);
+  });
+
+  test("the page holds a close only while text is typed and not yet stored", async () => {
+    let accept = false;
+    const write = vi.fn(async () => accept);
+    const { result, unmount } = mount(write);
+    expect(hasPendingWrites()).toBe(false);
+    act(() => result.current.change("a", "typed"));
+    expect(hasPendingWrites()).toBe(true);
+    // A refused write keeps the text, and so the hold.
+    await act(() => vi.advanceTimersByTimeAsync(1_200));
+    expect(result.current.state).toMatchObject({ status: "failed" });
+    expect(hasPendingWrites()).toBe(true);
+    accept = true;
+    await act(async () => result.current.retry());
+    expect(result.current.state).toMatchObject({ status: "saved" });
+    expect(hasPendingWrites()).toBe(false);
+    unmount();
   });
 
   test("a close waits until the write has landed", async () => {

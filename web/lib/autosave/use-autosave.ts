@@ -37,6 +37,8 @@ export function usePendingWrite(flush: PendingFlush): void {
   }, []);
 }
 
+const holdsText = (state: AutosaveState) => state.status === "pending" || state.status === "saving" || state.status === "failed";
+
 // The one autosave every editor with a delayed write uses: it holds the
 // typed value, writes it after the delay, and says whether it has landed.
 // Nothing held is dropped: leaving the editor, switching record, closing or
@@ -54,7 +56,22 @@ export function useAutosave<V>({ key, write, delay }: UseAutosaveOptions<V>): Us
     void autosave.flush();
   }, [autosave, key]);
 
-  usePendingWrite(autosave.flush);
+  // The host learns at once whether anything is held (typed text not yet
+  // stored, a write under way, one that was refused), so a close with
+  // nothing held need not wait for the page.
+  useEffect(() => {
+    const registration = registerPendingWrite(autosave.flush, { reportsHolding: true });
+    const report = () => registration.holding(holdsText(autosave.getState()));
+    report();
+    const unsubscribe = autosave.subscribe(report);
+    const onPageHide = () => void autosave.flush();
+    window.addEventListener("pagehide", onPageHide);
+    return () => {
+      window.removeEventListener("pagehide", onPageHide);
+      unsubscribe();
+      registration();
+    };
+  }, [autosave]);
   useEffect(
     () => () => {
       void autosave.flush();
