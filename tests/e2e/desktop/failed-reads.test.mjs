@@ -153,7 +153,12 @@ describe("a locked keyring", () => {
       what: "the key in the keyring",
     });
   });
-  after(() => app?.quit());
+  // The keyring belongs to the whole test desktop: a key left in it would
+  // show as configured in every later file's fresh home.
+  after(async () => {
+    if (app) await invoke(app.driver, "credential_delete", { entry: "local-guest/settings/anthropic.apiKey" });
+    await app?.quit();
+  });
 
   test("a dismissed unlock prompt says the keyring is locked instead of showing no key; unlocking it shows the key", async () => {
     lockKeyring();

@@ -203,7 +203,9 @@ describe("the Kanban board on the desktop", () => {
       input.dispatchEvent(new Event("input", { bubbles: true }));
     });
     await waitFor(async () => (await colours()) > 1, { what: "the typed date to show" });
+    // The date is an edit, so closing asks first.
     await app.driver.actions().sendKeys("\uE00C").perform();
+    await (await button("Discard", "//*[@role='alertdialog']")).click();
     await dialogGone();
   });
 
