@@ -134,9 +134,10 @@ describe("video compression in the desktop window", () => {
     assert.ok(boxes.indexOf("moov") >= 0 && boxes.indexOf("moov") < boxes.indexOf("mdat"), boxes.join(" "));
   });
 
-  // Known fault, not yet found: about every other run, the compression after
-  // the cancel gets no answer from the fresh engine until the watchdog stops
-  // it. Skipped rather than retried; compress-cancel-loop.mjs reproduces it.
+  // Known fault, not yet found: in about every other run of the whole suite,
+  // the compression after the cancel gets no answer from the fresh engine
+  // until the watchdog stops it. Skipped rather than retried while it is open;
+  // compress-cancel-loop.mjs is the tool to look for it with.
   test("after a reload the engine comes from the cache; a cancel from the banner elsewhere, then a fresh engine compresses again", { skip: "the engine after a cancel sometimes never answers (open fault)" }, async () => {
     const { driver } = app;
     await driver.navigate().refresh();
