@@ -10,6 +10,7 @@ import { CategoryDialog } from "@/components/knowledge/category-dialog";
 import { EditModuleDialog } from "@/components/results/edit-module-dialog";
 import { TestPlanCaseTable } from "@/components/results/test-plan-case-table";
 import { NewSuiteDialog, RenameSuiteDialog } from "@/components/suites/suite-dialogs";
+import { TestCasePanel } from "@/components/suites/test-case-panel";
 import type { TestCase } from "@/lib/generation/types";
 import { DEFAULT_TEST_CASE_FILTERS } from "@/lib/suites/test-case-filters";
 import type { ExecutionRun } from "@/lib/types/execution";
@@ -193,5 +194,43 @@ describe("a form dialog with edits asks before they go", () => {
     await user.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Cancel" }));
     await answer(user, "Discard");
     await expectClosed();
+  });
+});
+
+describe("the test case panel's edit asks before its edits go", () => {
+  const suite = { id: "s1", featureName: "Checkout", testCases: [CASE] } as unknown as Parameters<typeof TestCasePanel>[0]["suite"];
+
+  test("Escape and Close ask; Cancel asks and leaves only edit mode; Discard closes", { timeout: 30_000 }, async () => {
+    const user = userEvent.setup();
+    const close = vi.fn();
+    const panel = () => screen.getByRole("dialog", { name: "Test case: Pay by card" });
+    render(<TestCasePanel suite={suite} testCase={CASE} onClose={close} onSave={() => {}} onDuplicate={() => {}} onDelete={() => {}} />);
+    const edit = async () => {
+      await user.click(within(panel()).getByRole("button", { name: "Edit" }));
+      await user.type(within(panel()).getByLabelText(/^Title/), " twice");
+    };
+    await edit();
+
+    await user.keyboard("{Escape}");
+    await answer(user, "Keep Editing");
+    await user.click(within(panel()).getByRole("button", { name: "Close" }));
+    await answer(user, "Keep Editing");
+    expect(close).not.toHaveBeenCalled();
+    expect((within(panel()).getByLabelText(/^Title/) as HTMLInputElement).value).toBe("Pay by card twice");
+
+    await user.click(within(panel()).getByRole("button", { name: "Cancel" }));
+    await answer(user, "Discard");
+    expect(close).not.toHaveBeenCalled();
+    expect(within(panel()).getByRole("button", { name: "Edit" })).toBeTruthy();
+
+    // Not editing: Escape closes at once.
+    await user.keyboard("{Escape}");
+    expect(confirmation()).toBeNull();
+    expect(close).toHaveBeenCalledTimes(1);
+
+    await edit();
+    await user.keyboard("{Escape}");
+    await answer(user, "Discard");
+    expect(close).toHaveBeenCalledTimes(2);
   });
 });

@@ -8,6 +8,7 @@ import type { TestCase, TestSuite } from "@/lib/generation/types";
 import { AUTOMATION_FEATURE_ENABLED } from "@/lib/suites/constants";
 import { CategoryBadge, PriorityBadge, SeverityBadge } from "./badges";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
+import { useCloseGuard } from "@/components/common/form-dialog";
 import { ExportAction } from "./export-action";
 import { TestCaseFields } from "./test-case-fields";
 
@@ -43,17 +44,18 @@ export function TestCasePanel({
   const open = testCase !== null;
   // Opening another case leaves edit mode.
   const editing = testCase !== null && editingId === testCase.id;
+  // Closing the panel while an edit holds changes asks first, as the edit dialog does.
+  const guard = useCloseGuard({
+    open,
+    onClose: () => {
+      setEditingId(null);
+      onClose();
+    },
+    onCancel: () => setEditingId(null),
+  });
 
   return (
-    <DialogPrimitive.Root
-      open={open}
-      onOpenChange={(next) => {
-        if (!next) {
-          setEditingId(null);
-          onClose();
-        }
-      }}
-    >
+    <DialogPrimitive.Root open={open} onOpenChange={guard.onOpenChange}>
       <DialogPrimitive.Portal>
         {/* Both leave with the case, so nothing waits for an exit animation of a popup that is gone. */}
         {testCase && (
@@ -81,18 +83,20 @@ export function TestCasePanel({
             </header>
             <div className="flex-1 overflow-y-auto p-4">
               {editing ? (
-                <TestCaseFields
-                  key={testCase.id}
-                  mode="edit"
-                  initialValue={testCase}
-                  existingTestCases={suite.testCases}
-                  submitLabel="Save"
-                  onSubmit={(next) => {
-                    onSave(next);
-                    setEditingId(null);
-                  }}
-                  onCancel={() => setEditingId(null)}
-                />
+                guard.provide(
+                  <TestCaseFields
+                    key={testCase.id}
+                    mode="edit"
+                    initialValue={testCase}
+                    existingTestCases={suite.testCases}
+                    submitLabel="Save"
+                    onSubmit={(next) => {
+                      onSave(next);
+                      setEditingId(null);
+                    }}
+                    onCancel={() => setEditingId(null)}
+                  />,
+                )
               ) : (
                 <div className="flex flex-col gap-4">
                   <Value label="Objective">{orDash(testCase.objective)}</Value>
@@ -130,6 +134,7 @@ export function TestCasePanel({
                 </Button>
               </footer>
             )}
+            {guard.confirm}
             <ConfirmDialog
               open={confirming}
               onOpenChange={setConfirming}
