@@ -6,7 +6,8 @@
 // Runs `act` (a function body, run in the page) with a frame watch on, then
 // waits for `ready` (an expression) to hold on a painted frame. Resolves with
 // { ms, worst }: the time from the act and the longest frame gap meanwhile.
-export function timedInPage(driver, act, ready, { limitMs = 300_000 } = {}) {
+export async function timedInPage(driver, act, ready, { limitMs = 300_000 } = {}) {
+  await definePageFunctions(driver, { __frameWatchAct: [[], act], __frameWatchReady: [[], `return (${ready});`] });
   return driver.executeAsyncScript(
     function (act, ready, limitMs) {
       const done = arguments[arguments.length - 1];
@@ -18,10 +19,10 @@ export function timedInPage(driver, act, ready, { limitMs = 300_000 } = {}) {
         if (on) requestAnimationFrame(frame);
       };
       requestAnimationFrame(frame);
-      const holds = new Function(`return (${ready})`);
+      const holds = window.__frameWatchReady;
       const start = performance.now();
       Promise.resolve()
-        .then(() => new Function(act)())
+        .then(() => window.__frameWatchAct())
         .then(() => {
           const limit = start + limitMs;
           const check = () => {
@@ -58,15 +59,19 @@ export function timedInPage(driver, act, ready, { limitMs = 300_000 } = {}) {
 // for `ready` (an expression over `typed`, the text so far) to hold and for the
 // next frame. Resolves with { worstKeyMs, medianKeyMs, worst }: keystroke to
 // painted result, and the longest frame gap over the whole typing.
-export function typeInPage(driver, selector, text, ready = "true", { append = true } = {}) {
+// With `insert`, each character is inserted at the end the way a keystroke
+// edits the field, instead of the whole value being set again: with a
+// megabyte of text, setting it costs the engine far more than typing does.
+export async function typeInPage(driver, selector, text, ready = "true", { append = true, insert = false } = {}) {
+  await definePageFunctions(driver, { __frameWatchTyped: [["typed"], `return (${ready});`] });
   return driver.executeAsyncScript(
-    function (selector, text, ready, append) {
+    function (selector, text, ready, append, insert) {
       const done = arguments[arguments.length - 1];
       const field = document.querySelector(selector);
       if (!field) return done({ error: `no field ${selector}` });
       const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
       const setter = Object.getOwnPropertyDescriptor(prototype, "value").set;
-      const holds = new Function("typed", `return (${ready})`);
+      const holds = window.__frameWatchTyped;
       const watch = { last: performance.now(), worst: 0 };
       let on = true;
       const frame = (now) => {
@@ -75,7 +80,7 @@ export function typeInPage(driver, selector, text, ready = "true", { append = tr
         if (on) requestAnimationFrame(frame);
       };
       requestAnimationFrame(frame);
-      const base = append ? field.value : "";
+      const base = append && !insert ? field.value : "";
       const keys = [];
       let index = 0;
       const next = () => {
@@ -86,8 +91,17 @@ export function typeInPage(driver, selector, text, ready = "true", { append = tr
         }
         const typed = text.slice(0, index + 1);
         const start = performance.now();
-        setter.call(field, base + typed);
-        field.dispatchEvent(new Event("input", { bubbles: true }));
+        if (insert) {
+          // The caret stays at the end after each insertion; clamped to the length.
+          if (index === 0) {
+            field.focus();
+            field.setSelectionRange(2 ** 31 - 1, 2 ** 31 - 1);
+          }
+          document.execCommand("insertText", false, text[index]);
+        } else {
+          setter.call(field, base + typed);
+          field.dispatchEvent(new Event("input", { bubbles: true }));
+        }
         const limit = start + 300_000;
         const check = () => {
           if (holds(typed)) {
@@ -112,7 +126,15 @@ export function typeInPage(driver, selector, text, ready = "true", { append = tr
     text,
     ready,
     append,
+    insert,
   );
+}
+
+// The app's content security policy refuses `new Function` in the page, so the
+// benchmark's own code is defined through the driver, which it does not bind.
+function definePageFunctions(driver, functions) {
+  const lines = Object.entries(functions).map(([name, [params, body]]) => `window.${name} = function (${params.join(", ")}) {\n${body}\n};`);
+  return driver.executeScript(lines.join("\n"));
 }
 
 export const STALL_BUDGET_MS = 100;

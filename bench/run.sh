@@ -119,3 +119,10 @@ echo "execution analyses, 200 runs x 500 cases   [budget: ≤ 200 ms]"
 # the total time and the page thread's longest stall meanwhile (budget: no
 # stall over 100 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/file-generator.mjs"
+
+# The text tools with big inputs through their own controls: JSON Formatter
+# with 1 MB and 10 MB, JWT Decoder with a 6.7 MB token, Regex Tester with the
+# date pattern over 1,025,000 characters. Each row: paste, the work, then 20
+# typed characters, with the longest frame gap of each (budget: no stall over
+# 100 ms; keystroke to paint ≤ 50 ms).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/text-tools.mjs"

@@ -52,6 +52,15 @@ describe("JSON Diff", () => {
     expect(screen.queryByRole("listitem")).toBeNull();
     expect(screen.getByRole("alert").textContent).toMatch(/^Invalid JSON: /);
   });
+
+  test("a long list of differences shows its first 500 and says how many there are", () => {
+    render(<JsonDiff />);
+    type("Before", JSON.stringify(Array.from({ length: 501 }, () => 0)));
+    type("After", JSON.stringify(Array.from({ length: 501 }, () => 1)));
+    fireEvent.click(button("Compare"));
+    expect(screen.getAllByRole("listitem")).toHaveLength(500);
+    expect(screen.getByText("Showing the first 500 of 501 differences.")).toBeTruthy();
+  });
 });
 
 describe("Regex Tester", () => {

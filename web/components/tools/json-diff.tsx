@@ -13,6 +13,10 @@ const KINDS: Record<JsonDiffKind, { label: string; tone: BadgeTone }> = {
 
 const jsonText = (value: unknown) => JSON.stringify(value);
 
+// Two big documents can differ in hundreds of thousands of places; a list
+// that long would hold the page for seconds.
+const LISTED_DIFFERENCES = 500;
+
 export function JsonDiff() {
   const [before, setBefore] = useState("");
   const [after, setAfter] = useState("");
@@ -60,7 +64,7 @@ export function JsonDiff() {
       )}
       {entries !== null && entries.length > 0 && (
         <ul data-slot="json-diff-list" className="flex flex-col divide-y divide-border rounded-md border border-border">
-          {entries.map((entry, index) => (
+          {entries.slice(0, LISTED_DIFFERENCES).map((entry, index) => (
             <li key={index} className="flex flex-wrap items-baseline gap-x-3 gap-y-1 px-3 py-2 text-sm">
               <ToolBadge tone={KINDS[entry.kind].tone}>{KINDS[entry.kind].label}</ToolBadge>
               <code className="font-mono text-xs break-all">{entry.path}</code>
@@ -73,6 +77,11 @@ export function JsonDiff() {
             </li>
           ))}
         </ul>
+      )}
+      {entries !== null && entries.length > LISTED_DIFFERENCES && (
+        <p data-slot="preview-note" className="-mt-2 text-xs text-muted-foreground">
+          Showing the first {LISTED_DIFFERENCES} of {entries.length} differences.
+        </p>
       )}
     </div>
   );

@@ -1,61 +1,117 @@
 "use client";
 
 import { DownloadIcon } from "lucide-react";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { CopyButton } from "@/components/common/copy-button";
 import { Button } from "@/components/ui/button";
-import { formatJson } from "@/lib/tools/json-tools";
-import { ClearButton, saveTextFile, ToolError, ToolField, ToolIntro, ToolTextArea } from "./tool-controls";
+import { formatJson, type JsonOutcome } from "@/lib/tools/json-tools";
+import { runInWorker, runsOffThread } from "@/lib/tools/text-work";
+import { ON_DEMAND_CHARS, previewText, type TextPreview } from "@/lib/tools/text-preview";
+import { ClearButton, OnDemandNote, PreviewNote, saveTextFile, ToolError, ToolField, ToolIntro, ToolTextArea } from "./tool-controls";
 
+interface Formatted {
+  text: string;
+  preview: TextPreview;
+}
+
+interface Input {
+  empty: boolean;
+  blank: boolean;
+  large: boolean;
+}
+
+const NO_INPUT: Input = { empty: true, blank: true, large: false };
+
+// The input is left to the browser and read when a button asks for it: a
+// controlled box of megabytes is copied and compared on every keystroke.
 export function JsonFormatter() {
-  const [input, setInput] = useState("");
-  const [output, setOutput] = useState("");
+  const field = useRef<HTMLTextAreaElement>(null);
+  const [input, setInput] = useState(NO_INPUT);
+  const [output, setOutput] = useState<Formatted | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  // Bumped by every request and by Clear, so a late answer never lands.
+  const serial = useRef(0);
 
-  function run(style: "format" | "minify") {
-    const outcome = formatJson(input, style);
-    setOutput(outcome.ok ? outcome.output : "");
+  function show(outcome: JsonOutcome) {
+    setOutput(outcome.ok ? { text: outcome.output, preview: previewText(outcome.output) } : null);
     setError(outcome.ok ? null : outcome.error);
   }
 
-  const blank = input.trim() === "";
+  async function run(style: "format" | "minify") {
+    const text = field.current?.value ?? "";
+    const id = ++serial.current;
+    if (!runsOffThread(text)) {
+      show(formatJson(text, style));
+      return;
+    }
+    setBusy(true);
+    try {
+      const outcome = await runInWorker({ kind: "json", text, style });
+      if (id === serial.current) show(outcome);
+    } finally {
+      if (id === serial.current) setBusy(false);
+    }
+  }
+
+  function noteInput(value: string) {
+    // A search for one non-space character, not a trimmed copy of the text.
+    const next = { empty: value === "", blank: !/\S/.test(value), large: value.length > ON_DEMAND_CHARS };
+    setInput((last) => (last.empty === next.empty && last.blank === next.blank && last.large === next.large ? last : next));
+  }
+
+  const outputText = output?.text ?? "";
   return (
     <div className="flex flex-col gap-4">
       <ToolIntro>Paste JSON to validate, pretty-print, or minify. Nothing leaves this window.</ToolIntro>
       <ToolTextArea
+        ref={field}
         aria-label="JSON input"
         rows={8}
         mono
         placeholder='{"paste": "your JSON here"}'
-        value={input}
-        onChange={(event) => setInput(event.target.value)}
+        onChange={(event) => noteInput(event.target.value)}
         aria-invalid={error !== null || undefined}
       />
+      {input.large && <OnDemandNote />}
       <div className="flex flex-wrap items-center gap-2">
-        <Button size="sm" disabled={blank} onClick={() => run("format")}>
+        <Button size="sm" disabled={input.blank || busy} onClick={() => void run("format")}>
           Format
         </Button>
-        <Button size="sm" variant="secondary" disabled={blank} onClick={() => run("minify")}>
+        <Button size="sm" variant="secondary" disabled={input.blank || busy} onClick={() => void run("minify")}>
           Minify
         </Button>
-        <CopyButton text={output} />
-        <Button size="sm" variant="outline" disabled={output === ""} onClick={() => void saveTextFile(output, "formatted.json", "application/json")}>
+        <CopyButton text={outputText} />
+        <Button size="sm" variant="outline" disabled={outputText === ""} onClick={() => void saveTextFile(outputText, "formatted.json", "application/json")}>
           <DownloadIcon />
           Download
         </Button>
         <ClearButton
-          disabled={input === "" && output === ""}
+          disabled={input.empty && output === null}
           onClear={() => {
-            setInput("");
-            setOutput("");
+            serial.current++;
+            if (field.current) field.current.value = "";
+            setInput(NO_INPUT);
+            setOutput(null);
             setError(null);
+            setBusy(false);
           }}
         />
       </div>
+      {busy && (
+        <p role="status" className="text-sm text-muted-foreground">
+          Working…
+        </p>
+      )}
       {error !== null && <ToolError>{error}</ToolError>}
-      {output !== "" && (
+      {output !== null && output.text !== "" && (
         <ToolField label="Formatted output">
-          {(id) => <ToolTextArea id={id} rows={12} mono readOnly value={output} />}
+          {(id) => (
+            <>
+              <ToolTextArea id={id} rows={12} mono readOnly value={output.preview.text} />
+              <PreviewNote preview={output.preview} />
+            </>
+          )}
         </ToolField>
       )}
     </div>

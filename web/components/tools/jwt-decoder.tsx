@@ -1,25 +1,28 @@
 "use client";
 
 import { ShieldAlertIcon, ShieldCheckIcon, ShieldIcon, WifiOffIcon } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useMemo, useRef, useState, type ReactNode } from "react";
 import { CopyButton } from "@/components/common/copy-button";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { formatDateTime } from "@/lib/format";
 import {
-  decodeJwt,
   fetchJwksAndVerify,
   isSupportedAlgorithm,
+  showJwt,
   summarizeJwt,
   unsupportedAlgorithmText,
   verifyJwt,
   type DecodedJwt,
+  type ShowOutcome,
   type Verification,
 } from "@/lib/tools/jwt";
+import { runInWorker, runsOffThread } from "@/lib/tools/text-work";
+import { ON_DEMAND_CHARS, previewText } from "@/lib/tools/text-preview";
 import { relativeTimeFrom } from "@/lib/tools/relative-time";
 import { cn } from "@/lib/utils";
-import { ClearButton, ToolBadge, ToolField, ToolTextArea } from "./tool-controls";
+import { ClearButton, OnDemandNote, PreviewNote, ToolBadge, ToolField, ToolTextArea } from "./tool-controls";
 import { useOnline } from "./use-online";
 
 const SAMPLE_TOKEN = "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiIxMjM0NTY3ODkwIiwicm9sZSI6ImFkbWluIn0.signature";
@@ -49,19 +52,37 @@ export function JwtDecoder() {
   const [jwksUrl, setJwksUrl] = useState("");
   const [checked, setChecked] = useState<CheckedVerification | null>(null);
   const [running, setRunning] = useState<"verify" | "fetch" | null>(null);
+  const [decoding, setDecoding] = useState(false);
+  // Bumped by every decode and by Clear, so a late answer never lands.
+  const serial = useRef(0);
+  // Trimmed once per change of the text, not on every render.
+  const tokenText = useMemo(() => token.trim(), [token]);
 
   const verification =
     checked !== null &&
     checked.token === decodedToken &&
-    token.trim() === decodedToken &&
+    tokenText === decodedToken &&
     checked.keyText === keyText &&
     (checked.jwksUrl === null || checked.jwksUrl === jwksUrl.trim())
       ? checked.result
       : NONE;
 
-  // Whether the box now holds a decoded token.
-  function decode(): boolean {
-    const outcome = decodeJwt(token);
+  // Whether the box now holds a decoded token. A huge token is decoded in
+  // the worker; a normal one at once.
+  async function decode(): Promise<boolean> {
+    const id = ++serial.current;
+    let outcome: ShowOutcome;
+    if (runsOffThread(token)) {
+      setDecoding(true);
+      try {
+        outcome = await runInWorker({ kind: "jwt", token });
+      } finally {
+        if (id === serial.current) setDecoding(false);
+      }
+      if (id !== serial.current) return false;
+    } else {
+      outcome = showJwt(token);
+    }
     if (outcome.kind === "empty") return false;
     if (outcome.kind === "failure") {
       if (outcome.clearsVerification) setChecked(null);
@@ -70,13 +91,12 @@ export function JwtDecoder() {
     }
     setChecked(null);
     setDecodedToken(token.trim());
-    setDecoded({ kind: "success", header: outcome.header, payload: outcome.payload, decodedAt: Date.now() });
+    setDecoded({ kind: "success", shown: outcome.shown, decodedAt: Date.now() });
     return true;
   }
 
   async function check(kind: "verify" | "fetch") {
-    const tokenText = token.trim();
-    if (tokenText !== decodedToken && !decode()) return;
+    if (tokenText !== decodedToken && !(await decode())) return;
     const key = keyText;
     const url = jwksUrl.trim();
     setRunning(kind);
@@ -109,13 +129,16 @@ export function JwtDecoder() {
         aria-invalid={decoded.kind === "failure" || undefined}
         onChange={(event) => setToken(event.target.value)}
       />
+      {token.length > ON_DEMAND_CHARS && <OnDemandNote />}
       <div className="flex flex-wrap items-center gap-2">
-        <Button size="sm" disabled={token.trim() === ""} onClick={() => decode()}>
+        <Button size="sm" disabled={tokenText === "" || decoding} onClick={() => void decode()}>
           Decode
         </Button>
         <ClearButton
           disabled={token === "" && decoded.kind === "none"}
           onClear={() => {
+            serial.current++;
+            setDecoding(false);
             setToken("");
             setDecoded({ kind: "none" });
           }}
@@ -187,10 +210,9 @@ function Tile({ label, children, className }: { label: string; children: ReactNo
 
 function DecodedView(props: DecodedViewProps) {
   const { decoded, verification } = props;
-  const summary = summarizeJwt(decoded.header, decoded.payload, decoded.decodedAt);
+  const { shown } = decoded;
+  const summary = summarizeJwt(shown.header, shown.claims, decoded.decodedAt);
   const expiryShown = summary.expiresAt !== undefined && !Number.isNaN(new Date(summary.expiresAt).getTime());
-  const claims = JSON.stringify(decoded.payload, null, 2);
-  const header = JSON.stringify(decoded.header, null, 2);
 
   return (
     <div className="flex flex-col gap-4">
@@ -228,16 +250,18 @@ function DecodedView(props: DecodedViewProps) {
 
       <VerifyBox {...props} alg={summary.alg} />
 
-      <JsonBlock title="Claims" text={claims} copyLabel="Copy Claims" className="max-h-64" />
-      <JsonBlock title="Header" text={header} copyLabel="Copy Header" className="max-h-28" />
+      <JsonBlock title="Claims" text={shown.claimsText} copyLabel="Copy Claims" className="max-h-64" />
+      <JsonBlock title="Header" text={shown.headerText} copyLabel="Copy Header" className="max-h-28" />
       <div>
-        <CopyButton text={JSON.stringify({ header: decoded.header, payload: decoded.payload }, null, 2)} label="Copy entire JSON" />
+        <CopyButton text={shown.entireText} label="Copy entire JSON" />
       </div>
     </div>
   );
 }
 
+// Copy takes the whole text; the block shows its head.
 function JsonBlock({ title, text, copyLabel, className }: { title: string; text: string; copyLabel: string; className: string }) {
+  const preview = useMemo(() => previewText(text), [text]);
   return (
     <section aria-label={title} className="flex flex-col gap-2">
       <div className="flex items-center justify-between gap-2">
@@ -245,8 +269,9 @@ function JsonBlock({ title, text, copyLabel, className }: { title: string; text:
         <CopyButton text={text} label={copyLabel} />
       </div>
       <pre className={cn("overflow-auto rounded-md border border-border bg-muted/40 p-3 font-mono text-xs break-all whitespace-pre-wrap", className)}>
-        {text}
+        {preview.text}
       </pre>
+      <PreviewNote preview={preview} />
     </section>
   );
 }

@@ -1,12 +1,19 @@
 "use client";
 
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { Input } from "@/components/ui/input";
 import { highlightSegments, matchCountText, MAX_REGEX_MATCHES, type RegexOutcome } from "@/lib/tools/regex-matches";
 import { createRegexRunner, type RegexRunner } from "@/lib/tools/regex-runner";
-import { ClearButton, ToolBadge, ToolError, ToolField, ToolIntro, ToolTextArea } from "./tool-controls";
+import { previewText } from "@/lib/tools/text-preview";
+import { ClearButton, PreviewNote, ToolBadge, ToolError, ToolField, ToolIntro, ToolTextArea } from "./tool-controls";
 
 const LISTED_MATCHES = 50;
+// The highlight shows the head of a long text: laying out a megabyte of
+// marked text would hold the page for seconds.
+const HIGHLIGHT_CHARS = 20_000;
+// A text this long is matched once typing pauses, not on every keystroke.
+const PAUSED_CHARS = 100_000;
+const PAUSE_MS = 250;
 
 interface Checked {
   text: string;
@@ -30,12 +37,25 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
       setChecked(null);
       return;
     }
-    runner.run(pattern, flags, text, (outcome) => setChecked({ text, outcome }));
+    const match = () => runner.run(pattern, flags, text, (outcome) => setChecked({ text, outcome }));
+    if (text.length < PAUSED_CHARS) {
+      match();
+      return;
+    }
+    const timer = setTimeout(match, PAUSE_MS);
+    return () => clearTimeout(timer);
   }, [runner, pattern, flags, text]);
 
   const outcome = checked?.outcome;
   const matches = outcome?.ok ? outcome.matches : [];
   const withGroups = matches.some((match) => match.groups.length > 0);
+  const highlight = useMemo(() => {
+    if (checked === null || !checked.outcome.ok) return null;
+    const preview = previewText(checked.text, HIGHLIGHT_CHARS);
+    const end = preview.text.length;
+    const shown = checked.outcome.matches.filter((match) => match.index + match.text.length <= end);
+    return { preview, segments: highlightSegments(preview.text, shown) };
+  }, [checked]);
 
   return (
     <div className="flex flex-col gap-4">
@@ -71,6 +91,7 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
           />
         )}
       </ToolField>
+      {text.length >= PAUSED_CHARS && <p className="text-xs text-muted-foreground">Long text: matching runs when you pause typing.</p>}
       <div>
         <ClearButton
           disabled={pattern === "" && text === ""}
@@ -81,7 +102,7 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
         />
       </div>
       {outcome?.ok === false && <ToolError>{outcome.error}</ToolError>}
-      {checked !== null && outcome?.ok && (
+      {highlight !== null && outcome?.ok && (
         <div className="flex flex-col gap-3">
           <div className="flex flex-wrap items-center gap-2">
             <ToolBadge tone="primary" data-slot="match-count">
@@ -93,7 +114,7 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
             data-slot="regex-highlight"
             className="max-h-64 overflow-auto rounded-md border border-border bg-muted/40 p-3 font-mono text-xs break-words whitespace-pre-wrap"
           >
-            {highlightSegments(checked.text, matches).map((segment, index) =>
+            {highlight.segments.map((segment, index) =>
               segment.match ? (
                 <mark key={index} className="rounded-sm bg-primary/25 text-inherit">
                   {segment.text}
@@ -103,6 +124,7 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
               ),
             )}
           </pre>
+          <PreviewNote preview={highlight.preview} className="-mt-2" />
           {withGroups && (
             <ul data-slot="regex-groups" className="flex flex-col divide-y divide-border rounded-md border border-border">
               {matches.slice(0, LISTED_MATCHES).map((match, index) => (

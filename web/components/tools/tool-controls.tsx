@@ -7,6 +7,7 @@ import { fileFailureReason } from "@/lib/host/file-failure";
 import { errorMessage } from "@/lib/error-message";
 import { downloadBlob } from "@/lib/host/download";
 import { toast } from "@/lib/toast";
+import { ON_DEMAND_NOTE, previewNote, type TextPreview } from "@/lib/tools/text-preview";
 import { cn } from "@/lib/utils";
 
 export function ClearButton({ onClear, disabled = false, size = "sm" }: { onClear: () => void; disabled?: boolean; size?: "sm" | "default" }) {
@@ -81,6 +82,25 @@ export function ToolBadge({ tone, children, className, ...props }: ComponentProp
     >
       {children}
     </span>
+  );
+}
+
+// Says how much of a long result a preview shows; nothing for a whole one.
+export function PreviewNote({ preview, className }: { preview: TextPreview; className?: string }) {
+  const note = previewNote(preview);
+  if (note === null) return null;
+  return (
+    <p data-slot="preview-note" className={cn("text-xs text-muted-foreground", className)}>
+      {note}
+    </p>
+  );
+}
+
+export function OnDemandNote() {
+  return (
+    <p data-slot="on-demand-note" className="text-xs text-muted-foreground">
+      {ON_DEMAND_NOTE}
+    </p>
   );
 }
 

@@ -8,6 +8,7 @@ import {
   fetchJwksAndVerify,
   JWT_TEXTS,
   jwksHttpErrorText,
+  showJwt,
   summarizeJwt,
   verifyJwt,
   type Verification,
@@ -256,5 +257,23 @@ describe("fetchJwksAndVerify against a loopback server", () => {
     await new Promise<void>((resolve) => closed.close(() => resolve()));
     const outcome = await fetchJwksAndVerify("a.b.c", `http://127.0.0.1:${port}/jwks.json`);
     expect(outcome.kind).toBe("error");
+  });
+});
+
+describe("showJwt", () => {
+  test("prints the texts once and keeps only the claims the summary reads", () => {
+    const payload = { sub: "u1", role: "qa", exp: 1, items: [1, 2] };
+    const outcome = showJwt(`${b64url({ alg: "HS256" })}.${b64url(payload)}.sig`);
+    expect(outcome).toEqual({
+      kind: "success",
+      shown: {
+        header: { alg: "HS256" },
+        claims: { sub: "u1", role: "qa", exp: 1 },
+        claimsText: JSON.stringify(payload, null, 2),
+        headerText: JSON.stringify({ alg: "HS256" }, null, 2),
+        entireText: JSON.stringify({ header: { alg: "HS256" }, payload }, null, 2),
+      },
+    });
+    expect(showJwt("nodots")).toEqual({ kind: "failure", error: JWT_TEXTS.format, clearsVerification: false });
   });
 });

@@ -5,7 +5,7 @@ export type JsonObject = Record<string, unknown>;
 export type DecodedJwt =
   | { kind: "none" }
   | { kind: "failure"; error: string }
-  | { kind: "success"; header: JsonObject; payload: JsonObject; decodedAt: number };
+  | { kind: "success"; shown: JwtShown; decodedAt: number };
 
 export type Verification =
   | { kind: "none" }
@@ -101,6 +101,39 @@ export function decodeJwt(token: string): DecodeOutcome {
   } catch {
     return { kind: "failure", error: JWT_TEXTS.segments, clearsVerification: true };
   }
+}
+
+// What the decoder shows of a token, worked out once: the texts, and only
+// the claims the summary reads, so a huge token's claims never cross from
+// the worker as objects.
+export interface JwtShown {
+  header: JsonObject;
+  claims: JsonObject;
+  claimsText: string;
+  headerText: string;
+  entireText: string;
+}
+
+export type ShowOutcome = Exclude<DecodeOutcome, { kind: "success" }> | { kind: "success"; shown: JwtShown };
+
+const SUMMARY_CLAIMS = ["exp", "sub", "role"];
+
+export function showJwt(token: string): ShowOutcome {
+  const outcome = decodeJwt(token);
+  if (outcome.kind !== "success") return outcome;
+  const { header, payload } = outcome;
+  const claims: JsonObject = {};
+  for (const name of SUMMARY_CLAIMS) if (Object.hasOwn(payload, name)) claims[name] = payload[name];
+  return {
+    kind: "success",
+    shown: {
+      header,
+      claims,
+      claimsText: JSON.stringify(payload, null, 2),
+      headerText: JSON.stringify(header, null, 2),
+      entireText: JSON.stringify({ header, payload }, null, 2),
+    },
+  };
 }
 
 export const headerAlgorithm = (header: unknown): string | undefined =>

@@ -5,10 +5,13 @@ export const REGEX_TIMEOUT_MESSAGE =
   "Matching was stopped after 1 second: this pattern takes too long on this text (it may backtrack without end). Simplify the pattern or shorten the test string.";
 export const REGEX_WORKER_FAILED_MESSAGE = "Couldn't run the pattern.";
 
+// The worker says when it begins, then gives its outcome.
+export type MatchReply = { kind: "started" } | { kind: "done"; outcome: RegexOutcome };
+
 export interface MatchingWorker {
   postMessage(message: MatchRequest): void;
   terminate(): void;
-  onmessage: ((event: { data: RegexOutcome }) => void) | null;
+  onmessage: ((event: { data: MatchReply }) => void) | null;
   onerror: ((event: { preventDefault(): void }) => void) | null;
 }
 
@@ -28,7 +31,8 @@ export function workerSource(): string {
     `const collect = ${collectRegexMatches.toString()};`,
     "self.onmessage = (event) => {",
     "  const request = event.data;",
-    "  self.postMessage(collect(request.pattern, request.flags, request.text, request.limit));",
+    '  self.postMessage({ kind: "started" });',
+    '  self.postMessage({ kind: "done", outcome: collect(request.pattern, request.flags, request.text, request.limit) });',
     "};",
   ].join("\n");
 }
@@ -45,12 +49,21 @@ export interface RegexRunner {
   dispose(): void;
 }
 
+// How late a timer may fire before the page's thread counts as having been
+// busy meanwhile.
+const LATE_MS = 50;
+
 // A pattern can backtrack for minutes on a short text, and a running regular
 // expression cannot be interrupted; so matching happens in a worker that is
-// terminated when it overruns the time limit.
+// terminated when it overruns the time limit. The limit counts from the
+// worker's start, not from the post: handing over a long text and starting
+// the worker take time of their own. And a timer that fires late, after the
+// page's thread was busy, may have an answer queued behind it: it looks again
+// once the thread has been free a moment before calling the pattern a runaway.
 export function createRegexRunner(
   createWorker: () => MatchingWorker = createMatchingWorker,
   timeLimit = REGEX_TIME_LIMIT_MS,
+  now: () => number = () => performance.now(),
 ): RegexRunner {
   let worker: MatchingWorker | null = null;
   let busy = false;
@@ -75,19 +88,31 @@ export function createRegexRunner(
         busy = false;
         onResult(outcome);
       };
+      const watch = (delay: number) => {
+        const due = now() + delay;
+        timer = setTimeout(() => {
+          if (now() - due > LATE_MS) watch(LATE_MS);
+          else finish({ ok: false, error: REGEX_TIMEOUT_MESSAGE }, true);
+        }, delay);
+      };
       try {
         worker ??= createWorker();
       } catch {
         finish({ ok: false, error: REGEX_WORKER_FAILED_MESSAGE }, true);
         return;
       }
-      worker.onmessage = (event) => finish(event.data, false);
+      worker.onmessage = (event) => {
+        if (event.data.kind === "started") {
+          if (id === serial) watch(timeLimit);
+          return;
+        }
+        finish(event.data.outcome, false);
+      };
       worker.onerror = (event) => {
         event.preventDefault();
         finish({ ok: false, error: REGEX_WORKER_FAILED_MESSAGE }, true);
       };
       busy = true;
-      timer = setTimeout(() => finish({ ok: false, error: REGEX_TIMEOUT_MESSAGE }, true), timeLimit);
       worker.postMessage({ pattern, flags, text, limit: MAX_REGEX_MATCHES });
     },
     dispose() {

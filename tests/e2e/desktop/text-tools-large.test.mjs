@@ -1,0 +1,120 @@
+// The text tools with inputs of megabytes: the answer comes and the page
+// shows a bounded part of it, while Copy and Download still take the whole.
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, rmSync, statSync } from "node:fs";
+import { after, before, describe, test } from "node:test";
+
+import { launchToolbox, waitFor, waitForText } from "./harness.mjs";
+
+async function selectTool(driver, id, title) {
+  await waitFor(
+    () =>
+      driver.executeScript(
+        (id, title) => {
+          document.querySelector(`[data-tool-id='${id}']`)?.click();
+          return document.getElementById("tool-panel-title")?.textContent === title;
+        },
+        id,
+        title,
+      ),
+    { what: `the ${title}` },
+  );
+}
+
+// Sets a field's whole value from a text built in the page, the way a paste
+// reaches React. A script string: the page's policy refuses `new Function`.
+const paste = (driver, selector, build) =>
+  driver.executeScript(`
+    const field = document.querySelector(${JSON.stringify(selector)});
+    const value = (() => { ${build} })();
+    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(field, value);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+  `);
+
+const click = (driver, text) =>
+  driver.executeScript((text) => [...document.querySelectorAll("button")].find((button) => button.textContent.trim() === text).click(), text);
+
+const BIG_JSON = `
+  const rows = [];
+  for (let i = 0; i < 120000; i++) rows.push({ id: i, name: "user " + i, email: "user" + i + "@example.com", tags: ["smoke", "api"] });
+  return JSON.stringify(rows);
+`;
+
+describe("big inputs in the text tools", () => {
+  let app;
+  let savePath;
+  before(async () => {
+    ({ app, savePath } = await launchToolbox());
+    await app.driver.manage().setTimeouts({ script: 120_000 });
+  });
+  after(() => app?.quit());
+
+  test("a 10 MB JSON formats, shows its head, and Copy and Download take all of it", async () => {
+    const { driver } = app;
+    await selectTool(driver, "json-formatter", "JSON Formatter");
+    await paste(driver, "textarea[aria-label='JSON input']", BIG_JSON);
+    const inputLength = await driver.executeScript(() => document.querySelector("textarea[aria-label='JSON input']").value.length);
+    assert.ok(inputLength > 10_000_000, `the input is ${inputLength} characters`);
+    await waitForText(driver, "Large input: the tool works on it only when you ask, not as you type.");
+    await click(driver, "Format");
+    await waitFor(() => driver.executeScript(() => document.querySelector("[data-slot=preview-note]") !== null), {
+      timeout: 60_000,
+      what: "the formatted preview",
+    });
+    const expected = await driver.executeScript(`
+      const whole = JSON.stringify(JSON.parse((() => { ${BIG_JSON} })()), null, 2);
+      window.__expected = whole;
+      return { length: whole.length, head: whole.slice(0, 40) };
+    `);
+    const shown = await driver.executeScript(() => {
+      const label = [...document.querySelectorAll("label")].find((element) => element.textContent === "Formatted output");
+      const output = document.getElementById(label.htmlFor);
+      return { length: output.value.length, head: output.value.slice(0, 40), note: document.querySelector("[data-slot=preview-note]").textContent };
+    });
+    assert.equal(shown.head, expected.head);
+    assert.ok(shown.length <= 100_000, `the preview holds ${shown.length} characters`);
+    assert.match(shown.note, /^Showing the first 9\d\.\d KB of \d+\.\d\d MB\.$/);
+
+    await click(driver, "Copy");
+    const copied = await driver.executeAsyncScript(function () {
+      const done = arguments[arguments.length - 1];
+      navigator.clipboard.readText().then(
+        (text) => done(text === window.__expected),
+        (error) => done(String(error)),
+      );
+    });
+    assert.equal(copied, true);
+
+    rmSync(savePath, { force: true });
+    await click(driver, "Download");
+    await waitFor(() => existsSync(savePath) && statSync(savePath).size >= expected.length, { timeout: 60_000, what: "the saved file" });
+    const saved = readFileSync(savePath, "utf8");
+    assert.equal(saved.length, expected.length);
+    assert.equal(saved.slice(0, 40), expected.head);
+    assert.ok(saved.endsWith("}\n]"));
+  });
+
+  test("the date pattern over a million characters is answered, not taken for a runaway", async () => {
+    const { driver } = app;
+    await selectTool(driver, "regex-tester", "Regex Tester");
+    await driver.executeScript(() => {
+      const pattern = document.getElementById([...document.querySelectorAll("label")].find((label) => label.textContent === "Pattern").htmlFor);
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(pattern, pattern.placeholder);
+      pattern.dispatchEvent(new Event("input", { bubbles: true }));
+      const text = document.getElementById([...document.querySelectorAll("label")].find((label) => label.textContent === "Test string").htmlFor);
+      text.setAttribute("data-test-string", "");
+    });
+    await paste(driver, "[data-test-string]", 'return "Released 2026-07-07, patched 2026-07-09. ".repeat(25000);');
+    await waitForText(driver, "500 matches", { timeout: 20_000 });
+    const shown = await driver.executeScript(() => ({
+      marks: document.querySelectorAll("[data-slot=regex-highlight] mark").length,
+      first: document.querySelector("[data-slot=regex-highlight] mark").textContent,
+      alert: document.querySelector("[role=alert]")?.textContent ?? null,
+      note: document.querySelector("[data-slot=preview-note]")?.textContent ?? null,
+    }));
+    assert.equal(shown.alert, null);
+    assert.equal(shown.first, "2026-07-07");
+    assert.ok(shown.marks > 0 && shown.marks <= 500, `${shown.marks} marks`);
+    assert.equal(shown.note, "Showing the first 19.5 KB of 1001.0 KB.");
+  });
+});
