@@ -56,7 +56,9 @@ export function timedInPage(driver, act, ready, { limitMs = 300_000 } = {}) {
 // (an input or a textarea, through its native value setter so React sees it),
 // each after the frame that painted the one before. After each keystroke waits
 // for `ready` (an expression over `typed`, the text so far) to hold and for the
-// next frame. Resolves with { worstKeyMs, medianKeyMs, worst }: keystroke to
+// next frame. A page whose script policy compiles no expression takes
+// { selector, attribute } instead: it holds once that element is there and its
+// attribute, where it has one, equals the text typed so far. Resolves with { worstKeyMs, medianKeyMs, worst }: keystroke to
 // painted result, and the longest frame gap over the whole typing.
 export function typeInPage(driver, selector, text, ready = "true", { append = true } = {}) {
   return driver.executeAsyncScript(
@@ -66,7 +68,13 @@ export function typeInPage(driver, selector, text, ready = "true", { append = tr
       if (!field) return done({ error: `no field ${selector}` });
       const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
       const setter = Object.getOwnPropertyDescriptor(prototype, "value").set;
-      const holds = new Function("typed", `return (${ready})`);
+      const holds =
+        typeof ready === "string"
+          ? new Function("typed", `return (${ready})`)
+          : (typed) => {
+              const element = document.querySelector(ready.selector);
+              return element !== null && (!element.hasAttribute(ready.attribute) || element.getAttribute(ready.attribute) === typed);
+            };
       const watch = { last: performance.now(), worst: 0 };
       let on = true;
       const frame = (now) => {

@@ -12,6 +12,8 @@ const ARTICLES = 500;
 const CATEGORIES = 5;
 const CARDS = 300;
 const RUNS = Number(process.env.SEARCH_RUNS ?? 5);
+// Which lists to time: "knowledge", "kanban" or both (the default).
+const LISTS = (process.env.SEARCH_LISTS ?? "knowledge,kanban").split(",");
 // 20 characters; the first few match nearly everything, the last few a handful.
 const QUERY = "gateway retry window";
 
@@ -31,8 +33,7 @@ function prose(n, size) {
 
 // The list shows the query its rows were filtered by once it carries one;
 // without it the list is drawn in the keystroke itself.
-const showing = (selector) =>
-  `(() => { const list = document.querySelector(${JSON.stringify(selector)}); return list !== null && (!list.hasAttribute("data-search") || list.dataset.search === typed); })()`;
+const showing = (selector) => ({ selector, attribute: "data-search" });
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -136,18 +137,22 @@ try {
   };
 
   const knowledgeField = 'input[aria-label="Search knowledge"]';
-  await go("/knowledge", `document.querySelectorAll("[data-article-id]").length > 0 && document.querySelector('${knowledgeField}') !== null`, "the articles");
-  reportStall(
-    `Knowledge search, ${ARTICLES} articles of 2.4 KB in ${CATEGORIES} unfolded categories, ${QUERY.length} characters typed`,
-    await typeRuns(driver, knowledgeField, showing("[data-slot=knowledge-nav-list]"), clearField(knowledgeField)),
-  );
+  if (LISTS.includes("knowledge")) {
+    await go("/knowledge", `document.querySelectorAll("[data-article-id]").length > 0 && document.querySelector('${knowledgeField}') !== null`, "the articles");
+    reportStall(
+      `Knowledge search, ${ARTICLES} articles of 2.4 KB in ${CATEGORIES} unfolded categories, ${QUERY.length} characters typed`,
+      await typeRuns(driver, knowledgeField, showing("[data-slot=knowledge-nav-list]"), clearField(knowledgeField)),
+    );
+  }
 
   const kanbanField = 'input[aria-label="Search tasks"]';
-  await go("/kanban", `document.querySelectorAll("[data-card-id]").length > 0`, "the cards");
-  reportStall(
-    `Kanban search, ${CARDS} cards, ${QUERY.length} characters typed`,
-    await typeRuns(driver, kanbanField, showing("[data-slot=kanban-columns]"), clearField(kanbanField)),
-  );
+  if (LISTS.includes("kanban")) {
+    await go("/kanban", `document.querySelectorAll("[data-card-id]").length > 0`, "the cards");
+    reportStall(
+      `Kanban search, ${CARDS} cards, ${QUERY.length} characters typed`,
+      await typeRuns(driver, kanbanField, showing("div:has(> section[data-column])"), clearField(kanbanField)),
+    );
+  }
 } finally {
   await app.quit();
 }

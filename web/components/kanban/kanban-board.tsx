@@ -69,11 +69,13 @@ export function KanbanBoard() {
     return () => clearTimeout(timer);
   }, [highlight]);
 
-  const now = new Date();
   const board = cards ?? NO_CARDS;
+  // Due dates count whole days: the time the board was read is good enough,
+  // and the columns need not redraw on each keystroke for a new one.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const now = useMemo(() => new Date(), [board]);
   const counts = tileCounts(board, now);
-  // Overdue counts whole days, so the day the list was made is good enough.
-  const shown = useMemo(() => visibleCards(board, filter, query, new Date()), [board, filter, query]);
+  const shown = useMemo(() => visibleCards(board, filter, query, now), [board, filter, query, now]);
   const binned = useMemo(() => deletedCards(board), [board]);
   const narrowed = filter !== "all" || query.trim() !== "";
 
@@ -128,7 +130,7 @@ export function KanbanBoard() {
     if (await deleteKanbanCardForever(card)) void logActivity(activityMessages.kanbanTaskDeletedForever(card.title));
   };
 
-  const drop = (target: DropTarget) => {
+  const drop = useCallback((target: DropTarget) => {
     const id = dragging;
     setDragging(null);
     setMarker(null);
@@ -138,7 +140,10 @@ export function KanbanBoard() {
     commitKanban(result.cards);
     highlightCard(id);
     if (result.columnChanged) void logActivity(activityMessages.kanbanTaskMoved(result.moved.title, columnLabel(result.moved.column)));
-  };
+  }, [dragging, highlightCard]);
+  const addTo = useCallback((column: string) => setEditing({ kind: "new", column }), []);
+  const open = useCallback((id: string) => setEditing({ kind: "edit", id }), []);
+  const togglePin = useCallback((id: string) => changeKanbanCard(id, (current) => ({ ...current, pinned: !current.pinned })), []);
 
   const editingCard = editing?.kind === "edit" ? board.find((card) => card.id === editing.id) : undefined;
   const initial: TaskFields | null = !editing ? null : editing.kind === "new" ? EMPTY_TASK : editingCard ? fieldsOf(editingCard) : null;
@@ -161,9 +166,9 @@ export function KanbanBoard() {
         onMarker={setMarker}
         onDragging={setDragging}
         onDrop={drop}
-        onAdd={(column) => setEditing({ kind: "new", column })}
-        onOpen={(id) => setEditing({ kind: "edit", id })}
-        onTogglePin={(id) => changeKanbanCard(id, (current) => ({ ...current, pinned: !current.pinned }))}
+        onAdd={addTo}
+        onOpen={open}
+        onTogglePin={togglePin}
         onDelete={setConfirmId}
       />
       <RecycleBinButton count={binned.length} onOpen={() => setBinOpen(true)} />

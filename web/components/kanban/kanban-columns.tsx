@@ -1,7 +1,7 @@
 "use client";
 
 import { PlusIcon } from "lucide-react";
-import { useCallback, useEffect, type DragEvent } from "react";
+import { memo, useCallback, useEffect, type DragEvent } from "react";
 import { outsideRange, useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
 import { KANBAN_COLUMNS, type DropPosition, type DropTarget, type KanbanCard } from "@/lib/kanban/cards";
@@ -33,7 +33,8 @@ export interface ColumnsProps {
   onDelete: (id: string) => void;
 }
 
-export function KanbanColumns(props: ColumnsProps) {
+// Kept from redrawing while only the search field changes.
+export const KanbanColumns = memo(function KanbanColumns(props: ColumnsProps) {
   return (
     <div data-slot="kanban-columns" data-search={props.search} className="grid grid-cols-3 gap-2">
       {KANBAN_COLUMNS.map((column) => (
@@ -41,7 +42,7 @@ export function KanbanColumns(props: ColumnsProps) {
       ))}
     </div>
   );
-}
+});
 
 function KanbanColumn({
   column,

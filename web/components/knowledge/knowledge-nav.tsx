@@ -124,20 +124,22 @@ function AllArticlesView(props: KnowledgeNavProps & { search: string; onSearchCh
     list.current?.querySelector(`[data-article-id="${CSS.escape(selectedArticleId)}"]`)?.scrollIntoView({ block: "nearest" });
   }, [selectedArticleId]);
 
-  const state: RowState = {
-    selectedIds: selection.selected,
-    currentId: props.selectedArticleId,
-    draggingId,
-    setDraggingId,
-    renamingId: props.renamingId,
-    marker,
-    setMarker,
-    categories: [...categories].sort((a, b) => (a.order ?? 0) - (b.order ?? 0)),
-  };
-  const rowActions: ArticleRowActions = {
-    ...props.articleActions,
-    onRowClick: (event, article) => props.onRowClick(event, article, tree.shownArticleIds),
-  };
+  // Rows are redrawn only when what they show changes, not on each keystroke.
+  const selectedIds = selection.selected;
+  const currentId = props.selectedArticleId;
+  const renamingId = props.renamingId;
+  const sortedCategories = useMemo(() => [...categories].sort((a, b) => (a.order ?? 0) - (b.order ?? 0)), [categories]);
+  const state = useMemo<RowState>(
+    () => ({ selectedIds, currentId, draggingId, setDraggingId, renamingId, marker, setMarker, categories: sortedCategories }),
+    [selectedIds, currentId, draggingId, renamingId, marker, sortedCategories],
+  );
+  const shownIds = useRef(tree.shownArticleIds);
+  shownIds.current = tree.shownArticleIds;
+  const { articleActions, onRowClick } = props;
+  const rowActions = useMemo<ArticleRowActions>(
+    () => ({ ...articleActions, onRowClick: (event, article) => onRowClick(event, article, shownIds.current) }),
+    [articleActions, onRowClick],
+  );
 
   return (
     <>

@@ -1,7 +1,7 @@
 "use client";
 
 import { ChevronRightIcon, FileTextIcon, MoreHorizontalIcon } from "lucide-react";
-import { useCallback, useEffect, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { outsideRange, useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
 import {
@@ -110,7 +110,7 @@ function useRowMenu(onRename: () => void) {
   };
 }
 
-export function ArticleRow({
+export const ArticleRow = memo(function ArticleRow({
   article,
   level,
   rowKey,
@@ -249,7 +249,7 @@ export function ArticleRow({
       </div>
     </li>
   );
-}
+});
 
 // Enter or leaving the field applies the title; Escape gives up.
 function RenameField({ title, onDone }: { title: string; onDone: (title: string | null) => void }) {
@@ -286,7 +286,7 @@ function RenameField({ title, onDone }: { title: string; onDone: (title: string 
 // The rows of an unfolded category. Hundreds of rows with their menus take the
 // page thread for seconds on every keystroke of a search; only those near the
 // navigation's window are drawn.
-export function CategoryArticles({
+export const CategoryArticles = memo(function CategoryArticles({
   category,
   articles,
   state,
@@ -344,7 +344,7 @@ export function CategoryArticles({
       {rows.after}
     </ul>
   );
-}
+});
 
 export function CategoryBlock({
   entry,
