@@ -57,12 +57,18 @@ export async function timedInPage(driver, act, ready, { limitMs = 300_000 } = {}
 // (an input or a textarea, through its native value setter so React sees it),
 // each after the frame that painted the one before. After each keystroke waits
 // for `ready` (an expression over `typed`, the text so far) to hold and for the
-// next frame. Resolves with { worstKeyMs, medianKeyMs, worst }: keystroke to
-// painted result, and the longest frame gap over the whole typing.
+// next frame; or `ready` is { selector, attribute }: it holds once that element
+// is there and its attribute, where it has one, equals the text typed so far.
+// Resolves with { worstKeyMs, medianKeyMs, worst }: keystroke to painted
+// result, and the longest frame gap over the whole typing.
 // With `insert`, each character is inserted at the end the way a keystroke
 // edits the field, instead of the whole value being set again: with a
 // megabyte of text, setting it costs the engine far more than typing does.
 export async function typeInPage(driver, selector, text, ready = "true", { append = true, insert = false } = {}) {
+  if (typeof ready !== "string") {
+    const [element, attribute] = [JSON.stringify(ready.selector), JSON.stringify(ready.attribute)];
+    ready = `(() => { const e = document.querySelector(${element}); return e !== null && (!e.hasAttribute(${attribute}) || e.getAttribute(${attribute}) === typed); })()`;
+  }
   await definePageFunctions(driver, { __frameWatchTyped: [["typed"], `return (${ready});`] });
   return driver.executeAsyncScript(
     function (selector, text, ready, append, insert) {

@@ -109,7 +109,11 @@ export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
     observeElementOffset: observeOffset,
     scrollToFn: scrollTo,
   });
-  const items = virtualizer.getVirtualItems();
+  // A box that has no height yet (not laid out, or a DOM without layout)
+  // gives no range; its first rows are drawn so the list is never blank.
+  const unsized = virtualizer.scrollRect === null || virtualizer.scrollRect.height === 0;
+  const drawn = virtualizer.getVirtualItems();
+  const items = drawn.length === 0 && unsized ? virtualizer.measurementsCache.slice(0, 2 * OVERSCAN + 1) : drawn;
   const indexes = items.map((item) => item.index);
   if (keep !== null && keep < count && !indexes.includes(keep)) indexes.push(keep);
   indexes.sort((a, b) => a - b);

@@ -14,7 +14,7 @@ import { cn } from "@/lib/utils";
 import { CardLoading, CountBadge, DashboardCard, MoreLink, ViewAllLink } from "./dashboard-card";
 import { useDashboardReadsSettled } from "./dashboard-reads";
 import { DONUT_SIZE } from "./donut-size";
-import { useKanbanCardsOnce } from "./use-kanban-cards";
+import { useKanbanCards } from "@/lib/kanban/use-kanban";
 
 const KanbanDonut = lazy(() => import("./kanban-donut").then((module) => ({ default: module.KanbanDonut })));
 
@@ -77,7 +77,7 @@ function AttentionList({ items }: { items: readonly AttentionCard[] }) {
 }
 
 export function DashboardKanbanOverview() {
-  const cards = useKanbanCardsOnce();
+  const cards = useKanbanCards();
   // Today is taken once with the cards, like the cards themselves.
   const [now] = useState(() => new Date());
   const figures = useMemo(() => (cards === null ? null : { slices: kanbanSlices(cards), attention: attentionCards(cards, now) }), [cards, now]);

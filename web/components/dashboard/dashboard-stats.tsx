@@ -7,7 +7,7 @@ import { computeDashboardStats, countKanbanTasks, type DashboardStats as Stats }
 import { useExecutionRunSummaries } from "@/lib/stores/use-execution-runs";
 import { useTestSuiteSummaries } from "@/lib/stores/use-test-suites";
 import { cn } from "@/lib/utils";
-import { useKanbanCardsOnce } from "./use-kanban-cards";
+import { useKanbanCards } from "@/lib/kanban/use-kanban";
 
 const TILES: readonly { key: keyof Stats; label: string; href: string; icon: LucideIcon; tone: string }[] = [
   { key: "testSuites", label: "Test Suites", href: "/suites", icon: LayersIcon, tone: "bg-violet-500/10 text-violet-600 dark:text-violet-400" },
@@ -21,7 +21,7 @@ const tileFrame = "flex items-center gap-3 rounded-xl border border-border bg-ca
 export function DashboardStats() {
   const { summaries, loaded: suitesLoaded } = useTestSuiteSummaries();
   const { summaries: executionRuns, loaded: runsLoaded } = useExecutionRunSummaries();
-  const cards = useKanbanCardsOnce();
+  const cards = useKanbanCards();
   const kanbanTasks = useMemo(() => (cards === null ? null : countKanbanTasks(cards)), [cards]);
   const stats = useMemo(
     () => (kanbanTasks === null ? null : computeDashboardStats(summaries, executionRuns, kanbanTasks)),

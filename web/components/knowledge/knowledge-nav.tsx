@@ -1,16 +1,16 @@
 "use client";
 
 import { ArchiveIcon, LibraryIcon, PlusIcon, SettingsIcon, Trash2Icon, XIcon } from "lucide-react";
-import { useEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from "react";
+import { useDeferredValue, useEffect, useMemo, useRef, useState, type MouseEvent, type PointerEvent } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
 import { articleTitle } from "@/lib/knowledge/constants";
 import { clampNavWidth } from "@/lib/knowledge/preferences";
-import { buildNavTree } from "@/lib/knowledge/tree";
+import { articleSearchTexts, buildNavTree } from "@/lib/knowledge/tree";
 import type { Selection } from "@/lib/suites/selection";
 import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
 import { cn } from "@/lib/utils";
-import { ArticleRow, CategoryBlock, type ArticleRowActions, type CategoryActions, type DropMarker, type RowState } from "./nav-tree";
+import { ArticleRow, CategoryArticles, CategoryBlock, type ArticleRowActions, type CategoryActions, type DropMarker, type RowState } from "./nav-tree";
 
 export type KnowledgeView = "all" | "archive";
 
@@ -24,8 +24,6 @@ export interface KnowledgeNavProps {
   onViewChange: (view: KnowledgeView) => void;
   selectedArticleId: string | null;
 
-  search: string;
-  onSearchChange: (text: string) => void;
   expanded: ReadonlySet<string>;
   showEmpty: boolean;
   onToggleShowEmpty: () => void;
@@ -51,6 +49,9 @@ export interface KnowledgeNavProps {
 
 export function KnowledgeNav(props: KnowledgeNavProps) {
   const { width, onWidthChange } = props;
+  // Kept here, not in the workspace: a keystroke re-renders the navigation,
+  // never the open article. It outlives a visit to the Archive.
+  const [search, setSearch] = useState("");
   const drag = useRef<{ startX: number; startWidth: number; width: number } | null>(null);
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
@@ -78,7 +79,7 @@ export function KnowledgeNav(props: KnowledgeNavProps) {
       style={{ width }}
       className="relative flex h-full shrink-0 flex-col border-r border-border bg-sidebar text-sidebar-foreground"
     >
-      {props.view === "archive" ? <ArchiveView {...props} /> : <AllArticlesView {...props} />}
+      {props.view === "archive" ? <ArchiveView {...props} /> : <AllArticlesView {...props} search={search} onSearchChange={setSearch} />}
       <div
         role="separator"
         aria-orientation="vertical"
@@ -95,14 +96,21 @@ export function KnowledgeNav(props: KnowledgeNavProps) {
   );
 }
 
-function AllArticlesView(props: KnowledgeNavProps) {
+function AllArticlesView(props: KnowledgeNavProps & { search: string; onSearchChange: (text: string) => void }) {
   const { liveArticles, categories, search, expanded, showEmpty, selection, revealCategoryId } = props;
   const [marker, setMarker] = useState<DropMarker | null>(null);
+  const [draggingId, setDraggingId] = useState<string | null>(null);
   const list = useRef<HTMLDivElement>(null);
+  // The field shows each keystroke at once; the tree follows when it can.
+  const query = useDeferredValue(search);
   const tree = useMemo(
-    () => buildNavTree({ articles: liveArticles, categories, search, expanded, showEmpty }),
-    [liveArticles, categories, search, expanded, showEmpty],
+    () => buildNavTree({ articles: liveArticles, categories, search: query, expanded, showEmpty }),
+    [liveArticles, categories, query, expanded, showEmpty],
   );
+  // Ready before the first keystroke, made again only for changed articles.
+  useEffect(() => {
+    articleSearchTexts.prepare(liveArticles);
+  }, [liveArticles]);
 
   useEffect(() => {
     if (revealCategoryId === null) return;
@@ -116,18 +124,22 @@ function AllArticlesView(props: KnowledgeNavProps) {
     list.current?.querySelector(`[data-article-id="${CSS.escape(selectedArticleId)}"]`)?.scrollIntoView({ block: "nearest" });
   }, [selectedArticleId]);
 
-  const state: RowState = {
-    selectedIds: selection.selected,
-    currentId: props.selectedArticleId,
-    renamingId: props.renamingId,
-    marker,
-    setMarker,
-    categories: [...categories].sort((a, b) => (a.order ?? 0) - (b.order ?? 0)),
-  };
-  const rowActions: ArticleRowActions = {
-    ...props.articleActions,
-    onRowClick: (event, article) => props.onRowClick(event, article, tree.shownArticleIds),
-  };
+  // Rows are redrawn only when what they show changes, not on each keystroke.
+  const selectedIds = selection.selected;
+  const currentId = props.selectedArticleId;
+  const renamingId = props.renamingId;
+  const sortedCategories = useMemo(() => [...categories].sort((a, b) => (a.order ?? 0) - (b.order ?? 0)), [categories]);
+  const state = useMemo<RowState>(
+    () => ({ selectedIds, currentId, draggingId, setDraggingId, renamingId, marker, setMarker, categories: sortedCategories }),
+    [selectedIds, currentId, draggingId, renamingId, marker, sortedCategories],
+  );
+  const shownIds = useRef(tree.shownArticleIds);
+  shownIds.current = tree.shownArticleIds;
+  const { articleActions, onRowClick } = props;
+  const rowActions = useMemo<ArticleRowActions>(
+    () => ({ ...articleActions, onRowClick: (event, article) => onRowClick(event, article, shownIds.current) }),
+    [articleActions, onRowClick],
+  );
 
   return (
     <>
@@ -160,6 +172,8 @@ function AllArticlesView(props: KnowledgeNavProps) {
       <div
         ref={list}
         data-slot="knowledge-nav-list"
+        data-search={query}
+        data-scroll-box
         className="min-h-0 flex-1 overflow-y-auto px-2 pb-2"
         onDragLeave={(event) => {
           if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setMarker(null);
@@ -180,16 +194,7 @@ function AllArticlesView(props: KnowledgeNavProps) {
         <ul aria-label="Categories" className="flex flex-col gap-px">
           {tree.categories.map((entry) => (
             <CategoryBlock key={entry.category.id} entry={entry} state={state} actions={props.categoryActions}>
-              {entry.articles.map((article) => (
-                <ArticleRow
-                  key={article.id}
-                  article={article}
-                  level={1}
-                  rowKey={`${entry.category.id}:${article.id}`}
-                  state={state}
-                  actions={rowActions}
-                />
-              ))}
+              <CategoryArticles category={entry.category} articles={entry.articles} state={state} actions={rowActions} />
             </CategoryBlock>
           ))}
           {tree.searching && tree.categories.length === 0 && (

@@ -77,7 +77,6 @@ export function KnowledgeWorkspace() {
   const [nav, setNav] = useState<NavState | null>(null);
   const [view, setView] = useState<KnowledgeView>("all");
   const [selectedId, setSelectedId] = useState<string | null>(null);
-  const [search, setSearch] = useState("");
   const [selection, setSelection] = useState<Selection>(EMPTY_SELECTION);
   const [renamingId, setRenamingId] = useState<string | null>(null);
   const [revealCategoryId, setRevealCategoryId] = useState<string | null>(null);
@@ -303,8 +302,6 @@ export function KnowledgeWorkspace() {
         view={view}
         onViewChange={setView}
         selectedArticleId={selectedArticle?.id ?? null}
-        search={search}
-        onSearchChange={setSearch}
         expanded={navState.expanded}
         showEmpty={navState.showEmpty}
         onToggleShowEmpty={() => {

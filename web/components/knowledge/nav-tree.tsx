@@ -1,7 +1,8 @@
 "use client";
 
 import { ChevronRightIcon, FileTextIcon, MoreHorizontalIcon } from "lucide-react";
-import { useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
+import { outsideRange, useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
 import {
   DropdownMenu,
@@ -51,12 +52,18 @@ export type DropMarker =
 
 export interface RowState {
   selectedIds: ReadonlySet<string>;
+  // The article being dragged: its row stays drawn while the list scrolls.
+  draggingId: string | null;
+  setDraggingId: (id: string | null) => void;
   currentId: string | null;
   renamingId: string | null;
   marker: DropMarker | null;
   setMarker: (marker: DropMarker | null) => void;
   categories: readonly KnowledgeCategory[];
 }
+
+// An article row is h-8.
+const ROW_HEIGHT = 32;
 
 // Drop targets accept on dragenter as well as dragover: a pointer that stops
 // right where it entered a row gets no further dragover, and its drop would
@@ -103,18 +110,26 @@ function useRowMenu(onRename: () => void) {
   };
 }
 
-export function ArticleRow({
+export const ArticleRow = memo(function ArticleRow({
   article,
   level,
   rowKey,
   state,
   actions,
+  index,
+  measure,
+  hidden,
 }: {
   article: KnowledgeArticle;
   level: 0 | 1;
   rowKey: string;
   state: RowState;
   actions: ArticleRowActions;
+  // In a list that draws only the rows in view: the row's place and its measure.
+  index?: number;
+  measure?: (element: HTMLElement | null) => void;
+  // Kept drawn out of view while it is dragged.
+  hidden?: boolean;
 }) {
   const title = articleTitle(article.title);
   const renaming = state.renamingId === article.id;
@@ -152,7 +167,7 @@ export function ArticleRow({
   };
 
   return (
-    <li>
+    <li ref={hidden ? undefined : measure} data-index={index} hidden={hidden || undefined}>
       <div
         data-article-id={article.id}
         data-row-key={rowKey}
@@ -173,8 +188,12 @@ export function ArticleRow({
         onDragStart={(event) => {
           event.dataTransfer.setData(ARTICLE_DRAG_TYPE, article.id);
           event.dataTransfer.effectAllowed = "move";
+          state.setDraggingId(article.id);
         }}
-        onDragEnd={() => state.setMarker(null)}
+        onDragEnd={() => {
+          state.setMarker(null);
+          state.setDraggingId(null);
+        }}
         onDragEnter={onDragOver}
         onDragOver={onDragOver}
         onDrop={onDrop}
@@ -230,7 +249,7 @@ export function ArticleRow({
       </div>
     </li>
   );
-}
+});
 
 // Enter or leaving the field applies the title; Escape gives up.
 function RenameField({ title, onDone }: { title: string; onDone: (title: string | null) => void }) {
@@ -264,6 +283,69 @@ function RenameField({ title, onDone }: { title: string; onDone: (title: string 
   );
 }
 
+// The rows of an unfolded category. Hundreds of rows with their menus take the
+// page thread for seconds on every keystroke of a search; only those near the
+// navigation's window are drawn.
+export const CategoryArticles = memo(function CategoryArticles({
+  category,
+  articles,
+  state,
+  actions,
+}: {
+  category: KnowledgeCategory;
+  articles: readonly KnowledgeArticle[];
+  state: RowState;
+  actions: ArticleRowActions;
+}) {
+  const dragIndex = state.draggingId === null ? -1 : articles.findIndex((article) => article.id === state.draggingId);
+  const rows = useWindowRows<HTMLUListElement>({
+    count: articles.length,
+    estimateSize: () => ROW_HEIGHT,
+    getItemKey: useCallback((index: number) => articles[index].id, [articles]),
+    spacer: "li",
+    keep: dragIndex < 0 ? null : dragIndex,
+    urgent: false,
+  });
+
+  // A newly selected article out of view is brought near first, so it is drawn.
+  const { virtualizer } = rows;
+  const currentId = state.currentId;
+  useEffect(() => {
+    if (currentId === null) return;
+    const index = articles.findIndex((article) => article.id === currentId);
+    if (index >= 0 && outsideRange(rows, index)) virtualizer.scrollToIndex(index, { align: "auto" });
+    // Only a new selection moves the list.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [currentId]);
+
+  return (
+    <ul
+      ref={rows.bodyRef}
+      aria-label={category.name}
+      className="relative pb-1 before:absolute before:top-0 before:bottom-1 before:left-4 before:w-px before:bg-border"
+    >
+      {rows.before}
+      {rows.indexes.map((index) => {
+        const article = articles[index];
+        return (
+          <ArticleRow
+            key={article.id}
+            article={article}
+            level={1}
+            rowKey={`${category.id}:${article.id}`}
+            state={state}
+            actions={actions}
+            index={index}
+            measure={virtualizer.measureElement}
+            hidden={index === dragIndex && outsideRange(rows, index)}
+          />
+        );
+      })}
+      {rows.after}
+    </ul>
+  );
+});
+
 export function CategoryBlock({
   entry,
   state,
@@ -273,6 +355,7 @@ export function CategoryBlock({
   entry: NavCategory;
   state: RowState;
   actions: CategoryActions;
+  // The category's article list, shown while it is unfolded.
   children: ReactNode;
 }) {
   const { category, expanded } = entry;
@@ -363,14 +446,7 @@ export function CategoryBlock({
         </div>
         <DropLine position={headerMarker} />
       </div>
-      {expanded && (
-        <ul
-          aria-label={category.name}
-          className="relative pb-1 before:absolute before:top-0 before:bottom-1 before:left-4 before:w-px before:bg-border"
-        >
-          {children}
-        </ul>
-      )}
+      {expanded && children}
     </li>
   );
 }

@@ -1,10 +1,12 @@
 import { z } from "zod";
+import { createSearchTexts, normalizeQuery } from "@/lib/search/prepared-text";
+import { DELETED_RETENTION_MS, isPastRetention } from "@/lib/stores/retention";
 import { fileAttachmentSchema, type FileAttachment } from "@/lib/types/knowledge";
 
 // The board lives in the page's local storage, not the database: it belongs to
 // this web view, whoever is signed in.
 export const KANBAN_STORAGE_KEY = "tevarion:kanban-board";
-export const KANBAN_DELETED_RETENTION_MS = 2_592_000_000;
+export const KANBAN_DELETED_RETENTION_MS = DELETED_RETENTION_MS;
 
 export const KANBAN_COLUMNS = [
   { id: "todo", label: "To Do" },
@@ -191,10 +193,11 @@ export function tileCounts(cards: readonly KanbanCard[], now: Date): Record<Kanb
   return { all: live.length, overdue: count("overdue"), "high-priority": count("high-priority"), bugs: count("bugs"), pinned: count("pinned") };
 }
 
+export const cardSearchTexts = createSearchTexts<KanbanCard>((card) => [card.title, card.notes, ...card.labels]);
+
 export function matchesSearch(card: KanbanCard, search: string): boolean {
-  const query = search.trim().toLowerCase();
-  if (query === "") return true;
-  return [card.title, card.notes, ...card.labels].some((text) => text.toLowerCase().includes(query));
+  const query = normalizeQuery(search);
+  return query === "" || cardSearchTexts.of(card).includes(query);
 }
 
 // Live cards that pass the filter and the search, pinned first, otherwise in board order.
@@ -254,7 +257,7 @@ export function moveCard(cards: readonly KanbanCard[], draggedId: string, target
 
 // Cards in the bin for strictly longer than the retention.
 export function splitExpired(cards: readonly KanbanCard[], now: number): { kept: KanbanCard[]; expired: KanbanCard[] } {
-  const expired = cards.filter((card) => card.deletedAt !== null && now - Date.parse(card.deletedAt) > KANBAN_DELETED_RETENTION_MS);
+  const expired = cards.filter((card) => isPastRetention(card, now));
   return { kept: cards.filter((card) => !expired.includes(card)), expired };
 }
 

@@ -1,3 +1,4 @@
+import { createSearchTexts, normalizeQuery } from "@/lib/search/prepared-text";
 import type { KnowledgeArticle, KnowledgeCategory } from "@/lib/types/knowledge";
 
 // Template records are never listed anywhere.
@@ -16,19 +17,13 @@ export function sortByOrder<T extends { order?: number }>(list: readonly T[]): T
   return [...list].sort(byOrder);
 }
 
-export function normalizeQuery(text: string): string {
-  return text.trim().toLowerCase();
-}
+export const articleSearchTexts = createSearchTexts<KnowledgeArticle>((article) => [article.title, article.content, ...article.tags]);
+const categorySearchTexts = createSearchTexts<KnowledgeCategory>((category) => [category.name]);
 
 // `query` is already normalised; an empty one matches everything.
-export function articleMatches(article: KnowledgeArticle, query: string, categoryName: string | undefined): boolean {
+export function articleMatches(article: KnowledgeArticle, query: string, category: KnowledgeCategory | undefined): boolean {
   if (query === "") return true;
-  return (
-    article.title.toLowerCase().includes(query) ||
-    article.content.toLowerCase().includes(query) ||
-    article.tags.some((tag) => tag.toLowerCase().includes(query)) ||
-    (categoryName !== undefined && categoryName.toLowerCase().includes(query))
-  );
+  return articleSearchTexts.of(article).includes(query) || (category !== undefined && categorySearchTexts.of(category).includes(query));
 }
 
 // The live articles of one category, by order.
@@ -70,7 +65,7 @@ export function buildNavTree({ articles, categories, search, expanded, showEmpty
   const shown: NavCategory[] = [];
   for (const category of sortByOrder(categories)) {
     const matching = sortByOrder(
-      live.filter((article) => article.categoryId === category.id && articleMatches(article, query, category.name)),
+      live.filter((article) => article.categoryId === category.id && articleMatches(article, query, category)),
     );
     if (matching.length === 0 && (searching || !showEmpty)) continue;
     shown.push({ category, articles: matching, expanded: searching || expanded.has(category.id) });
