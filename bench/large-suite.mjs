@@ -20,39 +20,39 @@ const { driver } = app;
 
 // Runs `act` in the page with a frame watch on, then waits for `ready` to
 // hold on a painted frame; gives the time from the act and the longest gap.
+// The script is put together here: the page's security policy refuses
+// `new Function` and eval in the page.
 function timedInPage(act, ready) {
-  return driver.executeAsyncScript(
-    function (act, ready) {
-      const done = arguments[arguments.length - 1];
-      const watch = { last: performance.now(), worst: 0 };
-      let on = true;
-      const frame = (now) => {
-        watch.worst = Math.max(watch.worst, now - watch.last);
-        watch.last = now;
-        if (on) requestAnimationFrame(frame);
-      };
-      requestAnimationFrame(frame);
-      const holds = new Function(`return (${ready})`);
-      const start = performance.now();
-      new Function(act)();
-      const limit = start + 120_000;
-      const check = () => {
-        if (holds()) {
-          // One more frame: the one that shows it.
-          requestAnimationFrame(() => {
-            on = false;
-            done({ ms: performance.now() - start, worst: Math.max(watch.worst, performance.now() - watch.last) });
-          });
-          return;
-        }
-        if (performance.now() > limit) return done({ error: `never held: ${ready}` });
-        setTimeout(check, 5);
-      };
-      check();
-    },
-    act,
-    ready,
-  );
+  return driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const watch = { last: performance.now(), worst: 0 };
+    let on = true;
+    const frame = (now) => {
+      watch.worst = Math.max(watch.worst, now - watch.last);
+      watch.last = now;
+      if (on) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    const holds = () => (${ready});
+    const start = performance.now();
+    (() => {
+      ${act};
+    })();
+    const limit = start + 120_000;
+    const check = () => {
+      if (holds()) {
+        // One more frame: the one that shows it.
+        requestAnimationFrame(() => {
+          on = false;
+          done({ ms: performance.now() - start, worst: Math.max(watch.worst, performance.now() - watch.last) });
+        });
+        return;
+      }
+      if (performance.now() > limit) return done({ error: ${JSON.stringify(`never held: ${ready}`)} });
+      setTimeout(check, 5);
+    };
+    check();
+  `);
 }
 
 function report(label, result, budget) {

@@ -5,39 +5,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "shell_support/text.h"
+
 namespace shell {
 namespace {
 
 constexpr std::string_view k_index = "index.html";
 constexpr std::string_view k_replacement = "\xEF\xBF\xBD";
-
-int hex_value(char c) noexcept {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
 
 // The WHATWG UTF-8 decoder's error handling: an ill-formed sequence is
 // replaced up to the byte that breaks it, and that byte is looked at again.
@@ -91,10 +65,6 @@ std::string utf8_lossy(std::string_view bytes) {
   if (needed != 0)
     out.append(k_replacement);
   return out;
-}
-
-bool is_utf8(std::string_view bytes) {
-  return utf8_lossy(bytes) == bytes;
 }
 
 // Components joined behind one "/"; empty and "." components vanish. ".."
@@ -175,7 +145,7 @@ std::string_view sniff(std::string_view bytes) {
   const std::size_t first = bytes.find_first_not_of(" \t\n\r\f");
   if (first != std::string_view::npos && bytes[first] == '<')
     return "text/html; charset=utf-8";
-  if (is_utf8(bytes))
+  if (support::is_utf8(bytes))
     return "text/plain; charset=utf-8";
   return "application/octet-stream";
 }
@@ -183,7 +153,7 @@ std::string_view sniff(std::string_view bytes) {
 } // namespace
 
 std::string percent_decode_lossy(std::string_view text) {
-  return utf8_lossy(percent_decode(text));
+  return utf8_lossy(support::percent_decode(text));
 }
 
 std::string_view content_type_for(std::string_view key, std::string_view bytes) {

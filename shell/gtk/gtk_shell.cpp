@@ -138,18 +138,17 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
                                       static_cast<guint64>(version.minor),
                                       static_cast<guint64>(version.patch));
   webkit_automation_session_set_application_info(session, info.get());
-  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+  static_cast<GtkShell*>(self)->connect_signal(session, "create-web-view",
+                                               G_CALLBACK(on_automation_create_view), self);
 }
 
 // Only the app's own pages show notifications (alarms); granting them up
 // front means the page never has to ask outside a click.
 void on_initialize_notification_permissions(WebKitWebContext* context, gpointer) {
-  WebKitSecurityOrigin* app =
-      webkit_security_origin_new_for_uri(fmt::format("{}/", k_app_origin).c_str());
-  GList* allowed = g_list_append(nullptr, app);
-  webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
-  g_list_free(allowed);
-  webkit_security_origin_unref(app);
+  auto app = support::SecurityOriginPtr::adopt(
+      webkit_security_origin_new_for_uri(fmt::format("{}/", k_app_origin).c_str()));
+  auto allowed = support::GListPtr::adopt(g_list_append(nullptr, app.get()));
+  webkit_web_context_initialize_notification_permissions(context, allowed.get(), nullptr);
 }
 
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
@@ -168,31 +167,29 @@ struct DesktopNotification {
 
 void on_notify_sent(GObject* bus, GAsyncResult* result, gpointer) {
   // No notification service on this desktop: the page's own alert still shows.
-  GError* error = nullptr;
-  if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error))
-    g_variant_unref(reply);
-  g_clear_error(&error);
+  GError* raw = nullptr;
+  auto reply = support::GVariantPtr::adopt(
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &raw));
+  auto error = support::GErrorPtr::adopt(raw);
 }
 
 void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<DesktopNotification> notification(static_cast<DesktopNotification*>(data));
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_finish(result, &error);
-  if (!bus) {
-    g_clear_error(&error);
+  GError* raw = nullptr;
+  auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_finish(result, &raw));
+  auto error = support::GErrorPtr::adopt(raw);
+  if (!bus)
     return;
-  }
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  g_dbus_connection_call(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                         "org.freedesktop.Notifications", "Notify",
-                         g_variant_new("(susssasa{sv}i)", notification->app_name.c_str(), 0U, "",
-                                       notification->title.c_str(), notification->body.c_str(),
-                                       &actions, &hints, -1),
-                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notify_sent, nullptr);
-  g_object_unref(bus);
+  g_dbus_connection_call(
+      bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+      "org.freedesktop.Notifications", "Notify",
+      g_variant_new("(susssasa{sv}i)", notification->app_name.c_str(), 0U, "",
+                    notification->title.c_str(), notification->body.c_str(), &actions, &hints, -1),
+      nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_notify_sent, nullptr);
 }
 
 // Hands a page's notification to the desktop's notification service, without
@@ -200,10 +197,11 @@ void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
 gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, gpointer self) {
   const char* title = webkit_notification_get_title(notification);
   const char* body = webkit_notification_get_body(notification);
-  auto* sent =
-      new DesktopNotification{static_cast<GtkShell*>(self)->context().config.identity.product_name,
-                              title ? title : "", body ? body : ""};
-  g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_session_bus, sent);
+  auto sent = std::make_unique<DesktopNotification>(
+      DesktopNotification{static_cast<GtkShell*>(self)->context().config.identity.product_name,
+                          title ? title : "", body ? body : ""});
+  // on_session_bus takes it back.
+  g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_session_bus, sent.release());
   return TRUE;
 }
 
@@ -220,6 +218,7 @@ GtkShell::GtkShell(AppContext context, std::vector<std::unique_ptr<Plugin>> plug
               : std::string{}) {}
 
 GtkShell::~GtkShell() {
+  m_signals.disconnect_all();
   if (m_release_source != 0)
     g_source_remove(m_release_source);
 }
@@ -334,17 +333,17 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
   auto web_context = GObjectPtr<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
   install_scheme(web_context.get());
-  g_signal_connect(web_context.get(), "initialize-notification-permissions",
-                   G_CALLBACK(on_initialize_notification_permissions), nullptr);
-  g_signal_connect(web_context.get(), "download-started",
-                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
-                     static_cast<GtkShell*>(self)->handle_download(download);
-                   }),
-                   this);
+  connect_signal(web_context.get(), "initialize-notification-permissions",
+                 G_CALLBACK(on_initialize_notification_permissions), nullptr);
+  connect_signal(web_context.get(), "download-started",
+                 G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer self) {
+                   static_cast<GtkShell*>(self)->handle_download(download);
+                 }),
+                 this);
   if (m_options.automation) {
     webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
-    g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(on_automation_started),
-                     this);
+    connect_signal(web_context.get(), "automation-started", G_CALLBACK(on_automation_started),
+                   this);
   }
 
   auto content_manager =
@@ -400,31 +399,31 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
   }
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
-  g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
-  g_signal_connect(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), nullptr);
-  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
-  g_signal_connect(view, "show-notification", G_CALLBACK(on_show_notification), this);
-  g_signal_connect(view, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
-                                  WebKitPolicyDecisionType type, gpointer self) -> gboolean {
-                     return static_cast<GtkShell*>(self)->decide_policy(decision, type) ? TRUE
-                                                                                        : FALSE;
-                   }),
-                   this);
-  g_signal_connect(
+  connect_signal(window, "destroy", G_CALLBACK(on_destroy), this);
+  connect_signal(view, "close", G_CALLBACK(on_view_close), window);
+  connect_signal(view, "notify::zoom-level", G_CALLBACK(on_zoom_changed), nullptr);
+  connect_signal(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+  connect_signal(view, "show-notification", G_CALLBACK(on_show_notification), this);
+  connect_signal(view, "decide-policy",
+                 G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                WebKitPolicyDecisionType type, gpointer self) -> gboolean {
+                   return static_cast<GtkShell*>(self)->decide_policy(decision, type) ? TRUE
+                                                                                      : FALSE;
+                 }),
+                 this);
+  connect_signal(
       view, "create",
       G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer) -> GtkWidget* {
         open_externally_if_asked(action);
         return nullptr;
       }),
       nullptr);
-  g_signal_connect(
+  connect_signal(
       view, "drag-data-received",
       G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
                      gpointer self) { static_cast<GtkShell*>(self)->handle_drag_data(data); }),
       this);
-  g_signal_connect(
+  connect_signal(
       view, "drag-drop",
       G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self) -> gboolean {
         static_cast<GtkShell*>(self)->handle_drag_drop();
@@ -489,9 +488,9 @@ constexpr std::string_view k_test_hooks_script =
 #endif
 
 void GtkShell::install_bridge(WebKitUserContentManager* manager) {
-  g_signal_connect(manager,
-                   fmt::format("script-message-with-reply-received::{}", k_message_handler).c_str(),
-                   G_CALLBACK(on_message), this);
+  connect_signal(manager,
+                 fmt::format("script-message-with-reply-received::{}", k_message_handler).c_str(),
+                 G_CALLBACK(on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, k_message_handler,
                                                                          nullptr);
   std::string source = bridge_script(m_token);

@@ -74,6 +74,11 @@ public:
   std::string keep_byte_reply(std::string bytes);
   std::optional<std::string> take_byte_reply(std::string_view id);
 
+  // Connects a handler that is cut when the shell goes.
+  gulong connect_signal(gpointer instance, const char* signal, GCallback callback, gpointer data) {
+    return m_signals.connect(instance, signal, callback, data);
+  }
+
   [[nodiscard]] WebKitWebView* view() const { return m_view; }
   [[nodiscard]] GtkWidget* gtk_window() const { return m_window; }
 
@@ -109,6 +114,7 @@ private:
   std::vector<DroppedFile> m_dropped_files;
   std::string m_drop_id;
   guint m_release_source = 0; // the pending release_startup_memory, or 0
+  support::SignalConnections m_signals;
 };
 
 } // namespace shell::gtk

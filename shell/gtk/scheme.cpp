@@ -92,8 +92,10 @@ struct PendingIpc {
   std::string body;
 };
 
-void finish_ipc(PendingIpc* pending, ReplyOutcome outcome) {
-  WebKitURISchemeRequest* request = pending->request.get();
+using PendingIpcPtr = std::unique_ptr<PendingIpc>;
+
+void finish_ipc(const PendingIpc& pending, ReplyOutcome outcome) {
+  WebKitURISchemeRequest* request = pending.request.get();
   switch (outcome.kind) {
   case ReplyOutcome::Kind::Value:
     finish_with_status(request, 200, std::move(outcome.payload), "application/json");
@@ -105,13 +107,12 @@ void finish_ipc(PendingIpc* pending, ReplyOutcome outcome) {
     finish_with_status(request, 400, std::move(outcome.payload), "text/plain; charset=utf-8");
     break;
   }
-  delete pending;
 }
 
-void read_ipc_body(PendingIpc* pending);
+void read_ipc_body(PendingIpcPtr pending);
 
 void on_ipc_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* pending = static_cast<PendingIpc*>(data);
+  PendingIpcPtr pending(static_cast<PendingIpc*>(data));
   GError* raw = nullptr;
   auto chunk = support::GBytesPtr::adopt(
       g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw));
@@ -120,30 +121,35 @@ void on_ipc_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     finish_with_status(pending->request.get(), 400,
                        "Couldn't read the command's bytes: " + support::error_text(error.get()),
                        "text/plain; charset=utf-8");
-    delete pending;
     return;
   }
   gsize size = 0;
   const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk.get(), &size));
   if (size > 0) {
     pending->body.append(bytes, size);
-    read_ipc_body(pending);
+    read_ipc_body(std::move(pending));
     return;
   }
   GtkShell* shell = pending->shell;
   Envelope envelope = std::move(pending->envelope);
   std::string body = std::move(pending->body);
-  Reply answer([shell, pending](ReplyOutcome outcome) {
-    shell->post_to_main([pending, outcome = std::move(outcome)]() mutable {
-      finish_ipc(pending, std::move(outcome));
+  // The sink must be copyable; the request is let go on the main thread,
+  // where the posted task holds the last copy.
+  Reply answer([shell, waiting = std::shared_ptr<PendingIpc>(std::move(pending))](
+                   ReplyOutcome outcome) mutable {
+    shell->post_to_main([waiting = std::move(waiting), outcome = std::move(outcome)]() mutable {
+      finish_ipc(*waiting, std::move(outcome));
+      waiting.reset();
     });
   });
   shell->route_call(std::move(envelope), std::move(body), std::move(answer));
 }
 
-void read_ipc_body(PendingIpc* pending) {
-  g_input_stream_read_bytes_async(pending->stream.get(), 1 << 16, G_PRIORITY_DEFAULT, nullptr,
-                                  on_ipc_body_chunk, pending);
+void read_ipc_body(PendingIpcPtr pending) {
+  GInputStream* stream = pending->stream.get();
+  // The read's callback takes the pending command back.
+  g_input_stream_read_bytes_async(stream, 1 << 16, G_PRIORITY_DEFAULT, nullptr, on_ipc_body_chunk,
+                                  pending.release());
 }
 
 void finish_not_found(WebKitURISchemeRequest* request, std::string_view path) {
@@ -254,8 +260,8 @@ void GtkShell::handle_ipc_request(WebKitURISchemeRequest* request) {
   auto body = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!body)
     body = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new());
-  read_ipc_body(
-      new PendingIpc{this, RequestPtr::borrow(request), std::move(envelope), std::move(body), {}});
+  read_ipc_body(std::make_unique<PendingIpc>(
+      PendingIpc{this, RequestPtr::borrow(request), std::move(envelope), std::move(body), {}}));
 }
 
 void GtkShell::serve_byte_reply(WebKitURISchemeRequest* request, std::string_view id) {

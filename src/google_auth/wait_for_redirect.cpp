@@ -1,4 +1,5 @@
 #include "shell_support/openssl.h"
+#include "shell_support/text.h"
 
 #include "tevarion/google_auth.h"
 
@@ -18,76 +19,6 @@ constexpr std::string_view k_failure_page =
     "<html><body style=\"font-family:sans-serif;text-align:center;margin-top:15%;\">"
     "<h2>Sign-in failed</h2><p>You can close this window and try again in the app.</p>"
     "</body></html>";
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-// "%" and two hex digits become that byte; anything else, "+" and a lone
-// "%" included, stays as it is.
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
-}
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool is_utf8(std::string_view text) {
-  std::size_t i = 0;
-  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  while (i < text.size()) {
-    unsigned char lead = byte(i);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0)
-        low = 0xA0;
-      if (lead == 0xED)
-        high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0)
-        low = 0x90;
-      if (lead == 0xF4)
-        high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > text.size())
-      return false;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-      return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-        return false;
-    }
-    i += length;
-  }
-  return true;
-}
 
 // The state is a secret of this sign-in: how much of a guess matched must
 // not show in the time the check takes.
@@ -112,10 +43,11 @@ std::map<std::string, std::string> parse_query_pairs(std::string_view query) {
     auto end = query.find('&', start);
     std::string_view piece = query.substr(start, end == std::string_view::npos ? end : end - start);
     auto equals = piece.find('=');
-    std::string key = percent_decode(piece.substr(0, equals));
-    std::string value =
-        equals == std::string_view::npos ? std::string() : percent_decode(piece.substr(equals + 1));
-    if (is_utf8(key) && is_utf8(value))
+    std::string key = shell::support::percent_decode(piece.substr(0, equals));
+    std::string value = equals == std::string_view::npos
+                            ? std::string()
+                            : shell::support::percent_decode(piece.substr(equals + 1));
+    if (shell::support::is_utf8(key) && shell::support::is_utf8(value))
       pairs.insert_or_assign(std::move(key), std::move(value));
     if (end == std::string_view::npos)
       break;

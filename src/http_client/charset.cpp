@@ -10,6 +10,7 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/unistr.h>
 
+#include "shell_support/text.h"
 #include "tevarion/http_client.h"
 
 namespace tevarion::http {
@@ -317,45 +318,6 @@ void append_code_point(std::string& out, char32_t c) {
   }
 }
 
-// Whether the standard's UTF-8 decoder would find nothing to replace.
-bool is_valid_utf8(std::string_view bytes) {
-  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* const end = at + bytes.size();
-  while (at < end) {
-    const unsigned byte = *at;
-    if (byte <= 0x7F) {
-      ++at;
-      continue;
-    }
-    int needed = 0;
-    unsigned lower = 0x80;
-    unsigned upper = 0xBF;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      needed = 1;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      needed = 2;
-      lower = byte == 0xE0 ? 0xA0 : 0x80;
-      upper = byte == 0xED ? 0x9F : 0xBF;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      needed = 3;
-      lower = byte == 0xF0 ? 0x90 : 0x80;
-      upper = byte == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return false;
-    }
-    if (end - at <= needed)
-      return false;
-    if (at[1] < lower || at[1] > upper)
-      return false;
-    for (int i = 2; i <= needed; ++i) {
-      if (at[i] < 0x80 || at[i] > 0xBF)
-        return false;
-    }
-    at += needed + 1;
-  }
-  return true;
-}
-
 // The standard's UTF-8 decoder: one U+FFFD per maximal bad subsequence.
 std::string decode_utf8(std::string_view bytes) {
   std::string out;
@@ -635,7 +597,7 @@ std::string decode_body(std::string&& bytes, std::string_view content_type) {
   const bool utf8_mark = bytes.starts_with("\xEF\xBB\xBF");
   const bool utf16_mark = bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE");
   if (!utf16_mark && (utf8_mark || encoding_of(content_type) == "UTF-8")) {
-    if (is_valid_utf8(std::string_view(bytes).substr(utf8_mark ? 3 : 0))) {
+    if (shell::support::is_utf8(std::string_view(bytes).substr(utf8_mark ? 3 : 0))) {
       if (utf8_mark)
         bytes.erase(0, 3);
       return std::move(bytes);

@@ -15,6 +15,7 @@
 #include "shell/plugins.h"
 #include "shell/runtime.h"
 #include "shell_support/glib.h"
+#include "shell_support/text.h"
 
 namespace shell::opener {
 
@@ -35,32 +36,12 @@ std::string lower(std::string_view text) {
   return result;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string percent_decoded(std::string_view text) {
-  std::string result;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      result += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-      continue;
-    }
-    result += text[i] == '+' ? ' ' : text[i];
-  }
-  return result;
-}
-
 std::string redacted_pair(std::string_view pair) {
   auto equals = pair.find('=');
   if (equals == std::string_view::npos)
     return std::string(pair);
-  std::string name = lower(percent_decoded(pair.substr(0, equals)));
+  std::string name =
+      lower(support::percent_decode(pair.substr(0, equals), support::PlusSign::Space));
   if (name != "key" && name != "token")
     return std::string(pair);
   return std::string(pair.substr(0, equals + 1)) + std::string(k_redacted);

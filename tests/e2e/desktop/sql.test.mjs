@@ -79,6 +79,50 @@ describe("the SQL bridge", () => {
     assert.equal(existsSync(outside), false, `${outside} was made`);
   });
 
+  // The whole select crosses as one JSON text, the small ones as values.
+  test("a select of megabytes gives the same rows as the same rows fetched a few at a time", async () => {
+    const execute = (query) => invoke(app.driver, "plugin:sql|execute", { db: DB, query, values: [] });
+    assert.equal((await execute("CREATE TABLE big (id INTEGER PRIMARY KEY, body TEXT, r REAL, b BLOB, none TEXT)")).ok, true);
+    // Text with quotes, a backslash, controls, U+2028 and a character outside
+    // the BMP; a BLOB or a NULL by turns.
+    const filled = await execute(
+      "INSERT INTO big (id, body, r, b, none) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 5000) " +
+        "SELECT i, printf('%d ünï \"q\" \\ ', i) || char(10, 9, 8232, 128512) || hex(zeroblob(520)), i * 0.25, " +
+        "CASE WHEN i % 3 = 0 THEN NULL ELSE randomblob(i % 40) END, NULL FROM c",
+    );
+    assert.deepEqual(filled, { ok: true, value: [5000, 5000] });
+
+    const compared = await app.driver.executeAsyncScript(function (DB) {
+      const done = arguments[arguments.length - 1];
+      const select = (query) => window.__TEVARION__.invoke("plugin:sql|select", { db: DB, query, values: [] });
+      (async () => {
+        const whole = await select("SELECT id, body, r, b, none FROM big ORDER BY id");
+        const pieces = [];
+        for (let from = 0; from < 5000; from += 20)
+          pieces.push(...(await select(`SELECT id, body, r, b, none FROM big ORDER BY id LIMIT 20 OFFSET ${from}`)));
+        done({
+          same: JSON.stringify(whole) === JSON.stringify(pieces),
+          rows: whole.length,
+          bytes: JSON.stringify(whole).length,
+          third: whole[2],
+          fourth: { id: whole[3].id, r: whole[3].r, b: whole[3].b.length, none: whole[3].none },
+        });
+      })().catch((error) => done({ error: String(error && error.message ? error.message : error) }));
+    }, DB);
+    assert.equal(compared.error, undefined);
+    assert.equal(compared.rows, 5000);
+    assert.ok(compared.bytes > 5_000_000, `only ${compared.bytes} bytes of rows`);
+    assert.equal(compared.same, true);
+    assert.deepEqual(compared.third, {
+      id: 3,
+      body: `3 ünï "q" \\ \n\t\u2028😀${"0".repeat(1040)}`,
+      r: 0.75,
+      b: null,
+      none: null,
+    });
+    assert.deepEqual(compared.fourth, { id: 4, r: 1, b: 4, none: null });
+  });
+
   test("keeps the rows across a restart", async () => {
     await app.quit();
     app = await launchApp({ home });
