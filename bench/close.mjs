@@ -24,9 +24,13 @@ async function closeOnce() {
     else {
       await enterWorkspace(app);
       // The page has told the host it holds nothing, as it has long before a user closes.
-      await waitFor(() => app.driver.executeScript(() => Boolean(window.__TEVARION_TEST_HOOKS__?.pendingTold)), {
-        what: "the page's close handling",
-      });
+      // A release build has no hooks to say so: there a second's wait stands in.
+      const hooks = await app.driver.executeScript(() => window.__TEVARION_TEST_HOOKS__ !== undefined);
+      if (hooks)
+        await waitFor(() => app.driver.executeScript(() => Boolean(window.__TEVARION_TEST_HOOKS__?.pendingTold)), {
+          what: "the page's close handling",
+        });
+      else await new Promise((resolve) => setTimeout(resolve, 1_000));
     }
     const { id } = await windowGeometry(app);
     execFileSync("xdotool", ["windowactivate", "--sync", id]);
