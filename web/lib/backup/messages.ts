@@ -1,6 +1,6 @@
+import { plural } from "@/lib/format";
 import type { DeleteResult, ImportResult } from "./backup";
 
-const plural = (count: number, noun: string) => `${count} ${noun}${count === 1 ? "" : "s"}`;
 
 export const BACKUP_DOWNLOADED_TEXT = "Backup downloaded. API keys are not included, so re-enter them after a restore.";
 
