@@ -22,6 +22,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { Builder, By, Capabilities } from "selenium-webdriver";
+import WebSocket from "ws";
 
 export const APP_ORIGIN = "tevarion://localhost";
 export const APP_ID = "com.tevarion.app";
@@ -528,4 +529,69 @@ export async function launchToolbox() {
     { timeout: 20_000, what: "the Toolbox" },
   );
   return { app, savePath };
+}
+
+// Starts the app as a user does, without `--automation`: a view under
+// WebDriver answers some prompts itself (before-unload), so checking those
+// needs a view nobody drives. The page is reached through the engine's remote
+// inspector (test builds enable developer extras) instead.
+// Returns { pid, evaluate(expression), kill(), stderrText }.
+export async function launchUndriven({ home = freshHome(), vendorUrls } = {}) {
+  const port = await freePort();
+  const env = { ...home.env, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` };
+  if (vendorUrls) env.TEVARION_TEST_VENDOR_URLS = JSON.stringify(vendorUrls);
+  const child = spawn(appBinary(), [], { env, stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  drivers.add(child);
+  child.once("exit", () => drivers.delete(child));
+
+  // The inspector's list names the page's socket once the page is there.
+  const path = await waitFor(
+    async () => {
+      const list = await (await fetch(`http://127.0.0.1:${port}/`, { signal: AbortSignal.timeout(1_000) })).text();
+      return list.includes(APP_ORIGIN) && list.match(/\/socket\/\d+\/\d+\/WebPage/)?.[0];
+    },
+    { timeout: 20_000, what: "the app's page in the inspector's list" },
+  );
+  const socket = new WebSocket(`ws://127.0.0.1:${port}${path}`);
+  // The page target answers messages wrapped for it.
+  const replies = new Map();
+  let target;
+  let nextId = 1;
+  socket.on("message", (data) => {
+    const message = JSON.parse(String(data));
+    if (message.method === "Target.targetCreated") target = message.params.targetInfo.targetId;
+    if (message.method !== "Target.dispatchMessageFromTarget") return;
+    const inner = JSON.parse(message.params.message);
+    replies.get(inner.id)?.(inner);
+    replies.delete(inner.id);
+  });
+  await waitFor(() => target, { what: "the inspector's page target" });
+
+  // The value of `expression` (awaited if it is a promise); throws what it
+  // threw, or when the page went away before answering.
+  const evaluate = (expression, { timeout = 10_000 } = {}) =>
+    new Promise((resolve, reject) => {
+      const id = nextId++;
+      const timer = setTimeout(() => {
+        replies.delete(id);
+        reject(new Error(`no answer from the page within ${timeout} ms`));
+      }, timeout);
+      replies.set(id, ({ result, error }) => {
+        clearTimeout(timer);
+        if (error) reject(new Error(error.message));
+        else if (result.wasThrown) reject(new Error(result.result.description));
+        else resolve(result.result.value);
+      });
+      const message = { id, method: "Runtime.evaluate", params: { expression, returnByValue: true, awaitPromise: true } };
+      socket.send(JSON.stringify({ id, method: "Target.sendMessageToTarget", params: { targetId: target, message: JSON.stringify(message) } }));
+    });
+
+  const kill = async () => {
+    socket.terminate();
+    if (isRunning(child.pid)) child.kill("SIGKILL");
+    await exited(child);
+  };
+  return { pid: child.pid, home, evaluate, kill, stderrText: () => stderr.trim() };
 }
