@@ -15,6 +15,7 @@
 // makes the driver's only child the app, which is how quit() finds the process
 // to wait for.
 
+import assert from "node:assert/strict";
 import { spawn, spawnSync, execFileSync } from "node:child_process";
 import { chmodSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
@@ -225,6 +226,32 @@ export function invoke(driver, cmd, ...args) {
       (error) => done({ ok: false, name: error && error.name, message: error && error.message }),
     );
   }, cmd, ...args);
+}
+
+// The app's database, as the pages name it.
+export const DB = "sqlite:tevarion.db";
+
+// Runs one statement on the app's database ("select" gives the rows,
+// "execute" [rowsAffected, lastInsertId]); a refusal fails the test.
+export async function sql(app, command, query, values = []) {
+  const result = await invoke(app.driver, `plugin:sql|${command}`, { db: DB, query, values });
+  assert.ok(result.ok, `${command} failed: ${result.message}`);
+  return result.value;
+}
+
+// Calls the page's storage provider, e.g. store(app, "saveTestSuite", suite);
+// a rejection fails the test.
+export async function store(app, method, record) {
+  const result = await app.driver.executeAsyncScript(
+    (name, value, done) =>
+      window.__TEVARION_STORAGE__.provider[name](value).then(
+        () => done({ ok: true }),
+        (error) => done({ ok: false, message: String(error && error.message) }),
+      ),
+    method,
+    record,
+  );
+  assert.ok(result.ok, `${method}: ${result.message}`);
 }
 
 // Points the local guest's model settings at a (fake) Ollama server. The
@@ -441,6 +468,18 @@ export async function clickXpath(driver, xpath, what, { timeout = 10_000 } = {})
     { timeout, what: `${what} to be there to click` },
   );
   await element.click();
+}
+
+// Clicks the button with exactly this text (inside `scope`, an XPath, when given).
+export const clickButton = (app, text, { scope = "", timeout } = {}) =>
+  clickXpath(app.driver, `${scope}//button[normalize-space(.)='${text}']`, `the button "${text}"`, { timeout });
+
+// The texts of the notices on the screen, oldest first.
+export const toasts = (app) =>
+  app.driver.executeScript(() => Array.from(document.querySelectorAll("[data-sonner-toast]"), (toast) => toast.textContent));
+
+export async function waitForToast(app, text, { timeout = 20_000 } = {}) {
+  await waitFor(async () => (await toasts(app)).some((shown) => shown.includes(text)), { timeout, what: `the toast "${text}"` });
 }
 
 // The app's visible windows: [{ id, title }].
