@@ -8,7 +8,7 @@ export function restoredMessage(result: ImportResult): string {
   const text =
     `Restored ${plural(result.suitesImported, "test suite")}, ${plural(result.runsImported, "execution run")}, ` +
     `${plural(result.evidenceImported, "evidence file")}, ${plural(result.knowledgeImported, "Knowledge Hub article")}, ` +
-    `and ${result.activityImported} activity entr${result.activityImported === 1 ? "y" : "ies"}.`;
+    `and ${plural(result.activityImported, "activity entry", "activity entries")}.`;
   return result.skipped === 0 ? text : `${text} Skipped ${plural(result.skipped, "invalid record")}.`;
 }
 
