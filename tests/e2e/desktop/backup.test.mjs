@@ -4,7 +4,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, enterWorkspace, freshHome, launchApp, saveThroughDialog, screenshot, screenshotDir, sql, store, toasts, waitFor, waitForText, waitForToast } from "./harness.mjs";
+import { APP_ORIGIN, clickButton, enterWorkspace, freshHome, launchApp, saveThroughDialog, screenshot, screenshotDir, sql, store, toasts, waitFor, waitForText, waitForToast } from "./harness.mjs";
 
 const KEY = "sk-ant-e2e-never-in-a-backup";
 const SHOT = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3, 250]);
@@ -13,20 +13,6 @@ async function openSettings(app) {
   await app.driver.get(`${APP_ORIGIN}/settings`);
   await enterWorkspace(app);
   await waitForText(app.driver, "Backup & Restore", { timeout: 20_000 });
-}
-
-async function clickButton(app, text) {
-  await waitFor(
-    async () => {
-      const buttons = await app.driver.findElements(By.xpath(`//button[normalize-space(.)='${text}']`));
-      const button = buttons.at(-1);
-      if (!button || !(await button.isEnabled())) return false;
-      await app.driver.executeScript((element) => element.scrollIntoView({ block: "center" }), button);
-      await button.click();
-      return true;
-    },
-    { what: `a click on "${text}"` },
-  );
 }
 
 describe("backup, wipe and restore on the desktop", () => {
@@ -110,7 +96,7 @@ describe("backup, wipe and restore on the desktop", () => {
     await clickButton(app, "Delete Everything");
     const box = await waitFor(async () => (await app.driver.findElements(By.css("input[placeholder=DELETE]")))[0], { what: "the DELETE box" });
     await box.sendKeys("DELETE");
-    await clickButton(app, "Delete Everything");
+    await clickButton(app, "Delete Everything", { scope: "//*[@role='dialog']" });
     await waitForToast(app, "Deleted 1 test suite, 0 execution runs, 1 evidence file, 0 Knowledge Hub articles, and cleared activity.");
     assert.deepEqual(await sql(app, "select", "SELECT id FROM test_suites"), []);
     assert.equal(existsSync(join(evidenceDir, "item-e2e")), false);

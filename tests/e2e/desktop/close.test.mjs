@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -24,11 +24,20 @@ import {
 const DB = "sqlite:tevarion.db";
 const button = (text) => `//button[normalize-space()='${text}']`;
 
+// Raises the window and waits until it has the focus (`windowactivate --sync`
+// can wait for good when the window manager is slow to answer).
+async function activate(id) {
+  execFileSync("xdotool", ["windowactivate", id], { timeout: 10_000 });
+  await waitFor(() => spawnSync("xdotool", ["getactivewindow"], { encoding: "utf8", timeout: 5_000 }).stdout.trim() === id, {
+    what: `window ${id} to have the focus`,
+  });
+}
+
 // Alt+F4 through the window manager, which sends the window WM_DELETE_WINDOW
 // (xdotool's windowclose would destroy it instead).
 async function closeByWindowManager(app) {
   const { id } = await windowGeometry(app);
-  execFileSync("xdotool", ["windowactivate", "--sync", id]);
+  await activate(id);
   execFileSync("xdotool", ["key", "--clearmodifiers", "alt+F4"]);
 }
 
@@ -147,8 +156,12 @@ describe("closing with an unsaved compressed video", () => {
   // of its box, all of that grey, tells it is there.
   const PROMPT_GREY = [246, 245, 244];
   function promptShown(id) {
-    const row = execFileSync("import", ["-window", id, "-crop", "200x1+300+290", "+repage", "-depth", "8", "rgb:-"]);
-    return row.length === 600 && row.every((value, index) => value === PROMPT_GREY[index % 3]);
+    // `import` on a window that is gone waits for a click to pick one.
+    if (!isRunning(app.pid)) return false;
+    // Now and then `import` stalls on this server: that look tells nothing (null).
+    const capture = spawnSync("import", ["-window", id, "-crop", "200x1+300+290", "+repage", "-depth", "8", "rgb:-"], { timeout: 3_000 });
+    if (capture.status !== 0 || capture.stdout.length !== 600) return null;
+    return capture.stdout.every((value, index) => value === PROMPT_GREY[index % 3]);
   }
 
   test("asks before the result is lost; staying keeps the app, leaving closes it", async () => {
@@ -175,24 +188,27 @@ describe("closing with an unsaved compressed video", () => {
     const { id, x, y } = await windowGeometry(app);
     const note = await app.evaluate(`(() => {
       const note = [...document.querySelectorAll("p")].find((element) => element.textContent.startsWith("Not saved yet."));
+      note.scrollIntoView({ block: "center" });
       const box = note.getBoundingClientRect();
       return { left: box.left + 4, top: box.top + box.height / 2 };
     })()`);
-    execFileSync("xdotool", ["windowactivate", "--sync", id]);
+    await activate(id);
     execFileSync("xdotool", ["mousemove", String(Math.round(x + note.left)), String(Math.round(y + note.top)), "click", "1"]);
+    await waitFor(() => app.evaluate("navigator.userActivation.hasBeenActive"), { what: "the page to take the click as the user's" });
 
     await closeByWindowManager(app);
-    await waitFor(() => promptShown(id) || !isRunning(app.pid), { what: "the confirmation" });
+    await waitFor(() => !isRunning(app.pid) || promptShown(id), { timeout: 30_000, what: "the confirmation" });
     assert.equal(isRunning(app.pid), true, "the app closed without asking");
-    execFileSync("import", ["-window", id, `png:${join(screenshotDir(), "close-asks.png")}`]);
+    execFileSync("import", ["-window", id, `png:${join(screenshotDir(), "close-asks.png")}`], { timeout: 10_000 });
     // Escape is "Stay on Page".
     execFileSync("xdotool", ["key", "--clearmodifiers", "Escape"]);
-    await waitFor(() => !promptShown(id), { what: "the confirmation to go" });
+    await waitFor(() => promptShown(id) === false, { timeout: 30_000, what: "the confirmation to go" });
     assert.equal(await pageShows("Not saved yet."), true);
     assert.equal(isRunning(app.pid), true);
 
     await closeByWindowManager(app);
-    await waitFor(() => promptShown(id), { what: "the confirmation, again" });
+    await waitFor(() => !isRunning(app.pid) || promptShown(id), { timeout: 30_000, what: "the confirmation, again" });
+    assert.equal(isRunning(app.pid), true, "the app closed without asking");
     // Return is "Leave Page", the default.
     execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
     await waitForExit(app);
@@ -241,7 +257,7 @@ describe("closing right after typing in an editor keeps the text", () => {
     await app.driver.get(`${APP_ORIGIN}/knowledge`);
     await field("nav[aria-label='Knowledge navigation']", "the knowledge navigation");
     const { id } = await windowGeometry(app);
-    execFileSync("xdotool", ["windowactivate", "--sync", id]);
+    await activate(id);
     // "n" opens New Article.
     execFileSync("xdotool", ["key", "--clearmodifiers", "n"]);
     await clickXpath(app.driver, "//button[normalize-space(.)='Bug Investigation' or @aria-label='Bug Investigation']", "the template");
