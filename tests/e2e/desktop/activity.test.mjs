@@ -2,9 +2,8 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, pageOverflows, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickButton, enterWorkspace, freshHome, launchApp, pageOverflows, sql, waitFor, waitForText } from "./harness.mjs";
 
-const DB = "sqlite:tevarion.db";
 const DAY_MS = 86_400_000;
 const LONG_NAME = "Checkout with saved cards, gift vouchers and split payments across several currencies and regions";
 
@@ -27,30 +26,12 @@ async function seed(app, messages) {
   assert.ok(result.ok, `seeding: ${result.message}`);
 }
 
-async function sql(app, command, query, values = []) {
-  const result = await invoke(app.driver, `plugin:sql|${command}`, { db: DB, query, values });
-  assert.ok(result.ok, `${command} failed: ${result.message}`);
-  return result.value;
-}
-
 // Each row as [message, time], top to bottom.
 function rows(app) {
   return app.driver.executeScript(() =>
     Array.from(document.querySelectorAll('ul[aria-label="Activity entries"] > li'), (row) =>
       Array.from(row.querySelectorAll("p"), (line) => line.textContent),
     ),
-  );
-}
-
-async function clickButton(app, text) {
-  await waitFor(
-    async () => {
-      const [element] = await app.driver.findElements(By.xpath(`//button[normalize-space(.)='${text}']`));
-      if (!element || !(await element.isEnabled())) return false;
-      await element.click();
-      return true;
-    },
-    { what: `a click on the button "${text}"` },
   );
 }
 

@@ -4,55 +4,15 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, saveThroughDialog, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickButton, enterWorkspace, freshHome, launchApp, saveThroughDialog, screenshot, screenshotDir, sql, store, toasts, waitFor, waitForText, waitForToast } from "./harness.mjs";
 
-const DB = "sqlite:tevarion.db";
 const KEY = "sk-ant-e2e-never-in-a-backup";
 const SHOT = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3, 250]);
-
-async function sql(app, query, values = []) {
-  const result = await invoke(app.driver, "plugin:sql|select", { db: DB, query, values });
-  assert.ok(result.ok, `select failed: ${result.message}`);
-  return result.value;
-}
-
-async function store(app, method, record) {
-  const result = await app.driver.executeAsyncScript(
-    (name, value, done) =>
-      window.__TEVARION_STORAGE__.provider[name](value).then(
-        () => done({ ok: true }),
-        (error) => done({ ok: false, message: String(error && error.message) }),
-      ),
-    method,
-    record,
-  );
-  assert.ok(result.ok, `${method}: ${result.message}`);
-}
 
 async function openSettings(app) {
   await app.driver.get(`${APP_ORIGIN}/settings`);
   await enterWorkspace(app);
   await waitForText(app.driver, "Backup & Restore", { timeout: 20_000 });
-}
-
-async function clickButton(app, text) {
-  await waitFor(
-    async () => {
-      const buttons = await app.driver.findElements(By.xpath(`//button[normalize-space(.)='${text}']`));
-      const button = buttons.at(-1);
-      if (!button || !(await button.isEnabled())) return false;
-      await app.driver.executeScript((element) => element.scrollIntoView({ block: "center" }), button);
-      await button.click();
-      return true;
-    },
-    { what: `a click on "${text}"` },
-  );
-}
-
-const toasts = (app) => app.driver.executeScript(() => Array.from(document.querySelectorAll("[data-sonner-toast]"), (toast) => toast.textContent));
-
-async function waitForToast(app, text) {
-  await waitFor(async () => (await toasts(app)).some((shown) => shown.includes(text)), { timeout: 20_000, what: `the toast "${text}"` });
 }
 
 describe("backup, wipe and restore on the desktop", () => {
@@ -136,18 +96,18 @@ describe("backup, wipe and restore on the desktop", () => {
     await clickButton(app, "Delete Everything");
     const box = await waitFor(async () => (await app.driver.findElements(By.css("input[placeholder=DELETE]")))[0], { what: "the DELETE box" });
     await box.sendKeys("DELETE");
-    await clickButton(app, "Delete Everything");
+    await clickButton(app, "Delete Everything", { scope: "//*[@role='dialog']" });
     await waitForToast(app, "Deleted 1 test suite, 0 execution runs, 1 evidence file, 0 Knowledge Hub articles, and cleared activity.");
-    assert.deepEqual(await sql(app, "SELECT id FROM test_suites"), []);
+    assert.deepEqual(await sql(app, "select", "SELECT id FROM test_suites"), []);
     assert.equal(existsSync(join(evidenceDir, "item-e2e")), false);
     // The key stayed where it was.
-    assert.equal(JSON.parse((await sql(app, "SELECT data FROM settings"))[0].data).anthropic.model, "claude-e2e");
+    assert.equal(JSON.parse((await sql(app, "select", "SELECT data FROM settings"))[0].data).anthropic.model, "claude-e2e");
 
     const input = await app.driver.findElement(By.css("input[type=file][aria-label='Backup file']"));
     await input.sendKeys(target);
     await waitForToast(app, "Restored 1 test suite, 0 execution runs, 1 evidence file, 0 Knowledge Hub articles, and");
     assert.deepEqual(readFileSync(join(evidenceDir, "item-e2e")), SHOT);
-    assert.deepEqual((await sql(app, "SELECT id FROM test_suites")).map((row) => row.id), ["suite-e2e"]);
+    assert.deepEqual((await sql(app, "select", "SELECT id FROM test_suites")).map((row) => row.id), ["suite-e2e"]);
 
     await app.driver.findElement(By.css("[aria-label='Auto Backup']")).click();
     await waitForText(app.driver, folder);
@@ -190,6 +150,6 @@ describe("backup, wipe and restore on the desktop", () => {
     await (await input()).sendKeys(inRecord);
     await waitForToast(app, "Couldn't read that backup file.");
     await waitFor(async () => (await enabled("Restore")) && (await enabled("Download")), { what: "Restore and Download enabled again" });
-    assert.deepEqual(await sql(app, "SELECT id FROM test_suites WHERE id = 'deep'"), []);
+    assert.deepEqual(await sql(app, "select", "SELECT id FROM test_suites WHERE id = 'deep'"), []);
   });
 });

@@ -6,9 +6,8 @@ import { By } from "selenium-webdriver";
 
 import { startFakeJira } from "../../fakes/jira.mjs";
 import { startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickButton, clickXpath, freshHome, launchApp, pageScreenshot, screenshotDir, sql, store, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
 
-const DB = "sqlite:tevarion.db";
 const NOW = new Date().toISOString();
 
 const testCase = (id, title) => ({
@@ -83,25 +82,8 @@ const DRAFT = {
   severity: "Critical",
 };
 
-async function sql(app, command, query, values = []) {
-  const result = await invoke(app.driver, `plugin:sql|${command}`, { db: DB, query, values });
-  assert.ok(result.ok, `${command} failed: ${result.message}`);
-  return result.value;
-}
-
 const storedRun = async (app) => JSON.parse((await sql(app, "select", "SELECT data FROM execution_runs WHERE id = $1", [RUN.id]))[0].data);
 
-function store(app, method, value) {
-  return app.driver.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
-     window.__TEVARION_STORAGE__.provider[arguments[0]](arguments[1]).then(() => done(true), (error) => done(String(error)));`,
-    method,
-    value,
-  );
-}
-
-
-const clickButton = (app, text) => clickXpath(app.driver, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
 const clickDialogButton = (app, text) =>
   clickXpath(app.driver, `//*[@role='dialog']//button[normalize-space(.)='${text}']`, `the dialog button "${text}"`);
 
@@ -124,7 +106,7 @@ describe("filing a bug from a failed case on the desktop", () => {
       ["saveEvidenceItem", evidence("ev-log", "console.log", "text/plain")],
       ["setJiraSettings", { baseUrl: jira.origin, email: "qa@example.com", apiToken: "jira-token", defaultProjectKey: "SHOP" }],
     ]) {
-      assert.equal(await store(app, method, value), true, method);
+      await store(app, method, value);
     }
     // Only the screenshot's bytes are on disk; the log's come later.
     mkdirSync(join(home.dataDir, "evidence", "local-guest"), { recursive: true });

@@ -1,9 +1,9 @@
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { By, until } from "selenium-webdriver";
+import { By } from "selenium-webdriver";
 
 import { startFakeVideoEngineCdn } from "../../fakes/video-engine-cdn.mjs";
 import {
@@ -14,6 +14,7 @@ import {
   invoke,
   isRunning,
   launchApp,
+  launchUndriven,
   screenshotDir,
   waitFor,
   waitForText,
@@ -23,11 +24,20 @@ import {
 const DB = "sqlite:tevarion.db";
 const button = (text) => `//button[normalize-space()='${text}']`;
 
+// Raises the window and waits until it has the focus (`windowactivate --sync`
+// can wait for good when the window manager is slow to answer).
+async function activate(id) {
+  execFileSync("xdotool", ["windowactivate", id], { timeout: 10_000 });
+  await waitFor(() => spawnSync("xdotool", ["getactivewindow"], { encoding: "utf8", timeout: 5_000 }).stdout.trim() === id, {
+    what: `window ${id} to have the focus`,
+  });
+}
+
 // Alt+F4 through the window manager, which sends the window WM_DELETE_WINDOW
 // (xdotool's windowclose would destroy it instead).
 async function closeByWindowManager(app) {
   const { id } = await windowGeometry(app);
-  execFileSync("xdotool", ["windowactivate", "--sync", id]);
+  await activate(id);
   execFileSync("xdotool", ["key", "--clearmodifiers", "alt+F4"]);
 }
 
@@ -102,11 +112,11 @@ describe("closing the window writes what the page still holds", () => {
   });
 });
 
-// Skipped: a view driven by WebDriver never asks before unloading; the engine
-// leaves the page as if the user had confirmed (MiniBrowser under a WebDriver
-// session closes on Ctrl+W without asking too, and asks when not driven).
-// Checking the prompt needs the app launched without the driver.
-describe("closing with an unsaved compressed video", { skip: "a WebDriver-driven view never asks before unloading" }, () => {
+// A view driven by WebDriver never asks before unloading (the engine leaves
+// the page as if the user had confirmed), so this app runs undriven and the
+// page is reached through the inspector. The engine asks only once the user
+// has touched the page: one real click does that.
+describe("closing with an unsaved compressed video", () => {
   let app;
   let cdn;
   before(async () => {
@@ -119,45 +129,88 @@ describe("closing with an unsaved compressed video", { skip: "a WebDriver-driven
       "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p", clip,
     ]); // prettier-ignore
     cdn.serve("/small.mp4", readFileSync(clip), "video/mp4");
-    app = await launchApp({ home, vendorUrls: { videoEngineCdn: cdn.origin } });
-    await app.driver.get(`${APP_ORIGIN}/tools`);
-    await enterWorkspace(app);
+    app = await launchUndriven({ home, vendorUrls: { videoEngineCdn: cdn.origin } });
   });
   after(async () => {
-    await app?.quit();
+    await app?.kill();
     await cdn?.close();
   });
 
+  // Clicks the first element at `xpath` once it is there and enabled.
+  const click = (xpath, what, timeout = 10_000) =>
+    waitFor(
+      () =>
+        app.evaluate(`(() => {
+          const found = document.evaluate(${JSON.stringify(xpath)}, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+          if (!found || found.disabled) return false;
+          found.click();
+          return true;
+        })()`),
+      { timeout, what: `${what} to be there to click` },
+    );
+  const pageShows = (text) => app.evaluate(`document.body.innerText.includes(${JSON.stringify(text)})`);
+  const showing = (text, timeout) => waitFor(() => pageShows(text), { timeout, what: `the text "${text}" on the page` });
+
+  // The engine's confirmation is drawn inside the view, centred, in the GTK
+  // theme's own grey over the dimmed page: a row of pixels across the middle
+  // of its box, all of that grey, tells it is there.
+  const PROMPT_GREY = [246, 245, 244];
+  function promptShown(id) {
+    // `import` on a window that is gone waits for a click to pick one.
+    if (!isRunning(app.pid)) return false;
+    // Now and then `import` stalls on this server: that look tells nothing (null).
+    const capture = spawnSync("import", ["-window", id, "-crop", "200x1+300+290", "+repage", "-depth", "8", "rgb:-"], { timeout: 3_000 });
+    if (capture.status !== 0 || capture.stdout.length !== 600) return null;
+    return capture.stdout.every((value, index) => value === PROMPT_GREY[index % 3]);
+  }
+
   test("asks before the result is lost; staying keeps the app, leaving closes it", async () => {
-    const { driver } = app;
-    await clickXpath(driver, "//*[@data-slot='tool-row'][@data-tool-id='media-compressor']", "the Media Compressor");
-    await clickXpath(driver, button("Video"), "the Video mode");
-    await clickXpath(driver, button("Download engine (30.85 MB)"), "Download engine");
-    await clickXpath(driver, button("Yes, download"), "Yes, download");
-    await waitForText(driver, "Drop a video or click to browse", { timeout: 60_000 });
-    await driver.executeAsyncScript(async (url, done) => {
-      const blob = await (await fetch(url)).blob();
+    await app.evaluate(`location.href = ${JSON.stringify(`${APP_ORIGIN}/tools`)}; true`);
+    await waitFor(() => app.evaluate("location.pathname.startsWith('/tools') && document.readyState === 'complete'"), { what: "the Toolbox page" });
+    await click("//button[contains(., 'Launch Workspace')]", "Launch Workspace", 20_000);
+    await click("//*[@data-slot='tool-row'][@data-tool-id='media-compressor']", "the Media Compressor");
+    await click(button("Video"), "the Video mode");
+    await click(button("Download engine (30.85 MB)"), "Download engine");
+    await click(button("Yes, download"), "Yes, download");
+    await showing("Drop a video or click to browse", 60_000);
+    await app.evaluate(`(async () => {
+      const blob = await (await fetch(${JSON.stringify(`${cdn.origin}/small.mp4`)})).blob();
       const input = document.querySelector('input[type=file][aria-label="Drop a video or click to browse"]');
       const transfer = new DataTransfer();
       transfer.items.add(new File([blob], "clip.mp4", { type: "video/mp4" }));
       input.files = transfer.files;
       input.dispatchEvent(new Event("change", { bubbles: true }));
-      done();
-    }, `${cdn.origin}/small.mp4`);
-    await clickXpath(driver, button("Compress"), "Compress");
-    await waitForText(driver, "Not saved yet. Download it before closing the app.", { timeout: 200_000 });
+      return true;
+    })()`);
+    await click(button("Compress"), "Compress");
+    await showing("Not saved yet. Download it before closing the app.", 200_000);
+
+    const { id, x, y } = await windowGeometry(app);
+    const note = await app.evaluate(`(() => {
+      const note = [...document.querySelectorAll("p")].find((element) => element.textContent.startsWith("Not saved yet."));
+      note.scrollIntoView({ block: "center" });
+      const box = note.getBoundingClientRect();
+      return { left: box.left + 4, top: box.top + box.height / 2 };
+    })()`);
+    await activate(id);
+    execFileSync("xdotool", ["mousemove", String(Math.round(x + note.left)), String(Math.round(y + note.top)), "click", "1"]);
+    await waitFor(() => app.evaluate("navigator.userActivation.hasBeenActive"), { what: "the page to take the click as the user's" });
 
     await closeByWindowManager(app);
-    const prompt = await driver.wait(until.alertIsPresent(), 10_000);
-    const { id } = await windowGeometry(app);
-    execFileSync("import", ["-window", id, `png:${join(screenshotDir(), "close-asks.png")}`]);
-    await prompt.dismiss();
-    // The page is still there and answers.
-    assert.equal(await driver.executeScript(() => document.body.innerText.includes("Not saved yet.")), true);
+    await waitFor(() => !isRunning(app.pid) || promptShown(id), { timeout: 30_000, what: "the confirmation" });
+    assert.equal(isRunning(app.pid), true, "the app closed without asking");
+    execFileSync("import", ["-window", id, `png:${join(screenshotDir(), "close-asks.png")}`], { timeout: 10_000 });
+    // Escape is "Stay on Page".
+    execFileSync("xdotool", ["key", "--clearmodifiers", "Escape"]);
+    await waitFor(() => promptShown(id) === false, { timeout: 30_000, what: "the confirmation to go" });
+    assert.equal(await pageShows("Not saved yet."), true);
     assert.equal(isRunning(app.pid), true);
 
     await closeByWindowManager(app);
-    await (await driver.wait(until.alertIsPresent(), 10_000)).accept();
+    await waitFor(() => !isRunning(app.pid) || promptShown(id), { timeout: 30_000, what: "the confirmation, again" });
+    assert.equal(isRunning(app.pid), true, "the app closed without asking");
+    // Return is "Leave Page", the default.
+    execFileSync("xdotool", ["key", "--clearmodifiers", "Return"]);
     await waitForExit(app);
   });
 });
@@ -204,7 +257,7 @@ describe("closing right after typing in an editor keeps the text", () => {
     await app.driver.get(`${APP_ORIGIN}/knowledge`);
     await field("nav[aria-label='Knowledge navigation']", "the knowledge navigation");
     const { id } = await windowGeometry(app);
-    execFileSync("xdotool", ["windowactivate", "--sync", id]);
+    await activate(id);
     // "n" opens New Article.
     execFileSync("xdotool", ["key", "--clearmodifiers", "n"]);
     await clickXpath(app.driver, "//button[normalize-space(.)='Bug Investigation' or @aria-label='Bug Investigation']", "the template");

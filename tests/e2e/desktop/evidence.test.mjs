@@ -6,16 +6,9 @@ import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, invoke, launchApp, pageOverflows, saveThroughDialog, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, appBinary, clickButton, enterWorkspace, freshHome, launchApp, pageOverflows, saveThroughDialog, sql, toasts, waitFor, waitForText, waitForToast, windowGeometry } from "./harness.mjs";
 
-const DB = "sqlite:tevarion.db";
 const HOSTILE_NOTES = readFileSync(new URL("../../../web/lib/evidence/fixtures/hostile-notes.html", import.meta.url), "utf8");
-
-async function sql(app, command, query, values = []) {
-  const result = await invoke(app.driver, `plugin:sql|${command}`, { db: DB, query, values });
-  assert.ok(result.ok, `${command} failed: ${result.message}`);
-  return result.value;
-}
 
 const storedItems = async (app) =>
   (await sql(app, "select", "SELECT data FROM evidence_items ORDER BY created_at")).map((row) => JSON.parse(row.data));
@@ -40,18 +33,6 @@ function newCaseRecord(id, name, notes = "") {
 }
 
 // Into the shell through the launch screen; its mount opens the database.
-async function clickButton(app, text, scope = "") {
-  await waitFor(
-    async () => {
-      const [element] = await app.driver.findElements(By.xpath(`${scope}//button[normalize-space(.)='${text}']`));
-      if (!element || !(await element.isEnabled())) return false;
-      await element.click();
-      return true;
-    },
-    { what: `a click on the button "${text}"` },
-  );
-}
-
 async function clickLabelled(app, label) {
   const element = await waitFor(async () => (await app.driver.findElements(By.css(`[aria-label="${label}"]`)))[0], {
     what: `the control "${label}"`,
@@ -73,13 +54,6 @@ async function clickMenuItem(app, text) {
     { what: `the menu item "${text}"` },
   );
   await item.click();
-}
-
-const toasts = (app) =>
-  app.driver.executeScript(() => Array.from(document.querySelectorAll("[data-sonner-toast]"), (toast) => toast.textContent));
-
-async function waitForToast(app, text) {
-  await waitFor(async () => (await toasts(app)).some((shown) => shown.includes(text)), { what: `the toast "${text}"` });
 }
 
 // Small media made with ffmpeg: a 4000 x 3000 photo, a 100 x 50 image, and a
@@ -294,7 +268,7 @@ describe("the Evidence Vault on the desktop", () => {
     await waitForToast(app, 'Moved "Checkout 2FA" to Recycle Bin.');
     await waitForText(app.driver, "Select a case, or create a new one to start attaching evidence.");
     await clickButton(app, "Recycle Bin (1)");
-    await clickButton(app, "Delete Forever", "//*[@role='dialog']");
+    await clickButton(app, "Delete Forever", { scope: "//*[@role='dialog']" });
     await waitForToast(app, 'Permanently deleted "Checkout 2FA".');
     await waitFor(async () => (await storedCases(app)).length === 0 && (await storedItems(app)).length === 0, { what: "no evidence records" });
     assert.deepEqual(readdirSync(evidenceDir), []);

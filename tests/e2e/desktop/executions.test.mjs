@@ -3,23 +3,15 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, pageOverflows, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickButton, clickXpath, freshHome, launchApp, pageOverflows, sql, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
 
-const DB = "sqlite:tevarion.db";
 const FEATURE = "User Authentication";
 const RUN_NAME = `${FEATURE} Run 1`;
-
-async function sql(app, command, query, values = []) {
-  const result = await invoke(app.driver, `plugin:sql|${command}`, { db: DB, query, values });
-  assert.ok(result.ok, `${command} failed: ${result.message}`);
-  return result.value;
-}
 
 const runs = async (app) => (await sql(app, "select", "SELECT data FROM execution_runs ORDER BY updated_at")).map((row) => JSON.parse(row.data));
 const activity = async (app) =>
   (await sql(app, "select", "SELECT data FROM activity_log ORDER BY timestamp")).map((row) => JSON.parse(row.data));
 
-const clickButton = (app, text) => clickXpath(app.driver, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
 // A closing menu stays in the page for its exit animation: the next menu's
 // items must not be looked up among its items.
 async function clickMenuItem(app, text) {

@@ -3,11 +3,8 @@ import { execFileSync, spawnSync } from "node:child_process";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, invoke, launchApp, pressKeys, waitFor } from "./harness.mjs";
+import { APP_ORIGIN, freshHome, invoke, launchApp, pressKeys, toasts, waitFor, waitForToast } from "./harness.mjs";
 
-const toasts = (app) => app.driver.executeScript(() => Array.from(document.querySelectorAll("[data-sonner-toast]"), (toast) => toast.textContent));
-const waitForToast = (app, text) =>
-  waitFor(async () => (await toasts(app)).some((shown) => shown.includes(text)), { timeout: 20_000, what: `the toast "${text}"` });
 const pageText = (app) => app.driver.executeScript(() => document.body.innerText);
 async function waitForPageText(app, text, timeout = 20_000) {
   let last = "";

@@ -15,6 +15,7 @@
 // makes the driver's only child the app, which is how quit() finds the process
 // to wait for.
 
+import assert from "node:assert/strict";
 import { spawn, spawnSync, execFileSync } from "node:child_process";
 import { chmodSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
@@ -22,6 +23,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { Builder, By, Capabilities } from "selenium-webdriver";
+import WebSocket from "ws";
 
 export const APP_ORIGIN = "tevarion://localhost";
 export const APP_ID = "com.tevarion.app";
@@ -224,6 +226,32 @@ export function invoke(driver, cmd, ...args) {
       (error) => done({ ok: false, name: error && error.name, message: error && error.message }),
     );
   }, cmd, ...args);
+}
+
+// The app's database, as the pages name it.
+export const DB = "sqlite:tevarion.db";
+
+// Runs one statement on the app's database ("select" gives the rows,
+// "execute" [rowsAffected, lastInsertId]); a refusal fails the test.
+export async function sql(app, command, query, values = []) {
+  const result = await invoke(app.driver, `plugin:sql|${command}`, { db: DB, query, values });
+  assert.ok(result.ok, `${command} failed: ${result.message}`);
+  return result.value;
+}
+
+// Calls the page's storage provider, e.g. store(app, "saveTestSuite", suite);
+// a rejection fails the test.
+export async function store(app, method, record) {
+  const result = await app.driver.executeAsyncScript(
+    (name, value, done) =>
+      window.__TEVARION_STORAGE__.provider[name](value).then(
+        () => done({ ok: true }),
+        (error) => done({ ok: false, message: String(error && error.message) }),
+      ),
+    method,
+    record,
+  );
+  assert.ok(result.ok, `${method}: ${result.message}`);
 }
 
 // Points the local guest's model settings at a (fake) Ollama server. The
@@ -442,6 +470,18 @@ export async function clickXpath(driver, xpath, what, { timeout = 10_000 } = {})
   await element.click();
 }
 
+// Clicks the button with exactly this text (inside `scope`, an XPath, when given).
+export const clickButton = (app, text, { scope = "", timeout } = {}) =>
+  clickXpath(app.driver, `${scope}//button[normalize-space(.)='${text}']`, `the button "${text}"`, { timeout });
+
+// The texts of the notices on the screen, oldest first.
+export const toasts = (app) =>
+  app.driver.executeScript(() => Array.from(document.querySelectorAll("[data-sonner-toast]"), (toast) => toast.textContent));
+
+export async function waitForToast(app, text, { timeout = 20_000 } = {}) {
+  await waitFor(async () => (await toasts(app)).some((shown) => shown.includes(text)), { timeout, what: `the toast "${text}"` });
+}
+
 // The app's visible windows: [{ id, title }].
 export function appWindows(pid) {
   const found = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", "."], { encoding: "utf8" });
@@ -528,4 +568,69 @@ export async function launchToolbox() {
     { timeout: 20_000, what: "the Toolbox" },
   );
   return { app, savePath };
+}
+
+// Starts the app as a user does, without `--automation`: a view under
+// WebDriver answers some prompts itself (before-unload), so checking those
+// needs a view nobody drives. The page is reached through the engine's remote
+// inspector (test builds enable developer extras) instead.
+// Returns { pid, evaluate(expression), kill(), stderrText }.
+export async function launchUndriven({ home = freshHome(), vendorUrls } = {}) {
+  const port = await freePort();
+  const env = { ...home.env, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` };
+  if (vendorUrls) env.TEVARION_TEST_VENDOR_URLS = JSON.stringify(vendorUrls);
+  const child = spawn(appBinary(), [], { env, stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  drivers.add(child);
+  child.once("exit", () => drivers.delete(child));
+
+  // The inspector's list names the page's socket once the page is there.
+  const path = await waitFor(
+    async () => {
+      const list = await (await fetch(`http://127.0.0.1:${port}/`, { signal: AbortSignal.timeout(1_000) })).text();
+      return list.includes(APP_ORIGIN) && list.match(/\/socket\/\d+\/\d+\/WebPage/)?.[0];
+    },
+    { timeout: 20_000, what: "the app's page in the inspector's list" },
+  );
+  const socket = new WebSocket(`ws://127.0.0.1:${port}${path}`);
+  // The page target answers messages wrapped for it.
+  const replies = new Map();
+  let target;
+  let nextId = 1;
+  socket.on("message", (data) => {
+    const message = JSON.parse(String(data));
+    if (message.method === "Target.targetCreated") target = message.params.targetInfo.targetId;
+    if (message.method !== "Target.dispatchMessageFromTarget") return;
+    const inner = JSON.parse(message.params.message);
+    replies.get(inner.id)?.(inner);
+    replies.delete(inner.id);
+  });
+  await waitFor(() => target, { what: "the inspector's page target" });
+
+  // The value of `expression` (awaited if it is a promise); throws what it
+  // threw, or when the page went away before answering.
+  const evaluate = (expression, { timeout = 10_000 } = {}) =>
+    new Promise((resolve, reject) => {
+      const id = nextId++;
+      const timer = setTimeout(() => {
+        replies.delete(id);
+        reject(new Error(`no answer from the page within ${timeout} ms`));
+      }, timeout);
+      replies.set(id, ({ result, error }) => {
+        clearTimeout(timer);
+        if (error) reject(new Error(error.message));
+        else if (result.wasThrown) reject(new Error(result.result.description));
+        else resolve(result.result.value);
+      });
+      const message = { id, method: "Runtime.evaluate", params: { expression, returnByValue: true, awaitPromise: true } };
+      socket.send(JSON.stringify({ id, method: "Target.sendMessageToTarget", params: { targetId: target, message: JSON.stringify(message) } }));
+    });
+
+  const kill = async () => {
+    socket.terminate();
+    if (isRunning(child.pid)) child.kill("SIGKILL");
+    await exited(child);
+  };
+  return { pid: child.pid, home, evaluate, kill, stderrText: () => stderr.trim() };
 }

@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { startScriptedServer } from "../../fakes/scripted-server.mjs";
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, saveThroughDialog, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, saveThroughDialog, screenshot, screenshotDir, toasts, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const ATTACHMENT_ID = "6c0f2a4e-7d1b-4f39-9a51-2b8e0d6c3f11";
@@ -116,7 +116,6 @@ async function tables(app) {
   return result.value.map((row) => row.name);
 }
 
-const toasts = (app) => app.driver.executeScript(() => Array.from(document.querySelectorAll("[data-sonner-toast]"), (toast) => toast.textContent));
 
 describe("hostile files, backups and markup stay inert on the desktop", () => {
   const home = freshHome();

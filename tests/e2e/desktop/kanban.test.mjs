@@ -8,23 +8,16 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, mouseClick, mouseDrag, pageScreenshot, screenshotDir, useLocalOllama, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, launchApp, mouseClick, mouseDrag, pageScreenshot, screenshotDir, sql, useLocalOllama, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
-const DB = "sqlite:tevarion.db";
 const STORAGE_KEY = "tevarion:kanban-board";
 
 function xdotool(...args) {
   execFileSync("xdotool", args.map(String));
 }
 
-async function sql(app, query, values = []) {
-  const result = await invoke(app.driver, "plugin:sql|select", { db: DB, query, values });
-  assert.ok(result.ok, `select failed: ${result.message}`);
-  return result.value;
-}
-
 async function activityMessages(app) {
-  return (await sql(app, "SELECT data FROM activity_log ORDER BY timestamp")).map((row) => JSON.parse(row.data).message);
+  return (await sql(app, "select", "SELECT data FROM activity_log ORDER BY timestamp")).map((row) => JSON.parse(row.data).message);
 }
 
 async function saveThroughPage(app, method, record) {

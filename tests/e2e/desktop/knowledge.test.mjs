@@ -5,18 +5,10 @@ import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, mouseClick, mouseDrag, pageOverflows, waitFor, windowGeometry } from "./harness.mjs";
-
-const DB = "sqlite:tevarion.db";
-
-async function sql(app, query, values = []) {
-  const result = await invoke(app.driver, "plugin:sql|select", { db: DB, query, values });
-  assert.ok(result.ok, `select failed: ${result.message}`);
-  return result.value;
-}
+import { APP_ORIGIN, enterWorkspace, freshHome, launchApp, mouseClick, mouseDrag, pageOverflows, sql, waitFor, windowGeometry } from "./harness.mjs";
 
 async function storedArticles(app) {
-  return (await sql(app, "SELECT data FROM knowledge_articles")).map((row) => JSON.parse(row.data));
+  return (await sql(app, "select", "SELECT data FROM knowledge_articles")).map((row) => JSON.parse(row.data));
 }
 
 function xdotool(...args) {
@@ -150,7 +142,7 @@ describe("the Knowledge Hub on the desktop", () => {
       { what: "the new category" },
     );
     assert.equal((await shownCategoryIds()).length, 17, "empty categories are not shown");
-    const [category] = await sql(app, "SELECT data FROM knowledge_categories WHERE id = $1", [payments]);
+    const [category] = await sql(app, "select", "SELECT data FROM knowledge_categories WHERE id = $1", [payments]);
     assert.deepEqual(
       (({ name, icon, color, builtin, order }) => ({ name, icon, color, builtin, order }))(JSON.parse(category.data)),
       { name: "Payments", icon: "Folder", color: "orange", builtin: false, order: 16 },
@@ -197,7 +189,7 @@ describe("the Knowledge Hub on the desktop", () => {
         [payments, 3],
       ],
     );
-    const [first] = await sql(app, "SELECT data FROM knowledge_categories WHERE id = $1", [payments]);
+    const [first] = await sql(app, "select", "SELECT data FROM knowledge_categories WHERE id = $1", [payments]);
     assert.equal(JSON.parse(first.data).order, 0);
 
     // Onto another category's header: the end of that category.
@@ -239,7 +231,7 @@ describe("the Knowledge Hub on the desktop", () => {
     assert.deepEqual(await rows("testing-guides"), ["Gamma"]);
     screenshot("knowledge-search");
 
-    const log = (await sql(app, "SELECT data FROM activity_log")).map((row) => JSON.parse(row.data).message).sort();
+    const log = (await sql(app, "select", "SELECT data FROM activity_log")).map((row) => JSON.parse(row.data).message).sort();
     assert.deepEqual(
       log,
       [

@@ -14,7 +14,7 @@ import { By } from "selenium-webdriver";
 import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
 import {
   APP_ORIGIN,
-  invoke,
+  clickButton,
   launchApp,
   pageScreenshot,
   pressKeys,
@@ -26,7 +26,6 @@ import {
   windowGeometry,
 } from "./harness.mjs";
 
-const DB = "sqlite:tevarion.db";
 const SHOTS = join(screenshotDir(), "layout");
 
 // [screenshot name, path, the page's heading, a text of its content (optional)].
@@ -115,18 +114,6 @@ const centreInside = (button, zone) => {
   const y = (button.top + button.bottom) / 2;
   return x >= zone.left && x <= zone.right && y >= zone.top && y <= zone.bottom;
 };
-
-async function clickButton(app, text, { timeout = 10_000 } = {}) {
-  await waitFor(
-    async () => {
-      const [element] = await app.driver.findElements(By.xpath(`//button[normalize-space(.)='${text}']`));
-      if (!element || !(await element.isEnabled())) return false;
-      await element.click();
-      return true;
-    },
-    { timeout, what: `a click on the button "${text}"` },
-  );
-}
 
 function pageReady(app, heading, text) {
   return waitFor(

@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, pageOverflows, pageScreenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickButton, clickXpath, freshHome, invoke, launchApp, pageOverflows, pageScreenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 const SUITE_ID = "suite-run-screen";
@@ -49,7 +49,6 @@ async function storedRun(app) {
 }
 
 const click = (app, xpath, what) => clickXpath(app.driver, xpath, what);
-const clickButton = (app, text) => click(app, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
 const clickTab = (app, text) => click(app, `//*[@role='tab'][starts-with(normalize-space(.), '${text}')]`, `the tab "${text}"`);
 const clickCase = (app, id) => click(app, `//button[@data-case-id='${id}']`, `the case ${id}`);
 const selectedCase = (app) => app.driver.executeScript(() => document.querySelector("[data-case-id][aria-current=true]")?.dataset.caseId);

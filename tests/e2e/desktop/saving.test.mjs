@@ -4,15 +4,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, enterWorkspace, freshHome, invoke, launchApp, pageScreenshot, screenshotDir, waitFor } from "./harness.mjs";
-
-const DB = "sqlite:tevarion.db";
-
-async function sql(app, command, query, values = []) {
-  const result = await invoke(app.driver, `plugin:sql|${command}`, { db: DB, query, values });
-  assert.ok(result.ok, `${command} failed: ${result.message}`);
-  return result.value;
-}
+import { APP_ORIGIN, enterWorkspace, freshHome, launchApp, pageScreenshot, screenshotDir, sql, store, waitFor } from "./harness.mjs";
 
 // SQLite itself refuses every write to `table`, as a locked or full disk would.
 async function refuseWrites(app, table) {
@@ -31,19 +23,6 @@ const storedData = async (app, table, id) => {
 };
 
 // Stores a record through the page's own storage provider.
-async function store(app, method, record) {
-  const result = await app.driver.executeAsyncScript(
-    (name, value, done) =>
-      window.__TEVARION_STORAGE__.provider[name](value).then(
-        () => done({ ok: true }),
-        (error) => done({ ok: false, message: String(error && error.message) }),
-      ),
-    method,
-    record,
-  );
-  assert.ok(result.ok, `${method}: ${result.message}`);
-}
-
 const time = new Date().toISOString();
 const evidenceCase = (id, notes) => ({ id, name: `Case ${id}`, notes, pinned: false, createdAt: time, updatedAt: time, deletedAt: null });
 const article = (id, content) => ({

@@ -4,6 +4,7 @@ import { ExternalLinkIcon } from "lucide-react";
 import type { ReactNode } from "react";
 import { openExternalUrl } from "@/lib/host/external-url";
 import { toast } from "@/lib/toast";
+import { errorMessage } from "@/lib/error-message";
 
 // The small set of rich-text pieces the guide's sections are written in.
 
@@ -70,7 +71,7 @@ export function ExternalLink({ href, children }: { href: string; children: React
       onClick={(event) => {
         event.preventDefault();
         openExternalUrl(href).catch((error: unknown) => {
-          toast.error(`Couldn't open ${href}: ${error instanceof Error ? error.message : String(error)}`);
+          toast.error(`Couldn't open ${href}: ${errorMessage(error)}`);
         });
       }}
     >

@@ -14,8 +14,7 @@ import {
   type DropdownMenuHandle,
 } from "@/components/ui/menu";
 import type { CaseGroups } from "@/lib/evidence/display";
-import { formatDate } from "@/lib/format";
-import { plural } from "@/lib/suites/constants";
+import { formatDate, plural } from "@/lib/format";
 import type { Selection } from "@/lib/suites/selection";
 import type { EvidenceCase } from "@/lib/types/evidence";
 import { cn } from "@/lib/utils";

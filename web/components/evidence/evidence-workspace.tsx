@@ -25,8 +25,8 @@ import {
 } from "@/lib/evidence/actions";
 import { useAutosave } from "@/lib/autosave/use-autosave";
 import { deletedCases, groupCases, shownCases } from "@/lib/evidence/display";
+import { plural } from "@/lib/format";
 import { useEvidence } from "@/lib/stores/use-evidence";
-import { plural } from "@/lib/suites/constants";
 import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
 import { CaseList, type CaseGroup } from "./case-list";

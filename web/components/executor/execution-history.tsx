@@ -31,7 +31,7 @@ import { exportRunResultsCsv } from "@/lib/executions/results-csv";
 import { deleteRunForever, duplicateExecutionRun, moveRunToDeleted, restoreDeletedRun } from "@/lib/executions/run-operations";
 import { canDeleteRun, suiteLookup, suiteNameOf, type LiveSuiteLookup } from "@/lib/executions/runs";
 import { errorMessage } from "@/lib/error-message";
-import { formatDate } from "@/lib/format";
+import { formatDate, plural } from "@/lib/format";
 import { useEvidence } from "@/lib/stores/use-evidence";
 import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
 import { toast } from "@/lib/toast";
@@ -45,7 +45,6 @@ import { ViewHeader } from "./view-header";
 import type { ExecutionHistoryProps } from "./view-props";
 
 const STATUS_TONES: Readonly<Record<string, StatusTone>> = { Running: "running", Failed: "failed", Completed: "completed" };
-const runs = (n: number) => (n === 1 ? "run" : "runs");
 
 // Every run of every suite: search, filters, bulk deletion and the Deleted list.
 export function ExecutionHistory({ onBack, onOpenRun }: ExecutionHistoryProps) {
@@ -122,7 +121,7 @@ export function ExecutionHistory({ onBack, onOpenRun }: ExecutionHistoryProps) {
     setSelected(new Set());
     const stored = await Promise.all(targets.map((run) => softDeleteExecutionRun(run.id)));
     const moved = stored.filter(Boolean).length;
-    if (moved > 0) toast.success(`Moved ${moved} ${runs(moved)} to Deleted.`);
+    if (moved > 0) toast.success(`Moved ${plural(moved, "run")} to Deleted.`);
   };
 
   return (
@@ -242,9 +241,9 @@ export function ExecutionHistory({ onBack, onOpenRun }: ExecutionHistoryProps) {
       <ConfirmDialog
         open={bulkOpen}
         onOpenChange={setBulkOpen}
-        title={`Delete ${acted.length} ${runs(acted.length)}?`}
+        title={`Delete ${plural(acted.length, "run")}?`}
         description="This moves the selected runs to History > Deleted, where they're kept for 30 days before permanent removal."
-        confirmLabel={`Delete ${acted.length} ${acted.length === 1 ? "Run" : "Runs"}`}
+        confirmLabel={`Delete ${plural(acted.length, "Run")}`}
         onConfirm={() => void confirmBulk()}
       />
       <ConfirmDialog

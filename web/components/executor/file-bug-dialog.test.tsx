@@ -9,6 +9,7 @@ import { DEFAULT_SETTINGS, EMPTY_JIRA_SETTINGS, type AppSettings } from "@/lib/s
 import { IntegrationApiError } from "@/lib/trackers/errors";
 import type { ExecutionRun, TestCaseExecution } from "@/lib/types/execution";
 import { FileBugDialog } from "./file-bug-dialog";
+import { deferred } from "@/lib/testing/deferred";
 
 const JIRA = { baseUrl: "https://acme.example", email: "qa@example.com", apiToken: "t", defaultProjectKey: "SHOP" };
 
@@ -88,14 +89,6 @@ const DRAFT: BugReportDraft = {
 
 function execution(overrides: Partial<TestCaseExecution> = {}): TestCaseExecution {
   return { testCaseId: "TC-1", result: "fail", actualResult: "Error 500", defectRef: "", notes: "seen twice", stepResults: [], evidenceIds: [], executedAt: null, ...overrides };
-}
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((res) => {
-    resolve = res;
-  });
-  return { promise, resolve };
 }
 
 function setup(props: { execution?: TestCaseExecution; onFiled?: (reference: string) => void } = {}) {

@@ -4,6 +4,7 @@ import type { QaAnalysis } from "@/lib/providers/schemas";
 import { DEFAULT_SETTINGS, type AppSettings } from "@/lib/settings/settings";
 import { createGenerateSessionStore, type GenerateSessionStore } from "@/lib/stores/generate-session-store";
 import { missingKeyMessage, runGeneration, type GenerationDeps } from "./run-generation";
+import { deferred } from "@/lib/testing/deferred";
 
 const toastMock = vi.hoisted(() => Object.assign(vi.fn(), { error: vi.fn(), success: vi.fn() }));
 vi.mock("@/lib/toast", () => ({ toast: toastMock }));
@@ -40,16 +41,6 @@ const ANALYSIS: QaAnalysis = {
 
 const FORM: GenerateForm = { ...EMPTY_GENERATE_FORM, featureName: " Login ", module: "Auth", userStory: "s", acceptanceCriteria: "a" };
 const SETTINGS: AppSettings = { ...DEFAULT_SETTINGS, activeProvider: "openai", openai: { apiKey: "sk", model: "gpt-x" } };
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 let store: GenerateSessionStore;
 let clock: number;

@@ -7,6 +7,7 @@ import { evidenceIdOf, PREVIEW_REHYPE_PLUGINS, PREVIEW_REMARK_PLUGINS, previewUr
 import { toast } from "@/lib/toast";
 import { CodeBlock } from "./code-block";
 import { EvidenceImage } from "./evidence-image";
+import { errorMessage } from "@/lib/error-message";
 
 const EXTERNAL = /^(https?:|mailto:|tel:)/i;
 
@@ -32,7 +33,7 @@ function linkFor(onOpenEvidence: MarkdownPreviewProps["onOpenEvidence"]) {
       }
       if (!EXTERNAL.test(href)) return;
       openExternalUrl(href).catch((error: unknown) => {
-        toast.error(`Couldn't open ${href}: ${error instanceof Error ? error.message : String(error)}`);
+        toast.error(`Couldn't open ${href}: ${errorMessage(error)}`);
       });
     }
     return (

@@ -1,4 +1,6 @@
+import { activityMessages } from "@/lib/activity/messages";
 import { errorMessage } from "@/lib/error-message";
+import { plural } from "@/lib/format";
 import { generateAdditionalCategoryCoverage } from "@/lib/generation/workflow";
 import type { TestCategory, TestSuite } from "@/lib/generation/types";
 import type { AppSettings } from "@/lib/settings/settings";
@@ -6,7 +8,6 @@ import { logActivity } from "@/lib/stores/activity-store";
 import { casesChangedSince } from "@/lib/suites/optimize";
 import { renumberSuite } from "@/lib/suites/renumber-suite";
 import { toast } from "@/lib/toast";
-import { plural } from "./test-plan-figures";
 
 export const CASES_CHANGED_TEXT =
   "The test cases changed while the AI was working, so nothing was added. Run \"Add missing coverage\" again.";
@@ -52,7 +53,7 @@ export async function addMissingCoverage(
   if (!applied) return;
 
   const added = result.testCases.length - suite.testCases.length;
-  logActivity(`Added ${plural(added, "test case")} to "${suite.featureName}"`, suite.id);
+  logActivity(activityMessages.testCasesAdded(added, suite.featureName), suite.id);
   // Cases of other categories fill no gap, so only the requested ones count as coverage added.
   const inRequested = (cases: TestSuite["testCases"]) => cases.filter((c) => categories.includes(c.category)).length;
   const covering = inRequested(result.testCases) - inRequested(suite.testCases);

@@ -3,10 +3,11 @@
 import { ChevronDownIcon, LayersIcon } from "lucide-react";
 import { useState } from "react";
 import { SearchInput } from "@/components/common/search-input";
+import { plural } from "@/lib/format";
 import type { ScenarioItem, TestCategory } from "@/lib/generation/types";
 import { CATEGORY_BADGE_CLASSES } from "@/lib/suites/constants";
 import { Badge, SectionCard } from "./parts";
-import { groupScenarios, plural } from "./test-plan-figures";
+import { groupScenarios } from "./test-plan-figures";
 
 export function ScenariosCard({ scenarios, flashed }: { scenarios: ScenarioItem[]; flashed: boolean }) {
   const [query, setQuery] = useState("");

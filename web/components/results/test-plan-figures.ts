@@ -17,7 +17,6 @@ export type SectionId = keyof typeof SECTION_TABS;
 
 export const FLASH_MS = 1_600;
 
-export const plural = (count: number, word: string, many = `${word}s`) => `${count} ${count === 1 ? word : many}`;
 
 export const percent = (part: number, whole: number) => (whole === 0 ? 0 : Math.round((part / whole) * 100));
 

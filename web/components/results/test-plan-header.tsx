@@ -2,11 +2,10 @@
 
 import { FileTextIcon, PencilIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { formatDateTime, formatDuration, joinMeta } from "@/lib/format";
+import { formatDateTime, formatDuration, joinMeta, plural } from "@/lib/format";
 import type { TestSuite } from "@/lib/generation/types";
 import { PROVIDER_SHORT_LABELS } from "@/lib/settings/settings";
 import { ExportMenu } from "./export-menu";
-import { plural } from "./test-plan-figures";
 
 export function testPlanMetaLine(suite: TestSuite): string {
   return joinMeta([

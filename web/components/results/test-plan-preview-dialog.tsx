@@ -1,6 +1,7 @@
 "use client";
 
 import { useCallback } from "react";
+import { activityMessages } from "@/lib/activity/messages";
 import type { TestSuite } from "@/lib/generation/types";
 import { slugify } from "@/lib/host/download";
 import { logActivity } from "@/lib/stores/activity-store";
@@ -29,7 +30,7 @@ export function TestPlanPreviewDialog({
       frameTitle="Test Plan PDF preview"
       fileName={testPlanFileName(suite.featureName)}
       buildPdf={buildPdf}
-      onSaved={() => logActivity(`Exported Test Plan for "${suite.featureName}"`, suite.id)}
+      onSaved={() => logActivity(activityMessages.testPlanExported(suite.featureName), suite.id)}
     />
   );
 }

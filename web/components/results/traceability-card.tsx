@@ -3,9 +3,10 @@
 import { GitBranchIcon } from "lucide-react";
 import Link from "next/link";
 import { buttonVariants } from "@/components/ui/button";
+import { plural } from "@/lib/format";
 import type { TraceabilityEntry } from "@/lib/generation/types";
 import { Badge, SectionCard } from "./parts";
-import { plural, traceabilityCoverage } from "./test-plan-figures";
+import { traceabilityCoverage } from "./test-plan-figures";
 
 export function TraceabilityCard({
   traceability,

@@ -5,11 +5,11 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { ConnectionIndicator } from "@/components/shell/connection-indicator";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
+import { errorMessage } from "@/lib/error-message";
 import { isDesktopHost } from "@/lib/host/bridge";
 import {
   detectCloudModels,
   detectOllamaModels,
-  failureMessage,
   includesOllamaModel,
   isSameOllamaModel,
   recommendOllamaModel,
@@ -49,7 +49,7 @@ function useDetection() {
       return models;
     } catch (error) {
       if (mine !== latest.current) return null;
-      setDetection({ models: [], detecting: false, error: failureMessage(error, fallback) });
+      setDetection({ models: [], detecting: false, error: errorMessage(error, fallback) });
       return null;
     }
   }, []);

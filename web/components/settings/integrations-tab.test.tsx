@@ -4,6 +4,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "@/lib/host/fake-bridge";
 import type { AzureSettings, GithubSettings, JiraSettings, TrelloSettings } from "@/lib/settings/settings";
+import { deferred } from "@/lib/testing/deferred";
 
 const query = vi.hoisted(() => ({ params: new URLSearchParams() }));
 vi.mock("next/navigation", () => ({ useSearchParams: () => query.params }));
@@ -47,14 +48,6 @@ function desktop(reply: (args: Record<string, unknown>) => unknown): FakeBridge 
 }
 
 const answer = (status: number, json: unknown) => () => ({ status, body: JSON.stringify(json) });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  const promise = new Promise<T>((res) => {
-    resolve = res;
-  });
-  return { promise, resolve };
-}
 
 async function renderTab(provider?: string) {
   query.params = new URLSearchParams(provider === undefined ? "" : { tab: "integrations", provider });

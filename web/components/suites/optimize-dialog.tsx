@@ -3,7 +3,7 @@
 import { CheckIcon } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
-import { plural } from "@/lib/suites/constants";
+import { plural } from "@/lib/format";
 import type { OptimizationProposal } from "@/lib/suites/optimize";
 
 export function OptimizeDialog({

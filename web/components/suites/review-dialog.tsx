@@ -2,9 +2,9 @@
 
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { plural } from "@/lib/format";
 import type { TestSuite } from "@/lib/generation/types";
 import type { AccuracyIssue } from "@/lib/providers/schemas";
-import { plural } from "@/lib/suites/constants";
 
 export interface AccuracyReviewResult {
   // The suite as it was when the review started.

@@ -13,9 +13,8 @@ import {
   useDropdownMenuHandle,
   type DropdownMenuHandle,
 } from "@/components/ui/menu";
-import { formatRelativeTime, joinMeta } from "@/lib/format";
+import { formatRelativeTime, joinMeta, plural } from "@/lib/format";
 import type { TestSuiteSummary } from "@/lib/storage/types";
-import { plural } from "@/lib/suites/constants";
 import type { Selection } from "@/lib/suites/selection";
 import { cn } from "@/lib/utils";
 

@@ -6,7 +6,9 @@ import { useDeferredValue, useEffect, useMemo, useRef, useState, type MouseEvent
 import { RecycleBinDialog } from "@/components/common/recycle-bin-dialog";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
+import { activityMessages, optimizationChanges } from "@/lib/activity/messages";
 import { errorMessage } from "@/lib/error-message";
+import { plural } from "@/lib/format";
 import { generateAdditionalCategoryCoverage, reviewTestCaseAccuracy } from "@/lib/generation";
 import { rewriteTraceability } from "@/lib/generation/ids";
 import type { TestCase, TestSuite } from "@/lib/generation/types";
@@ -29,11 +31,11 @@ import {
   type CaseEdit,
   type CaseEditReport,
 } from "@/lib/suites/case-edits";
-import { DEFAULT_SUITE_SORT, DEFAULT_TEST_CASE_SORT, plural, SUITE_SORT_LABELS, type SuiteSort } from "@/lib/suites/constants";
+import { DEFAULT_SUITE_SORT, DEFAULT_TEST_CASE_SORT, SUITE_SORT_LABELS, type SuiteSort } from "@/lib/suites/constants";
 import { IMPORT_ERROR_MESSAGE, parseSuiteImport } from "@/lib/suites/import-suite";
 import { optimizingSuiteIds, reviewingSuiteIds } from "@/lib/suites/in-progress-marks";
 import { computeSuiteInsights } from "@/lib/suites/insights";
-import { applyOptimization, casesChangedSince, describeChanges, proposeOptimization, type OptimizationProposal } from "@/lib/suites/optimize";
+import { applyOptimization, casesChangedSince, proposeOptimization, type OptimizationProposal } from "@/lib/suites/optimize";
 import { renumberSuite } from "@/lib/suites/renumber-suite";
 import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
 import { duplicateSuiteAsNew, recycleSuite, renameSuite } from "@/lib/suites/suite-actions";
@@ -150,7 +152,7 @@ export function SuitesWorkspace() {
     const saving = saveTestSuite(suite);
     openSuiteById(suite.id);
     // Logged once the suite is stored: a failed save is reported by the store.
-    void saving.then((saved) => saved && logActivity(`Created Test Suite "${suite.featureName}"`));
+    void saving.then((saved) => saved && logActivity(activityMessages.suiteCreated(suite.featureName)));
   }
 
   // Only a stored suite counts as imported; a failed save is reported by the store.
@@ -163,7 +165,7 @@ export function SuitesWorkspace() {
       return;
     }
     if (!(await saveTestSuite(suite))) return;
-    logActivity(`Imported Test Suite "${suite.featureName}"`);
+    logActivity(activityMessages.suiteImported(suite.featureName));
     toast.success(`Imported "${suite.featureName}".`);
   }
 
@@ -178,7 +180,7 @@ export function SuitesWorkspace() {
     void Promise.all(ids.map((id) => softDeleteTestSuite(id))).then((outcomes) => {
       const moved = outcomes.filter(Boolean).length;
       if (moved === 0) return;
-      const message = `Moved ${plural(moved, "test suite")} to Recycle Bin`;
+      const message = activityMessages.suitesRecycled(moved);
       logActivity(message);
       toast.success(`${message}.`);
     });
@@ -276,9 +278,9 @@ export function SuitesWorkspace() {
         toast.error(OPTIMIZE_STALE_MESSAGE);
         return;
       }
-      const changes = describeChanges(accepted);
-      logActivity(`Optimized "${current.featureName}": ${changes}`, suiteId);
-      toast.success(`Optimized: ${changes}.`);
+      const [removed, added] = [accepted.duplicatesToRemove.length, accepted.addedTestCases.length];
+      logActivity(activityMessages.suiteOptimized(current.featureName, removed, added), suiteId);
+      toast.success(`Optimized: ${optimizationChanges(removed, added)}.`);
       followIds(suiteId, accepted.idMap);
     });
   }
@@ -476,11 +478,11 @@ export function SuitesWorkspace() {
         listLabel="Deleted suites"
         onRestore={(entry) => {
           restoreTestSuite(entry.id);
-          logActivity(`Restored Test Suite "${entry.title}"`);
+          logActivity(activityMessages.suiteRestored(entry.title));
         }}
         onDeleteForever={async (entry) => {
           const removed = removeTestSuite(entry.id);
-          logActivity(`Permanently deleted Test Suite "${entry.title}"`);
+          logActivity(activityMessages.suiteDeletedForever(entry.title));
           await removed;
         }}
       />

@@ -33,6 +33,7 @@ import { renderCanvasImage } from "@/lib/tools/file-images";
 import { cn } from "@/lib/utils";
 import { ClearButton, ToolBadge, ToolField, ToolSelect } from "./tool-controls";
 import { EmptyResult, OptionBox } from "./test-data-generator";
+import { errorMessage } from "@/lib/error-message";
 
 type Job = "file" | "boundary" | "kit";
 
@@ -46,7 +47,6 @@ async function saveBlob(blob: Blob, name: string): Promise<void> {
   }
 }
 
-const messageOf = (error: unknown, fallback: string) => (error instanceof Error && error.message !== "" ? error.message : fallback);
 
 function UnitSelect({ value, onChange, label }: { value: SizeUnit; onChange: (unit: SizeUnit) => void; label: string }) {
   return (
@@ -121,7 +121,7 @@ export function FileGenerator() {
     try {
       await work();
     } catch (failure) {
-      setError(messageOf(failure, fallback));
+      setError(errorMessage(failure, fallback));
     } finally {
       setJob(null);
       setProgress("");

@@ -23,8 +23,8 @@ import {
 import { toast } from "@/lib/toast";
 import { ClearButton, ToolBadge, ToolError, ToolField, ToolSelect } from "./tool-controls";
 import { EmptyResult } from "./test-data-generator";
+import { errorMessage } from "@/lib/error-message";
 
-const messageOf = (error: unknown, fallback: string) => (error instanceof Error && error.message !== "" ? error.message : fallback);
 
 export function ImageTestDataGenerator() {
   const [preset, setPreset] = useState("custom");
@@ -49,7 +49,7 @@ export function ImageTestDataGenerator() {
       const made = await generateTestImage({ width: Number(width), height: Number(height), format, targetBytes: targetBytesOf(size, unit) });
       setImage({ ...made, url: URL.createObjectURL(made.blob) });
     } catch (error) {
-      setFailure(messageOf(error, "Failed to generate image."));
+      setFailure(errorMessage(error, "Failed to generate image."));
     } finally {
       setBusy(false);
     }
@@ -61,7 +61,7 @@ export function ImageTestDataGenerator() {
     try {
       await downloadBlob(image.blob, name);
     } catch (error) {
-      toast.error(`Couldn't save ${name}: ${hostFileReason(error) ?? messageOf(error, "unknown error")}`);
+      toast.error(`Couldn't save ${name}: ${hostFileReason(error) ?? errorMessage(error, "unknown error")}`);
     }
   }
 

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { videoCompressSessionStore } from "@/lib/tools/video-compress-session";
 import { ImageTestDataGenerator } from "./image-test-data";
 import { MediaCompressor } from "./media-compressor";
+import { deferred } from "@/lib/testing/deferred";
 
 const downloadBlob = vi.hoisted(() => vi.fn(async (_blob: Blob, _name: string) => true));
 vi.mock("@/lib/host/download", async (original) => ({ ...(await original<object>()), downloadBlob }));
@@ -36,16 +37,6 @@ const button = (name: string) => screen.getByRole("button", { name }) as HTMLBut
 const pick = (file: File) => fireEvent.change(screen.getByLabelText("Drop an image or click to browse"), { target: { files: [file] } });
 const file = (name: string, type: string, size = 1000) => new File([new Uint8Array(size)], name, { type });
 const pickVideo = (chosen: File) => fireEvent.change(screen.getByLabelText("Drop a video or click to browse"), { target: { files: [chosen] } });
-
-function deferred<T = void>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((ok, fail) => {
-    resolve = ok;
-    reject = fail;
-  });
-  return { promise, resolve, reject };
-}
 
 function openVideo() {
   render(<MediaCompressor />);

@@ -1,10 +1,7 @@
+import { plural } from "@/lib/format";
+
 // Every activity line the pages write, in one place: the activity page picks
 // each line's icon from its leading verb, so the wording must not drift.
-
-// "1 test case", "2 test cases", "0 test cases".
-function count(n: number, noun: string): string {
-  return `${n} ${noun}${n === 1 ? "" : "s"}`;
-}
 
 // Knowledge articles may have an empty title; the log names them as the Hub shows them.
 function articleTitle(title: string): string {
@@ -14,8 +11,8 @@ function articleTitle(title: string): string {
 // What an applied optimization changed; a count of 0 is left out.
 export function optimizationChanges(removedDuplicates: number, addedTestCases: number): string {
   const parts: string[] = [];
-  if (removedDuplicates > 0) parts.push(`removed ${count(removedDuplicates, "duplicate")}`);
-  if (addedTestCases > 0) parts.push(`added ${count(addedTestCases, "test case")}`);
+  if (removedDuplicates > 0) parts.push(`removed ${plural(removedDuplicates, "duplicate")}`);
+  if (addedTestCases > 0) parts.push(`added ${plural(addedTestCases, "test case")}`);
   return parts.join(", ");
 }
 
@@ -27,7 +24,7 @@ export const activityMessages = {
   suiteDuplicated: (feature: string) => `Duplicated Test Suite "${feature}"`,
   suiteRenamed: (oldFeature: string, newFeature: string) => `Renamed Test Suite "${oldFeature}" to "${newFeature}"`,
   suiteRecycled: (feature: string) => `Moved Test Suite "${feature}" to Recycle Bin`,
-  suitesRecycled: (n: number) => `Moved ${count(n, "test suite")} to Recycle Bin`,
+  suitesRecycled: (n: number) => `Moved ${plural(n, "test suite")} to Recycle Bin`,
   suiteRestored: (feature: string) => `Restored Test Suite "${feature}"`,
   suiteDeletedForever: (feature: string) => `Permanently deleted Test Suite "${feature}"`,
   suiteOptimized: (feature: string, removedDuplicates: number, addedTestCases: number) =>
@@ -37,7 +34,7 @@ export const activityMessages = {
   testCaseAdded: (testCaseId: string) => `Added Test Case ${testCaseId}`,
   testCaseUpdated: (testCaseId: string) => `Updated Test Case ${testCaseId}`,
   testCaseDeleted: (testCaseId: string) => `Deleted Test Case ${testCaseId}`,
-  testCasesAdded: (n: number, feature: string) => `Added ${count(n, "test case")} to "${feature}"`,
+  testCasesAdded: (n: number, feature: string) => `Added ${plural(n, "test case")} to "${feature}"`,
 
   // Exports
   suiteExported: (feature: string, formatLabel: string) => `Exported "${feature}" as ${formatLabel}`,
@@ -51,10 +48,10 @@ export const activityMessages = {
 
   // Evidence Vault
   evidenceCaseCreated: (caseName: string) => `Created Evidence case "${caseName}"`,
-  evidenceFilesAdded: (n: number, caseName: string) => `Added ${count(n, "file")} to Evidence case "${caseName}"`,
+  evidenceFilesAdded: (n: number, caseName: string) => `Added ${plural(n, "file")} to Evidence case "${caseName}"`,
   evidenceFileDeleted: (fileName: string) => `Deleted Evidence file "${fileName}"`,
   evidenceCaseRecycled: (caseName: string) => `Moved Evidence case "${caseName}" to Recycle Bin`,
-  evidenceCasesRecycled: (n: number) => `Moved ${count(n, "Evidence case")} to Recycle Bin`,
+  evidenceCasesRecycled: (n: number) => `Moved ${plural(n, "Evidence case")} to Recycle Bin`,
   evidenceCaseRestored: (caseName: string) => `Restored Evidence case "${caseName}"`,
   evidenceCaseDeletedForever: (caseName: string) => `Permanently deleted Evidence case "${caseName}"`,
 
@@ -63,7 +60,7 @@ export const activityMessages = {
   // The title of the copy, e.g. "Login (Copy)".
   articleDuplicated: (copyTitle: string) => `Duplicated Knowledge Hub article "${articleTitle(copyTitle)}"`,
   articleArchived: (title: string) => `Archived Knowledge Hub article "${articleTitle(title)}"`,
-  articlesArchived: (n: number) => `Archived ${count(n, "Knowledge Hub article")}`,
+  articlesArchived: (n: number) => `Archived ${plural(n, "Knowledge Hub article")}`,
   articleRestored: (title: string) => `Restored Knowledge Hub article "${articleTitle(title)}"`,
   articleDeletedForever: (title: string) => `Permanently deleted Knowledge Hub article "${articleTitle(title)}"`,
   categoryCreated: (name: string) => `Created Knowledge Hub category "${name}"`,

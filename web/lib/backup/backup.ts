@@ -18,6 +18,7 @@ import { knowledgeArticleSchema, knowledgeCategorySchema, type KnowledgeArticle 
 import { base64ToBytes, bytesToBase64 } from "./base64";
 import { runExclusive } from "./exclusive";
 import { jsonObjectPieces, utf8Chunks, yieldToPage } from "./json-writer";
+import { errorMessage } from "@/lib/error-message";
 
 export const BACKUP_VERSION = 2;
 
@@ -283,7 +284,7 @@ const decodedFileBytes: FileBytes = async (_list, _index, file) => {
   try {
     return base64ToBytes(file.data);
   } catch (error) {
-    throw new InvalidFileDataError(error instanceof Error ? error.message : String(error));
+    throw new InvalidFileDataError(errorMessage(error));
   }
 };
 

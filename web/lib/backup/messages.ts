@@ -1,6 +1,6 @@
+import { plural } from "@/lib/format";
 import type { DeleteResult, ImportResult } from "./backup";
 
-const plural = (count: number, noun: string) => `${count} ${noun}${count === 1 ? "" : "s"}`;
 
 export const BACKUP_DOWNLOADED_TEXT = "Backup downloaded. API keys are not included, so re-enter them after a restore.";
 
@@ -8,7 +8,7 @@ export function restoredMessage(result: ImportResult): string {
   const text =
     `Restored ${plural(result.suitesImported, "test suite")}, ${plural(result.runsImported, "execution run")}, ` +
     `${plural(result.evidenceImported, "evidence file")}, ${plural(result.knowledgeImported, "Knowledge Hub article")}, ` +
-    `and ${result.activityImported} activity entr${result.activityImported === 1 ? "y" : "ies"}.`;
+    `and ${plural(result.activityImported, "activity entry", "activity entries")}.`;
   return result.skipped === 0 ? text : `${text} Skipped ${plural(result.skipped, "invalid record")}.`;
 }
 

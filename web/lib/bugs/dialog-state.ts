@@ -8,6 +8,7 @@ import { PROVIDER_LABELS } from "@/lib/settings/settings";
 import { IntegrationApiError, redactSecrets } from "@/lib/trackers/errors";
 import type { IntegrationProviderId, NewBugReport } from "@/lib/trackers/types";
 import type { ExecutionRun } from "@/lib/types/execution";
+import { errorMessage } from "@/lib/error-message";
 
 export const TRACKER_LABELS: Readonly<Record<IntegrationProviderId, string>> = Object.freeze({
   jira: "Jira",
@@ -124,12 +125,6 @@ export function isNetworkError(error: unknown): boolean {
   return NETWORK_MARKS.some((mark) => message.includes(mark));
 }
 
-function plainMessage(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  if (typeof error === "string") return error;
-  return "";
-}
-
 export function draftFailureMessage(error: unknown, settings: AppSettings): string {
   const provider = settings.activeProvider;
   if (isNetworkError(error)) {
@@ -137,7 +132,7 @@ export function draftFailureMessage(error: unknown, settings: AppSettings): stri
       ? "Couldn't reach Ollama. Make sure Ollama is running and the host in Settings is correct."
       : `Couldn't reach ${PROVIDER_LABELS[provider]}. Check your internet connection and API key in Settings.`;
   }
-  const message = redactSecrets(plainMessage(error));
+  const message = redactSecrets(errorMessage(error, ""));
   return message.trim() !== "" ? message : "Failed to draft the bug report.";
 }
 
@@ -149,7 +144,7 @@ const TIMED_OUT = /\btimed out\b/i;
 export function fileFailureMessage(error: unknown, tracker: IntegrationProviderId): string {
   const label = TRACKER_LABELS[tracker];
   if (error instanceof IntegrationApiError) return redactSecrets(error.message);
-  const hostText = error instanceof Error ? error.message : "";
+  const hostText = errorMessage(error, "");
   if (TIMED_OUT.test(hostText)) return `${label} didn't answer in time. Try again in a moment.`;
   if (isNetworkError(error) || HOST_UNREACHED.test(hostText)) {
     return `Couldn't reach ${label}. Check your internet connection and credentials in Settings.`;

@@ -2,19 +2,10 @@ import { beforeEach, expect, test, vi } from "vitest";
 import type { BugReportDraft } from "@/lib/providers/schemas";
 import { editFromDraft } from "./dialog-state";
 import { bugDraftCache, draftKey, isDraftInFlight, requestDraft, resetBugDraftsForTests } from "./draft-cache";
+import { deferred } from "@/lib/testing/deferred";
 
 const DRAFT: BugReportDraft = { title: "T", description: "D", stepsToReproduce: ["a", "b"], expectedResult: "E", actualResult: "A", severity: "Minor" };
 const toEdit = (draft: BugReportDraft) => editFromDraft(draft, { priority: "High", provider: null });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 beforeEach(resetBugDraftsForTests);
 

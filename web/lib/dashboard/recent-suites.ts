@@ -1,5 +1,5 @@
+import { plural } from "@/lib/format";
 import type { SuiteHeadings } from "@/lib/storage/types";
-import { plural } from "@/lib/suites/constants";
 
 export const RECENT_SUITES_SHOWN = 5;
 export const RECENT_ACTIVITY_SHOWN = 5;

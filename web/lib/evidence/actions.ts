@@ -2,6 +2,7 @@
 // bytes. Record changes go through the evidence store (the screen changes at
 // once, the write follows); file bytes are awaited, and every failure is told.
 import { activityMessages } from "@/lib/activity/messages";
+import { plural } from "@/lib/format";
 import { downloadBlob } from "@/lib/host/download";
 import { getEvidenceFileStore } from "@/lib/host/evidence-file-store";
 import { fileFailureReason } from "@/lib/host/file-failure";
@@ -14,7 +15,6 @@ import {
   saveEvidenceCase,
   saveEvidenceItem,
 } from "@/lib/stores/evidence-store";
-import { plural } from "@/lib/suites/constants";
 import { toast } from "@/lib/toast";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
 import { evidenceKindFor, readMediaFacts, typedBlob } from "./media";

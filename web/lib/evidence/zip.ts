@@ -1,5 +1,7 @@
 // A case saved as one ZIP archive: one entry per file, in list order.
 
+import { errorMessage } from "@/lib/error-message";
+
 // An entry name never reaches outside the archive's folder when unpacked:
 // path separators and ".." are taken out.
 export function safeEntryName(name: string): string {
@@ -53,7 +55,7 @@ export async function buildArchive(entries: readonly ArchiveEntry[]): Promise<Bl
     try {
       bytes = await (await entry.read()).arrayBuffer();
     } catch (error) {
-      throw new Error(`Couldn't read "${entry.name}": ${error instanceof Error ? error.message : String(error)}`);
+      throw new Error(`Couldn't read "${entry.name}": ${errorMessage(error)}`);
     }
     zip.file(names[index], bytes, { binary: true });
   }

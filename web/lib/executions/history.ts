@@ -109,4 +109,3 @@ export function deleteFigures(run: ExecutionRun, evidenceItems: readonly Evidenc
   };
 }
 
-export const plural = (n: number, one: string, many: string) => (n === 1 ? one : many);

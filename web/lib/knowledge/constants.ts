@@ -1,3 +1,4 @@
+import { plural } from "@/lib/format";
 import type { ArticleStatus } from "@/lib/types/knowledge";
 
 // The icon picker's icons, in its order; each is the name of an icon of the icon set.
@@ -91,5 +92,5 @@ export function articleTitle(title: string): string {
 
 // "1 article", "3 articles".
 export function articleCount(n: number): string {
-  return `${n} article${n === 1 ? "" : "s"}`;
+  return plural(n, "article");
 }

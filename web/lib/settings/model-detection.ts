@@ -173,12 +173,6 @@ export function includesOllamaModel(models: readonly string[], model: string): b
   return models.some((candidate) => isSameOllamaModel(candidate, model));
 }
 
-export function failureMessage(error: unknown, fallback: string): string {
-  if (error instanceof Error && error.message !== "") return error.message;
-  if (typeof error === "string" && error !== "") return error;
-  return fallback;
-}
-
 export interface OllamaRecommendation {
   model: string;
   reason: string;

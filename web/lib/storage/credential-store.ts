@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { invoke } from "@/lib/host/bridge";
 import { PlainStorageError } from "@/lib/stores/write-failure-text";
+import { errorMessage } from "@/lib/error-message";
 
 export interface CredentialStore {
   read(entry: string): Promise<string | null>;
@@ -33,7 +34,7 @@ export class NoKeyringError extends PlainStorageError {
 
 // The host words these two causes in fixed texts.
 function keyringError(error: unknown): unknown {
-  const text = error instanceof Error ? error.message : String(error);
+  const text = errorMessage(error);
   if (text.endsWith(": the keyring is locked")) return new KeyringLockedError();
   if (text.includes(": no keyring is available")) return new NoKeyringError();
   return error;

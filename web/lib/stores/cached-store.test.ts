@@ -2,19 +2,10 @@
 import { beforeEach, describe, expect, test, vi } from "vitest";
 import { flushPendingWrites } from "@/lib/host/pending-writes";
 import { createCachedStore, type CachedState } from "./cached-store";
+import { deferred } from "@/lib/testing/deferred";
 
 const toastError = vi.hoisted(() => vi.fn());
 vi.mock("@/lib/toast", () => ({ toast: { error: toastError } }));
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 // A store whose loads answer when the test says, in the order they were asked.
 function scripted() {

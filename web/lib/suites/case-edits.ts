@@ -1,8 +1,9 @@
+import { activityMessages } from "@/lib/activity/messages";
+import { plural } from "@/lib/format";
 import { generateNextTestCaseId, renumberTestCases, type IdMap } from "@/lib/generation/ids";
 import type { TestCase } from "@/lib/generation/types";
 import { logActivity } from "@/lib/stores/activity-store";
 import { toast } from "@/lib/toast";
-import { plural } from "./constants";
 
 // One change of a suite's case list and what the user is told about it. The
 // Suites page and the test plan page both edit cases through these, so the
@@ -29,8 +30,8 @@ function insertAfter(testCases: readonly TestCase[], index: number, added: TestC
   return [...testCases.slice(0, index + 1), added, ...testCases.slice(index + 1)];
 }
 
-const added = (id: string) => `Added Test Case ${id}`;
-const deleted = (id: string) => `Deleted Test Case ${id}`;
+const added = activityMessages.testCaseAdded;
+const deleted = activityMessages.testCaseDeleted;
 
 // Appended, or inserted after the case with that id when it is there.
 export function addTestCase(testCases: readonly TestCase[], testCase: TestCase, insertAfterId?: string): CaseEdit {
@@ -104,7 +105,7 @@ export function saveTestCase(testCases: readonly TestCase[], original: TestCase,
   if (index === -1) return null;
   return {
     testCases: testCases.map((testCase, at) => (at === index ? edited : testCase)),
-    activity: [`Updated Test Case ${edited.id}`],
+    activity: [activityMessages.testCaseUpdated(edited.id)],
     notice: "Test case updated.",
   };
 }

@@ -54,8 +54,3 @@ export const TEST_CASE_SORT_LABELS = {
 } as const;
 export type TestCaseSort = keyof typeof TEST_CASE_SORT_LABELS;
 export const DEFAULT_TEST_CASE_SORT: TestCaseSort = "default";
-
-// "1 test case", "2 test cases".
-export function plural(count: number, word: string, pluralForm = `${word}s`): string {
-  return `${count} ${count === 1 ? word : pluralForm}`;
-}

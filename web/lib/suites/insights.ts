@@ -1,5 +1,6 @@
+import { plural } from "@/lib/format";
 import type { TestCase, TestCategory, TestSuite } from "@/lib/generation/types";
-import { AUTOMATION_FEATURE_ENABLED, plural } from "./constants";
+import { AUTOMATION_FEATURE_ENABLED } from "./constants";
 
 export type InsightTone = "warning" | "info" | "success";
 export type InsightId = "duplicates" | "coverage-gap" | "sparse-fields" | "automation-coverage" | "priority-balance" | "healthy";

@@ -3,7 +3,8 @@ import type { MergedCoverage } from "@/lib/generation/merge";
 import type { TestSuite } from "@/lib/generation/types";
 import { DEFAULT_SETTINGS } from "@/lib/settings/settings";
 import { makeSuite } from "@/lib/storage/testing/fixtures";
-import { applyOptimization, casesChangedSince, describeChanges, proposeOptimization } from "./optimize";
+import { optimizationChanges } from "@/lib/activity/messages";
+import { applyOptimization, casesChangedSince, proposeOptimization } from "./optimize";
 import { makeCase, withAnalysis } from "./test-fixtures";
 
 const inputWith = (testingCategories: TestSuite["input"]["testingCategories"]) => ({
@@ -57,7 +58,7 @@ describe("proposeOptimization", () => {
       ["TC-003", "TC-003"],
       ["TC-005", "TC-004"],
     ]);
-    expect(describeChanges(proposal!)).toBe("removed 1 duplicate");
+    expect(optimizationChanges(proposal!.duplicatesToRemove.length, proposal!.addedTestCases.length)).toBe("removed 1 duplicate");
   });
 
   test("asks the model for categories still missing after the removal, with the cleaned suite", async () => {
@@ -87,7 +88,7 @@ describe("proposeOptimization", () => {
     expect(proposal?.finalTraceability).toEqual(merged.traceability);
     // Runs follow from the ids before the removal to the final ones.
     expect(proposal?.idMap.get("TC-005")).toBe("TC-004");
-    expect(describeChanges(proposal!)).toBe("removed 1 duplicate, added 1 test case");
+    expect(optimizationChanges(proposal!.duplicatesToRemove.length, proposal!.addedTestCases.length)).toBe("removed 1 duplicate, added 1 test case");
   });
 
   test("nothing to remove and nothing the model adds is no proposal", async () => {

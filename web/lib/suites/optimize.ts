@@ -74,15 +74,6 @@ export async function proposeOptimization(
   };
 }
 
-export function describeChanges(proposal: Pick<OptimizationProposal, "duplicatesToRemove" | "addedTestCases">): string {
-  const parts: string[] = [];
-  const removed = proposal.duplicatesToRemove.length;
-  const added = proposal.addedTestCases.length;
-  if (removed > 0) parts.push(`removed ${removed} duplicate${removed === 1 ? "" : "s"}`);
-  if (added > 0) parts.push(`added ${added} test case${added === 1 ? "" : "s"}`);
-  return parts.join(", ");
-}
-
 // The model worked from the cases as they were; edits made meanwhile must not
 // be overwritten by its result.
 export function casesChangedSince(proposal: Pick<OptimizationProposal, "suite">, current: TestSuite): boolean {

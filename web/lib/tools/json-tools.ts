@@ -1,6 +1,8 @@
+import { errorMessage } from "@/lib/error-message";
+
 export type JsonOutcome = { ok: true; output: string } | { ok: false; error: string };
 
-const messageOf = (error: unknown) => (error instanceof Error && error.message !== "" ? error.message : "Invalid JSON.");
+const messageOf = (error: unknown) => errorMessage(error, "Invalid JSON.");
 
 export function formatJson(text: string, style: "format" | "minify"): JsonOutcome {
   try {
@@ -65,6 +67,7 @@ export function compareJsonTexts(beforeText: string, afterText: string): JsonDif
   try {
     return { ok: true, entries: diffJson(JSON.parse(beforeText), JSON.parse(afterText)) };
   } catch (error) {
-    return { ok: false, error: error instanceof Error && error.message !== "" ? `Invalid JSON: ${error.message}` : "Invalid JSON." };
+    const text = errorMessage(error, "");
+    return { ok: false, error: text !== "" ? `Invalid JSON: ${text}` : "Invalid JSON." };
   }
 }

@@ -1,4 +1,5 @@
 import { nativeFetch } from "@/lib/host/native-http";
+import { errorMessage } from "@/lib/error-message";
 
 export type JsonObject = Record<string, unknown>;
 
@@ -191,8 +192,6 @@ function verifyParameters(params: AlgorithmParameters): AlgorithmIdentifier | Rs
   return { name: params.family };
 }
 
-const errorMessage = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message !== "" ? error.message : fallback;
 
 // The algorithm comes from the token, but the key decides what it may be:
 // an HMAC token never takes a public key as its secret (the classic

@@ -1,3 +1,5 @@
+import { plural } from "@/lib/format";
+
 export const MAX_REGEX_MATCHES = 500;
 
 export interface RegexMatch {
@@ -50,4 +52,4 @@ export function highlightSegments(text: string, matches: readonly RegexMatch[]):
   return segments;
 }
 
-export const matchCountText = (count: number) => `${count} ${count === 1 ? "match" : "matches"}`;
+export const matchCountText = (count: number) => plural(count, "match", "matches");

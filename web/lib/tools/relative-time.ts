@@ -1,3 +1,5 @@
+import { plural } from "@/lib/format";
+
 const MINUTE_MS = 60_000;
 
 // "in 1h 30m" or "2 days ago": the span between a time and a reference,
@@ -6,6 +8,6 @@ export function relativeTimeFrom(time: number, reference: number): string {
   const minutes = Math.round(Math.abs(time - reference) / MINUTE_MS);
   const hours = Math.floor(minutes / 60);
   const days = Math.floor(hours / 24);
-  const span = days > 0 ? `${days} ${days === 1 ? "day" : "days"}` : hours > 0 ? `${hours}h ${minutes % 60}m` : `${minutes}m`;
+  const span = days > 0 ? plural(days, "day") : hours > 0 ? `${hours}h ${minutes % 60}m` : `${minutes}m`;
   return time >= reference ? `in ${span}` : `${span} ago`;
 }

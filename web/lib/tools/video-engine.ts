@@ -1,6 +1,7 @@
 import { vendorUrl } from "@/lib/vendor-urls";
 import { COMPRESSION_LEVELS, type CompressionLevelId } from "./compression-levels";
 import { ENGINE_DOWNLOAD_SIZE_BYTES, ENGINE_PINS, ENGINE_VERSION, type EngineFileName, type EnginePins } from "./video-engine-pins";
+import { errorMessage } from "@/lib/error-message";
 
 export { formatFileSize, percentReduced } from "@/lib/format";
 export { COMPRESSION_LEVELS, DEFAULT_COMPRESSION_LEVEL } from "./compression-levels";
@@ -81,8 +82,6 @@ export function engineInputName(fileName: string): string {
   const extension = dot >= 0 ? fileName.slice(dot + 1).toLowerCase() : "";
   return `input.${extension === "" ? "mp4" : extension}`;
 }
-
-const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 // Rejects with `message` when `work` has not settled within `limit` ms.
 function bounded<T>(work: Promise<T>, limit: number, message: string): Promise<T> {
@@ -201,7 +200,7 @@ export function createVideoEngine(deps: VideoEngineDeps) {
     try {
       response = await deps.fetch(address, { signal });
     } catch (error) {
-      throw failed(messageOf(error));
+      throw failed(errorMessage(error));
     }
     if (!response.ok || !response.body) throw failed(`HTTP ${response.status}`);
     const reader = response.body.getReader();
@@ -216,7 +215,7 @@ export function createVideoEngine(deps: VideoEngineDeps) {
         onBytes(received);
       }
     } catch (error) {
-      throw failed(messageOf(error));
+      throw failed(errorMessage(error));
     }
     const bytes = new Uint8Array(received);
     let at = 0;

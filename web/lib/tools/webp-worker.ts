@@ -2,6 +2,7 @@
 // encoder. The pixels arrive once per image and stay here while the page
 // tries one quality after another.
 import encode from "@jsquash/webp/encode";
+import { errorMessage } from "@/lib/error-message";
 
 type Request =
   | { kind: "image"; image: number; pixels: Uint8ClampedArray; width: number; height: number }
@@ -26,6 +27,6 @@ self.onmessage = async (event: MessageEvent<Request>) => {
     const bytes = await encode(image, { quality: Math.round(request.quality * 100) });
     self.postMessage({ id: request.id, bytes }, { transfer: [bytes] });
   } catch (error) {
-    self.postMessage({ id: request.id, error: error instanceof Error ? error.message : String(error) });
+    self.postMessage({ id: request.id, error: errorMessage(error) });
   }
 };

@@ -3,6 +3,7 @@ import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { JiraSettings, TrelloSettings } from "@/lib/settings/settings";
 import { reloadUserStores } from "@/lib/stores/reload-user-stores";
+import { deferred } from "@/lib/testing/deferred";
 
 const provider = vi.hoisted(() => ({
   getJiraSettings: vi.fn(),
@@ -16,16 +17,6 @@ vi.mock("@/lib/toast", () => ({ toast: { error: toastError } }));
 
 const { jiraSettingsStore, trelloSettingsStore } = await import("./settings-store");
 const { useJiraSettings } = await import("./settings-hooks");
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 const JIRA: JiraSettings = { baseUrl: "https://acme.example", email: "qa@example.com", apiToken: "tok", defaultProjectKey: "AUTH" };
 
