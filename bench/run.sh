@@ -119,3 +119,8 @@ echo "execution analyses, 200 runs x 500 cases   [budget: ≤ 200 ms]"
 # the total time and the page thread's longest stall meanwhile (budget: no
 # stall over 100 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/file-generator.mjs"
+
+# A 50 MB and a 100 MB file picked into an Evidence case, and a 6000 x 6000
+# PNG padded to 150 MB made and saved by the image test data tool: the work's
+# time and the page thread's longest frame gap (budget: no gap over 100 ms).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/big-files.mjs"
