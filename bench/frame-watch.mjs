@@ -159,3 +159,32 @@ export function reportStall(label, { ms, worst, worstKeyMs, medianKeyMs, error }
   parts.push(`longest frame gap ${worst.toFixed(0)} ms [budget: ≤ ${STALL_BUDGET_MS} ms] ${stall}`);
   console.log(`${label}: ${parts.join("; ")}`);
 }
+
+// For work that WebDriver starts (a file picked through an input, a click
+// from outside): starts the same frame watch in the page; `stopFrameWatch`
+// ends it and resolves with { ms, worst } since the start.
+export function startFrameWatch(driver) {
+  return driver.executeScript(() => {
+    const watch = { start: performance.now(), last: performance.now(), worst: 0, on: true };
+    const frame = (now) => {
+      watch.worst = Math.max(watch.worst, now - watch.last);
+      watch.last = now;
+      if (watch.on) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    window.__benchFrameWatch = watch;
+  });
+}
+
+export function stopFrameWatch(driver) {
+  return driver.executeAsyncScript((done) => {
+    const watch = window.__benchFrameWatch;
+    if (!watch) return done({ error: "no frame watch running" });
+    // One more frame: the one that shows the result.
+    requestAnimationFrame(() => {
+      watch.on = false;
+      const now = performance.now();
+      done({ ms: now - watch.start, worst: Math.max(watch.worst, now - watch.last) });
+    });
+  });
+}

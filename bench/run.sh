@@ -132,3 +132,8 @@ TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node
 # typed characters, with the longest frame gap of each (budget: no stall over
 # 100 ms; keystroke to paint ≤ 50 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/text-tools.mjs"
+
+# A 50 MB and a 100 MB file picked into an Evidence case, and a 6000 x 6000
+# PNG padded to 150 MB made and saved by the image test data tool: the work's
+# time and the page thread's longest frame gap (budget: no gap over 100 ms).
+TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/big-files.mjs"

@@ -1,3 +1,4 @@
+import { createStore, type Listener } from "@/lib/stores/store";
 import { startAlarmSound, type AlarmSound } from "./alarm-sound";
 import { ALARMS_KEY, clockMinute, parseStoredAlarms, sortAlarms, type Alarm } from "./alarm-time";
 
@@ -13,8 +14,6 @@ export interface AlarmState {
   alarms: readonly Alarm[];
   ringing: Alarm | null;
 }
-
-type Listener = () => void;
 
 export interface AlarmStore {
   getSnapshot(): AlarmState;
@@ -69,20 +68,18 @@ export function createAlarmStore(storage: () => Storage | null = browserStorage)
     }
   };
 
-  let state: AlarmState = { alarms: readStored(), ringing: null };
+  const store = createStore<AlarmState>({ alarms: readStored(), ringing: null });
   // Alarms that came due, oldest first; the one sounding stays at the head.
   const queue: Alarm[] = [];
   // Per alarm id, the "HH:MM" minute in which it last came due.
   const lastFired = new Map<string, string>();
-  const listeners = new Set<Listener>();
   let checker: ReturnType<typeof setInterval> | null = null;
   let previousCheck: number | null = null;
   let watchingOtherWindows = false;
   let sound: AlarmSound | null = null;
 
   function setState(next: Partial<AlarmState>) {
-    state = { ...state, ...next };
-    for (const listener of [...listeners]) listener();
+    store.update((state) => ({ ...state, ...next }));
   }
 
   function setAlarms(alarms: Alarm[]) {
@@ -109,7 +106,7 @@ export function createAlarmStore(storage: () => Storage | null = browserStorage)
     sound = null;
     const head = queue[0];
     if (!head) {
-      if (state.ringing !== null) setState({ ringing: null });
+      if (store.get().ringing !== null) setState({ ringing: null });
       return;
     }
     setState({ ringing: head });
@@ -120,26 +117,26 @@ export function createAlarmStore(storage: () => Storage | null = browserStorage)
   function check() {
     const now = Date.now();
     for (const minute of minutesToCheck(previousCheck, now)) {
-      for (const alarm of state.alarms) {
+      for (const alarm of store.get().alarms) {
         if (!alarm.enabled || alarm.time !== minute || lastFired.get(alarm.id) === minute) continue;
         lastFired.set(alarm.id, minute);
         queue.push(alarm);
       }
     }
     previousCheck = now;
-    if (state.ringing === null && queue.length > 0) ringHead();
+    if (store.get().ringing === null && queue.length > 0) ringHead();
   }
 
   // The alarm a dismissal or a snooze applies to, taken off the queue.
   function takeCurrent(): Alarm | null {
-    return queue.shift() ?? state.ringing;
+    return queue.shift() ?? store.get().ringing;
   }
 
   // Changes the listed alarm of that id. One removed while it rang is no
   // longer listed and stays removed.
   function changeListed(id: string, change: (alarm: Alarm) => Alarm) {
-    if (!state.alarms.some((alarm) => alarm.id === id)) return;
-    setAlarms(state.alarms.map((alarm) => (alarm.id === id ? change(alarm) : alarm)));
+    if (!store.get().alarms.some((alarm) => alarm.id === id)) return;
+    setAlarms(store.get().alarms.map((alarm) => (alarm.id === id ? change(alarm) : alarm)));
   }
 
   function onStorage(event: StorageEvent) {
@@ -162,27 +159,25 @@ export function createAlarmStore(storage: () => Storage | null = browserStorage)
   }
 
   return {
-    getSnapshot: () => state,
+    getSnapshot: store.get,
     getServerSnapshot: () => EMPTY_STATE,
     subscribe(listener) {
-      listeners.add(listener);
+      const unsubscribe = store.subscribe(listener);
       start();
-      return () => {
-        listeners.delete(listener);
-      };
+      return unsubscribe;
     },
     addAlarm(label, time) {
       const alarm: Alarm = { id: crypto.randomUUID(), label: label.trim(), time, enabled: true };
-      setAlarms(sortAlarms([...state.alarms, alarm]));
+      setAlarms(sortAlarms([...store.get().alarms, alarm]));
     },
     updateAlarm(id, label, time) {
-      setAlarms(sortAlarms(state.alarms.map((alarm) => (alarm.id === id ? { ...alarm, label: label.trim(), time } : alarm))));
+      setAlarms(sortAlarms(store.get().alarms.map((alarm) => (alarm.id === id ? { ...alarm, label: label.trim(), time } : alarm))));
     },
     toggleAlarm(id) {
       changeListed(id, (alarm) => ({ ...alarm, enabled: !alarm.enabled }));
     },
     removeAlarm(id) {
-      setAlarms(state.alarms.filter((alarm) => alarm.id !== id));
+      setAlarms(store.get().alarms.filter((alarm) => alarm.id !== id));
     },
     dismiss() {
       const alarm = takeCurrent();

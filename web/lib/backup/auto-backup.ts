@@ -1,6 +1,7 @@
 import { z } from "zod";
 import { invoke, isDesktopHost } from "@/lib/host/bridge";
 import { writeFileInChunks } from "@/lib/host/desktop-file-store";
+import { createStore } from "@/lib/stores/store";
 import { streamBackup } from "./backup";
 import { BUSY_TEXT, isDataOperationRunning } from "./exclusive";
 
@@ -38,15 +39,17 @@ interface DirectoryHandle {
 }
 type DirectoryPicker = (options?: { mode?: "readwrite" }) => Promise<DirectoryHandle>;
 
-let config: AutoBackupConfig | null = null;
+// Null until first read: from local storage at the first look, not at module
+// load, so a page prerendered without a window reads it once it runs.
+let config = createStore<AutoBackupConfig | null>(null);
 let folderHandle: DirectoryHandle | null = null;
 let snapshot: AutoBackupState | null = null;
 let writing = false;
-const listeners = new Set<() => void>();
 
 // Each field is taken when it has its type, so one bad field keeps the rest.
 function readConfig(): AutoBackupConfig {
-  if (config) return config;
+  const read = config.get();
+  if (read) return read;
   const next: AutoBackupConfig = { ...DEFAULT_CONFIG };
   try {
     const stored: unknown = JSON.parse(localStorage.getItem(CONFIG_KEY) ?? "null");
@@ -61,19 +64,19 @@ function readConfig(): AutoBackupConfig {
     // Unreadable: the defaults.
   }
   if (!(AUTO_BACKUP_INTERVAL_OPTIONS as readonly number[]).includes(next.intervalMinutes)) next.intervalMinutes = DEFAULT_CONFIG.intervalMinutes;
-  config = next;
-  return config;
+  config.set(next);
+  return next;
 }
 
 function change(update: Partial<AutoBackupConfig>): void {
-  config = { ...readConfig(), ...update };
+  const next = { ...readConfig(), ...update };
   snapshot = null;
   try {
-    localStorage.setItem(CONFIG_KEY, JSON.stringify(config));
+    localStorage.setItem(CONFIG_KEY, JSON.stringify(next));
   } catch {
     // Storage full or refused: the change holds for this page load.
   }
-  for (const listener of listeners) listener();
+  config.set(next);
 }
 
 const PROFILE_FOLDER = /^(?:[A-Za-z]:\\Users\\[^\\]+|\/Users\/[^/]+|\/home\/[^/]+)(?=$|[\\/])/;
@@ -123,8 +126,7 @@ const SERVER_STATE: AutoBackupState = Object.freeze({
 export const getServerAutoBackupState = () => SERVER_STATE;
 
 export function subscribeAutoBackup(listener: () => void): () => void {
-  listeners.add(listener);
-  return () => listeners.delete(listener);
+  return config.subscribe(listener);
 }
 
 export async function chooseAutoBackupFolder(): Promise<void> {
@@ -207,9 +209,8 @@ export async function runAutoBackupNow(): Promise<void> {
 }
 
 export function resetAutoBackupForTests(): void {
-  config = null;
+  config = createStore<AutoBackupConfig | null>(null);
   folderHandle = null;
   snapshot = null;
   writing = false;
-  listeners.clear();
 }

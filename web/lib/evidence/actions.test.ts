@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { Blob as NodeBlob, File as NodeFile } from "node:buffer";
+import { createHash, randomBytes } from "node:crypto";
 import { existsSync, readdirSync, readFileSync, writeFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import JSZip from "jszip";
@@ -112,6 +113,38 @@ describe("adding files", () => {
     expect(mocks.toast.error).toHaveBeenCalledWith("Couldn't add \"b.txt\": No space left on device");
     expect(mocks.toast.success).not.toHaveBeenCalled();
     expect(await activity()).toEqual([]);
+  });
+});
+
+describe("adding a file bigger than one slice", () => {
+  // Three slices and a bit, of bytes that differ from slice to slice.
+  const SIZE = 3 * (8 << 20) + 12_345;
+  const bigFile = () => new File([randomBytes(SIZE)], "recording.bin");
+  const sha256 = (bytes: Uint8Array) => createHash("sha256").update(bytes).digest("hex");
+
+  test("its slices land as one file with the same bytes as the whole", async () => {
+    await start({ cases: [makeEvidenceCase({ id: "c1" })] });
+    const file = bigFile();
+    let writes = 0;
+    disk.beforeWrite = () => void writes++;
+    const [item] = await actions.addFilesToCase("c1", [file]);
+    expect(writes).toBeGreaterThan(3);
+    expect(onDisk()).toEqual([item.id]);
+    expect(sha256(readFileSync(join(disk.evidenceDir, item.id)))).toBe(sha256(new Uint8Array(await file.arrayBuffer())));
+    expect((await storedItems()).map((stored) => [stored.id, stored.size])).toEqual([[item.id, SIZE]]);
+  });
+
+  test("a write that fails midway leaves no part of the file and no record", async () => {
+    await start({ cases: [makeEvidenceCase({ id: "c1" })] });
+    let writes = 0;
+    disk.beforeWrite = (path) => {
+      if (++writes === 3) throw new Error(`Couldn't write file ${path}: No space left on device`);
+    };
+    await expect(actions.addFilesToCase("c1", [bigFile()])).resolves.toEqual([]);
+    expect(onDisk()).toEqual([]);
+    expect(await storedItems()).toEqual([]);
+    expect(mocks.toast.error).toHaveBeenCalledWith('Couldn\'t add "recording.bin": No space left on device');
+    expect(mocks.toast.success).not.toHaveBeenCalled();
   });
 });
 

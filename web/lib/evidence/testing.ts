@@ -1,7 +1,7 @@
 // The fs and save-dialog commands of the desktop host on a real temporary
 // folder, added to a test bridge: evidence bytes land on disk as they would
 // in the app's data folder, and a saved file lands where the dialog "chose".
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
+import { appendFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, isAbsolute, join } from "node:path";
 import type { FakeBridge } from "@/lib/host/fake-bridge";
@@ -33,11 +33,20 @@ export function attachDiskFolder(bridge: FakeBridge): DiskFolder {
   const resolve = (path: unknown) => (isAbsolute(String(path)) ? String(path) : join(data, String(path)));
   bridge.replies.set("plugin:fs|exists", ({ path }) => existsSync(resolve(path)));
   bridge.replies.set("plugin:fs|mkdir", ({ path }) => void mkdirSync(resolve(path), { recursive: true }));
+  // A staged write goes to a file beside the target and takes its place on
+  // commit, as the host's does.
   bridge.replies.set("plugin:fs|write_file", async (args, options) => {
     const path = resolve(options!.headers!.path);
+    const { stage } = JSON.parse(options!.headers!.options ?? "{}") as { stage?: string };
+    const staging = `${path}.staging`;
+    if (stage === "discard") return void rmSync(staging, { force: true });
     await folder.beforeWrite(path);
     if (!existsSync(dirname(path))) throw noFile("write file", path);
-    writeFileSync(path, new Uint8Array(args as unknown as ArrayBuffer));
+    const bytes = new Uint8Array(args as unknown as ArrayBuffer);
+    if (stage === undefined) writeFileSync(path, bytes);
+    else if (stage === "start") writeFileSync(staging, bytes);
+    else if (stage === "append") appendFileSync(staging, bytes);
+    else renameSync(staging, path);
   });
   bridge.replies.set("plugin:fs|read_file", ({ path }) => {
     const full = resolve(path);

@@ -35,6 +35,14 @@ export async function writeFileBytes(path: string, bytes: InvokeBytes, options: 
 
 const NO_BYTES = new Uint8Array(0);
 
+// Above this a file goes in slices of this size: reading and sending one
+// slice never holds the page up, and neither side keeps a second whole copy.
+export const CHUNK_BYTES = 8 << 20;
+
+export async function* blobChunks(blob: Blob): AsyncGenerator<ArrayBuffer> {
+  for (let start = 0; start < blob.size; start += CHUNK_BYTES) yield await blob.slice(start, start + CHUNK_BYTES).arrayBuffer();
+}
+
 // A large file goes in several calls, so no call carries hundreds of
 // megabytes; the host puts it in place only when all of it has arrived, and a
 // failure leaves the file that was there.
@@ -60,7 +68,10 @@ export const desktopFileStore: EvidenceFileStore = {
     if (!(await exists(dir))) {
       await invoke("plugin:fs|mkdir", { path: dir, options: { ...IN_DATA_FOLDER, recursive: true } });
     }
-    await writeFileBytes(path, await blob.arrayBuffer(), IN_DATA_FOLDER);
+    // A big file is staged and put in place whole, so a write cut short never
+    // leaves part of a file under the item's id.
+    if (blob.size > CHUNK_BYTES) await writeFileInChunks(path, blobChunks(blob), IN_DATA_FOLDER);
+    else await writeFileBytes(path, await blob.arrayBuffer(), IN_DATA_FOLDER);
   },
 
   async read(id) {

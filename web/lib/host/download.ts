@@ -1,6 +1,6 @@
 import { z } from "zod";
 import { invoke, isDesktopHost } from "./bridge";
-import { writeFileBytes, writeFileInChunks } from "./desktop-file-store";
+import { blobChunks, CHUNK_BYTES, writeFileBytes, writeFileInChunks } from "./desktop-file-store";
 
 interface DialogFilter {
   name: string;
@@ -13,12 +13,6 @@ function filtersFor(fileName: string): DialogFilter[] {
   const extension = fileName.slice(dot + 1);
   if (extension === "") return [];
   return [{ name: extension.toUpperCase(), extensions: [extension] }];
-}
-
-const CHUNK_BYTES = 8 << 20;
-
-async function* blobChunks(blob: Blob): AsyncGenerator<ArrayBuffer> {
-  for (let start = 0; start < blob.size; start += CHUNK_BYTES) yield await blob.slice(start, start + CHUNK_BYTES).arrayBuffer();
 }
 
 // The name alone: a typed or stored name never picks the folder the save

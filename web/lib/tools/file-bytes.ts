@@ -13,6 +13,7 @@ export interface SizedBlob {
 }
 
 export const sized = (blob: Blob, size: number): SizedBlob => ({ blob, size });
+export const bytesBlob = (bytes: Bytes): SizedBlob => sized(new Blob([bytes]), bytes.length);
 
 // Small enough that copying one slice never holds the page up.
 export const SLICE_BYTES = 1024 * 1024;

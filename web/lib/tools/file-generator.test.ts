@@ -16,11 +16,11 @@ import {
   formatSize,
   generateBoundarySet,
   generateFile,
-  padPdf,
   sizeError,
   type ContentTypeId,
   type FileTypeId,
 } from "./file-generator";
+import { padPdf } from "./file-pdf";
 
 const run = promisify(execFile);
 const dir = mkdtempSync(join(tmpdir(), "file-generator-"));

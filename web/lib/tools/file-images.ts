@@ -1,5 +1,6 @@
 import { randomBytes, type Bytes, type Pacer } from "./file-bytes";
-import { SPECIAL_TEXT, structuredText, UNICODE_LINE, type ImageRenderer, type TextKind } from "./file-generator";
+import type { ImageRenderer } from "./file-generator";
+import { SPECIAL_TEXT, structuredText, UNICODE_LINE, type TextKind } from "./file-text";
 
 const WIDTH = 1000;
 const HEIGHT = 700;

@@ -1,10 +1,9 @@
 "use client";
 
 import { useSyncExternalStore } from "react";
+import { createStore, type Listener } from "@/lib/stores/store";
 
 export const PINNED_TOOLS_KEY = "tevarion:favorite-tools";
-
-type Listener = () => void;
 
 export interface PinnedToolsStore {
   getSnapshot(): readonly string[];
@@ -37,23 +36,12 @@ export function parsePinnedTools(text: string | null): string[] | null {
 }
 
 export function createPinnedToolsStore(storage: () => Storage | null = browserStorage): PinnedToolsStore {
-  let pins: readonly string[] = NO_PINS;
-  const listeners = new Set<Listener>();
-
-  function update(next: readonly string[]) {
-    pins = next;
-    for (const listener of [...listeners]) listener();
-  }
+  const pins = createStore<readonly string[]>(NO_PINS);
 
   return {
-    getSnapshot: () => pins,
+    getSnapshot: pins.get,
     getServerSnapshot: () => NO_PINS,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
+    subscribe: pins.subscribe,
     load() {
       let stored: string[] | null = null;
       try {
@@ -61,11 +49,12 @@ export function createPinnedToolsStore(storage: () => Storage | null = browserSt
       } catch {
         // Storage refused: start without pins.
       }
-      update(stored ?? NO_PINS);
+      pins.set(stored ?? NO_PINS);
     },
     toggle(id) {
-      const next = pins.includes(id) ? pins.filter((pinned) => pinned !== id) : [...pins, id];
-      update(next);
+      const current = pins.get();
+      const next = current.includes(id) ? current.filter((pinned) => pinned !== id) : [...current, id];
+      pins.set(next);
       try {
         storage()?.setItem(PINNED_TOOLS_KEY, JSON.stringify(next));
       } catch {

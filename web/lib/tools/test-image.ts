@@ -1,18 +1,9 @@
 import { formatFileSize } from "@/lib/format";
-import { encodeGif } from "./gif-encoder";
-import { canvasBlob } from "./image-compress";
+import { zeros } from "./file-bytes";
+import { type DrawReply, drawTestImage, encodeDrawn, encodeForTarget, formatInfo, type TestImageFormat, type TestImageRequest } from "./test-image-draw";
 import { webpImage } from "./webp-encoder";
 
-export type TestImageFormat = "png" | "jpeg" | "webp" | "gif";
-
-export const TEST_IMAGE_FORMATS: readonly { id: TestImageFormat; label: string; extension: string; type: string }[] = [
-  { id: "png", label: "PNG", extension: "png", type: "image/png" },
-  { id: "jpeg", label: "JPG", extension: "jpg", type: "image/jpeg" },
-  { id: "webp", label: "WEBP", extension: "webp", type: "image/webp" },
-  { id: "gif", label: "GIF", extension: "gif", type: "image/gif" },
-];
-
-export const formatInfo = (id: TestImageFormat) => TEST_IMAGE_FORMATS.find((format) => format.id === id)!;
+export { encodeForTarget, formatInfo, TEST_IMAGE_FORMATS, type TestImageFormat, type TestImageRequest } from "./test-image-draw";
 
 export const SIZE_PRESETS: readonly { label: string; width: number; height: number }[] = [
   { label: "Thumbnail (150×150)", width: 150, height: 150 },
@@ -61,33 +52,11 @@ export const targetBytesOf = (size: string, unit: TargetUnit): number | null =>
 export const testImageFileName = (width: number, height: number, format: TestImageFormat) =>
   `tevarion-test-image-${width}x${height}.${formatInfo(format).extension}`;
 
-type Encode = (quality: number) => Promise<Blob>;
-
-// Quality 1 first; when too big, eight halvings between 0.02 and 1 keep the
-// best quality that fits, or the smallest encoding made when none does.
-export async function encodeForTarget(encode: Encode, targetBytes: number): Promise<Blob> {
-  const best = await encode(1);
-  if (best.size <= targetBytes) return best;
-  let smallest = best;
-  let fitting: Blob | null = null;
-  let low = 0.02;
-  let high = 1;
-  for (let step = 0; step < 8; step++) {
-    const quality = (low + high) / 2;
-    const blob = await encode(quality);
-    if (blob.size < smallest.size) smallest = blob;
-    if (blob.size <= targetBytes) {
-      fitting = blob;
-      low = quality;
-    } else high = quality;
-  }
-  return fitting ?? smallest;
-}
-
 // Zero bytes after the image's end keep it decodable and reach the size exactly.
 export function fitToTarget(blob: Blob, targetBytes: number | null): { blob: Blob; note: string | null } {
   if (targetBytes === null || blob.size === targetBytes) return { blob, note: null };
-  if (blob.size < targetBytes) return { blob: new Blob([blob, new Uint8Array(targetBytes - blob.size)], { type: blob.type }), note: null };
+  // The zeros are one slice referenced as often as needed, not a copy of the whole.
+  if (blob.size < targetBytes) return { blob: new Blob([blob, zeros(targetBytes - blob.size)], { type: blob.type }), note: null };
   return {
     blob,
     note: `Could not shrink below ${formatFileSize(blob.size)} for these dimensions/format. Showing the smallest achievable file.`,
@@ -106,116 +75,61 @@ function loadLogo(): Promise<HTMLImageElement | null> {
   return logo;
 }
 
-function draw(context: CanvasRenderingContext2D, width: number, height: number, format: TestImageFormat, emblem: HTMLImageElement | null) {
-  const shorter = Math.min(width, height);
-  if (format === "gif") {
-    context.fillStyle = "#2563eb";
-  } else {
-    const gradient = context.createLinearGradient(0, 0, width, height);
-    gradient.addColorStop(0, "#60a5fa");
-    gradient.addColorStop(1, "#2563eb");
-    context.fillStyle = gradient;
-  }
-  context.fillRect(0, 0, width, height);
-
-  const r = Math.max(12, Math.floor(shorter / 14));
-  context.save();
-  context.globalAlpha = 0.14;
-  context.fillStyle = "#ffffff";
-  context.font = `bold ${r}px sans-serif`;
-  context.textAlign = "left";
-  context.textBaseline = "alphabetic";
-  context.translate(width / 2, height / 2);
-  context.rotate(-Math.PI / 8);
-  context.translate(-width / 2, -height / 2);
-  for (let y = -height; y < 2 * height; y += 3 * r) for (let x = -width; x < 2 * width; x += 7 * r) context.fillText("TEVARION", x, y);
-  context.restore();
-
-  const c = Math.max(10, 0.09 * shorter);
-  const cx = width / 2;
-  const cy = height / 2 - 0.6 * c;
-  context.save();
-  if (emblem) {
-    context.shadowColor = "rgba(0,0,0,0.25)";
-    context.shadowBlur = 0.3 * c;
-    context.drawImage(emblem, cx - c, cy - c, 2 * c, 2 * c);
-  } else {
-    context.globalAlpha = 0.95;
-    context.fillStyle = "#ffffff";
-    context.beginPath();
-    context.arc(cx, cy, c, 0, 2 * Math.PI);
-    context.fill();
-    context.globalAlpha = 1;
-    context.fillStyle = "#2563eb";
-    context.beginPath();
-    context.arc(cx, cy, 0.55 * c, 0, 2 * Math.PI);
-    context.fill();
-  }
-  context.restore();
-
-  const u = Math.max(14, Math.floor(0.09 * shorter));
-  const nameY = height / 2 + 1.6 * c;
-  context.fillStyle = "#ffffff";
-  context.textAlign = "center";
-  context.textBaseline = "middle";
-  context.font = `bold ${u}px sans-serif`;
-  context.fillText("Tevarion", width / 2, nameY);
-
-  const h = Math.max(9, Math.floor(0.4 * u));
-  context.globalAlpha = 0.9;
-  context.font = `${h}px monospace`;
-  context.fillText(`${width} x ${height}`, width / 2, nameY + 1.8 * h);
-
-  context.globalAlpha = 0.75;
-  context.font = `${Math.max(9, Math.floor(0.025 * shorter))}px monospace`;
-  context.textAlign = "left";
-  context.textBaseline = "alphabetic";
-  context.fillText("Tevarion test image, not for production use", Math.max(6, 0.02 * width), height - Math.max(6, 0.02 * height));
-  context.globalAlpha = 1;
-}
-
-export interface TestImageRequest {
-  width: number;
-  height: number;
-  format: TestImageFormat;
-  targetBytes: number | null;
-}
-
 export interface TestImage extends TestImageRequest {
   blob: Blob;
   note: string | null;
 }
 
-export async function generateTestImage({ width, height, format, targetBytes }: TestImageRequest): Promise<TestImage> {
+// The canvas here has no WEBP encoder: libwebp in a worker encodes the pixels.
+async function encodeWebp(pixels: ImageData, targetBytes: number | null): Promise<Blob> {
+  const image = webpImage(pixels);
+  try {
+    return targetBytes === null ? await image.encode(0.92) : await encodeForTarget((quality) => image.encode(quality), targetBytes);
+  } finally {
+    image.dispose();
+  }
+}
+
+async function drawnHere(request: TestImageRequest): Promise<Blob> {
+  const { width, height, format } = request;
   const canvas = document.createElement("canvas");
   canvas.width = width;
   canvas.height = height;
   const context = canvas.getContext("2d");
   if (!context) throw new Error("Canvas 2D context unavailable");
-  draw(context, width, height, format, await loadLogo());
+  drawTestImage(context, width, height, format, await loadLogo());
+  if (format === "webp") return encodeWebp(context.getImageData(0, 0, width, height), request.targetBytes);
+  return encodeDrawn({ canvas, context }, request);
+}
 
-  const { type, label } = formatInfo(format);
-  let blob: Blob;
-  if (format === "gif") {
-    blob = new Blob([encodeGif(width, height, context.getImageData(0, 0, width, height).data)], { type });
-  } else if (format === "webp") {
-    // The canvas here has no WEBP encoder: libwebp in a worker encodes the pixels.
-    const image = webpImage(context.getImageData(0, 0, width, height));
-    try {
-      blob = targetBytes === null ? await image.encode(0.92) : await encodeForTarget((quality) => image.encode(quality), targetBytes);
-    } finally {
-      image.dispose();
-    }
-  } else {
-    const encode: Encode = async (quality) => {
-      const made = await canvasBlob(canvas, type, format === "png" ? undefined : quality);
-      if (!made || made.size === 0) throw new Error("Canvas encoding failed");
-      // A web view without the encoder falls back to PNG; a .jpg that is a PNG would mislead the test.
-      if (made.type !== type) throw new Error(`This web view can't encode ${label} images.`);
-      return made;
-    };
-    blob = format === "png" || targetBytes === null ? await encode(0.92) : await encodeForTarget(encode, targetBytes);
+const canDrawOffThread = () => typeof Worker !== "undefined" && typeof OffscreenCanvas !== "undefined" && typeof createImageBitmap !== "undefined";
+
+// Drawing and encoding a big image takes seconds, so a worker does both and
+// the page keeps painting. Null when the worker cannot draw (no canvas of its
+// own, or it failed to start): the page draws it then.
+async function drawnOffThread(request: TestImageRequest): Promise<Blob | null> {
+  const logo = await loadLogo();
+  const emblem = logo ? await createImageBitmap(logo).catch(() => null) : null;
+  const worker = new Worker(new URL("./test-image-worker.ts", import.meta.url), { type: "module" });
+  try {
+    const reply = await new Promise<DrawReply>((resolve) => {
+      worker.onmessage = (event: MessageEvent<DrawReply>) => resolve(event.data);
+      worker.onerror = (event) => {
+        event.preventDefault();
+        resolve({ unsupported: true });
+      };
+      worker.postMessage({ request, emblem }, emblem ? [emblem] : []);
+    });
+    if ("unsupported" in reply) return null;
+    if ("error" in reply) throw new Error(reply.error);
+    if ("blob" in reply) return reply.blob;
+    return encodeWebp(new ImageData(reply.pixels, request.width, request.height), request.targetBytes);
+  } finally {
+    worker.terminate();
   }
-  const fitted = fitToTarget(blob, targetBytes);
-  return { width, height, format, targetBytes, ...fitted };
+}
+
+export async function generateTestImage(request: TestImageRequest): Promise<TestImage> {
+  const blob = (canDrawOffThread() ? await drawnOffThread(request) : null) ?? (await drawnHere(request));
+  return { ...request, ...fitToTarget(blob, request.targetBytes) };
 }
