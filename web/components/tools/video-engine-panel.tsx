@@ -75,7 +75,10 @@ export function EnginePanel({ state, fraction, error, online, onState, onDownloa
       {state === "download-error" && (
         <>
           <p className="font-medium">Download failed</p>
-          <ToolError>{error}</ToolError>
+          {/* The failure names the file's whole address, one long word: it breaks anywhere to stay in the card. */}
+          <div className="w-full min-w-0 wrap-anywhere">
+            <ToolError>{error}</ToolError>
+          </div>
           <Button size="sm" disabled={!online} onClick={onDownload}>
             Try again
           </Button>
