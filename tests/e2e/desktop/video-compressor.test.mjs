@@ -55,6 +55,9 @@ const goTo = (driver, href) => driver.executeScript((target) => document.querySe
 async function waitForResult(app) {
   try {
     await waitForText(app.driver, "Not saved yet. Download it before closing the app.", { timeout: ENCODE_TIMEOUT_MS });
+    // Its notice comes a moment later and slides in over the window's corner:
+    // a click aimed before it is there may land on it.
+    await waitForText(app.driver, " compressed: ");
   } catch (error) {
     const stage = await compressionStage(app.driver);
     await screenshot(app, join(screenshotDir(), "video-not-compressed.png"));
@@ -66,6 +69,9 @@ async function waitForResult(app) {
 async function saveResult(app, savePath) {
   const { driver } = app;
   rmSync(savePath, { force: true });
+  // Notices stay while the pointer rests on them (it does after the click on
+  // Compress), and may lie over Download: the pointer goes to the heading.
+  await driver.actions().move({ origin: await driver.findElement(By.css("h1")) }).perform();
   await clickXpath(driver, button("Download"), "Download");
   // The warning goes once the file is written, however long that takes here.
   await waitFor(async () => (await driver.findElements(By.xpath("//*[contains(., 'Not saved yet.')]"))).length === 0, {
@@ -134,11 +140,7 @@ describe("video compression in the desktop window", () => {
     assert.ok(boxes.indexOf("moov") >= 0 && boxes.indexOf("moov") < boxes.indexOf("mdat"), boxes.join(" "));
   });
 
-  // Known fault, not yet found: in about every other run of the whole suite,
-  // the compression after the cancel gets no answer from the fresh engine
-  // until the watchdog stops it. Skipped rather than retried while it is open;
-  // compress-cancel-loop.mjs is the tool to look for it with.
-  test("after a reload the engine comes from the cache; a cancel from the banner elsewhere, then a fresh engine compresses again", { skip: "the engine after a cancel sometimes never answers (open fault)" }, async () => {
+  test("after a reload the engine comes from the cache; a cancel from the banner elsewhere, then a fresh engine compresses again", async () => {
     const { driver } = app;
     await driver.navigate().refresh();
     await enterWorkspace(app);
