@@ -31,11 +31,13 @@ const PINS: EnginePins = { "ffmpeg-core.js": sha256(FILES["ffmpeg-core.js"]), "f
 class MemoryCache {
   entries = new Map<string, { body: ArrayBuffer; type: string | null }>();
   refuse = false;
+  stall = false;
   async put(key: string, response: Response) {
     if (this.refuse) throw new TypeError("Request url is not HTTP/HTTPS");
     this.entries.set(key, { body: await response.arrayBuffer(), type: response.headers.get("content-type") });
   }
   async match(key: string) {
+    if (this.stall) return new Promise<never>(() => {});
     const entry = this.entries.get(key);
     return entry ? new Response(entry.body.slice(0)) : undefined;
   }
@@ -97,7 +99,8 @@ function setUp({
   subtle = crypto.subtle as SubtleCrypto | null,
   script = encoding(),
   compileFails = 0,
-}: { cache?: MemoryCache; pins?: EnginePins; subtle?: SubtleCrypto | null; script?: Script; compileFails?: number } = {}) {
+  compileStalls = 0,
+}: { cache?: MemoryCache; pins?: EnginePins; subtle?: SubtleCrypto | null; script?: Script; compileFails?: number; compileStalls?: number } = {}) {
   const workers: ScriptedWorker[] = [];
   const deps: VideoEngineDeps = {
     pins,
@@ -114,6 +117,7 @@ function setUp({
     compile: async (bytes) => {
       compiled.push(bytes);
       if (compiled.length <= compileFails) throw new Error("WebAssembly.Module doesn't parse");
+      if (compiled.length <= compileStalls) return new Promise<never>(() => {});
       return { bytes } as unknown as WebAssembly.Module;
     },
   };
@@ -380,6 +384,26 @@ describe("a stalled engine", () => {
     vi.useRealTimers();
     await engine.compressVideo(clip(), "medium", quiet);
     expect(workers).toHaveLength(2);
+  });
+
+  test.each([
+    { what: "cache storage", stall: (cache: MemoryCache) => (cache.stall = true), mend: (cache: MemoryCache) => (cache.stall = false), compileStalls: 0 },
+    { what: "the compile", stall: () => {}, mend: () => {}, compileStalls: 1 },
+  ])("$what never answering fails the compression within the start limit, and the next one starts afresh", async ({ stall, mend, compileStalls }) => {
+    const cache = new MemoryCache();
+    const { engine, workers } = setUp({ cache, compileStalls });
+    await engine.downloadEngine(() => {});
+    stall(cache);
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const outcome = engine.compressVideo(clip(), "medium", quiet).then(() => "compressed", (error: Error) => error.message);
+    await vi.advanceTimersByTimeAsync(ENGINE_START_LIMIT_MS);
+    expect(await outcome).toBe(ENGINE_STALLED);
+    expect(workers).toEqual([]);
+
+    mend(cache);
+    vi.useRealTimers();
+    await engine.compressVideo(clip(), "medium", quiet);
+    expect(workers).toHaveLength(1);
   });
 
   test("a long step that keeps showing signs of life is not stopped", async () => {

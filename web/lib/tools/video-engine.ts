@@ -325,7 +325,8 @@ export function createVideoEngine(deps: VideoEngineDeps) {
   }
 
   async function loadEngine(started: number): Promise<EngineClient> {
-    if (!(await isEngineDownloaded())) throw new Error(NOT_DOWNLOADED);
+    // Cache storage that never answers must not hold the compression either.
+    if (!(await bounded(isEngineDownloaded(), ENGINE_START_LIMIT_MS, ENGINE_STALLED))) throw new Error(NOT_DOWNLOADED);
     const { core, module } = await prepare(verifier());
     if (epoch !== started) throw new Error(CANCELLED);
     const client = new EngineClient(deps.createWorker());
