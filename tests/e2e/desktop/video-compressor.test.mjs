@@ -51,14 +51,25 @@ function assertShowedProgress(seen) {
 // Client-side navigation, so the page (and its session) stays.
 const goTo = (driver, href) => driver.executeScript((target) => document.querySelector(`nav a[href="${target}"], a[href="${target}"]`).click(), href);
 
-// Waits for the compression to end and says at which stage it stood if it did not.
+// Waits for the compression to end. A failure ends the wait at once with the
+// tool's own words; a compression that never ends says at which stage it stood.
 async function waitForResult(app) {
+  let failure;
   try {
-    await waitForText(app.driver, "Not saved yet. Download it before closing the app.", { timeout: ENCODE_TIMEOUT_MS });
+    await waitFor(
+      async () => {
+        const text = await app.driver.findElement(By.css("body")).getText();
+        failure = text.split("\n").find((line) => line.startsWith("Failed to compress "));
+        return failure !== undefined || text.includes("Not saved yet. Download it before closing the app.");
+      },
+      { timeout: ENCODE_TIMEOUT_MS, what: "the compression to end" },
+    );
+    if (failure) throw new Error(failure);
     // Its notice comes a moment later and slides in over the window's corner:
     // a click aimed before it is there may land on it.
     await waitForText(app.driver, " compressed: ");
   } catch (error) {
+    if (failure) throw error;
     const stage = await compressionStage(app.driver);
     await screenshot(app, join(screenshotDir(), "video-not-compressed.png"));
     throw new Error(`the compression did not end; the tool showed "${stage}"`, { cause: error });
