@@ -1,6 +1,7 @@
 // The video engine's worker. A classic worker on purpose: the engine's script
-// is a UMD bundle that only importScripts can load. The page hands it blob
-// URLs of files it has already verified, and asks for one step at a time;
+// is a UMD bundle that only importScripts can load. The page hands it a blob
+// URL of the script and the compiled module, both already verified, and asks
+// for one step at a time;
 // every request { id, op, ... } gets one reply { id, ok, value | message }.
 // Progress reports { progress } and signs of life { alive } have no id.
 "use strict";
@@ -8,11 +9,25 @@
 let core = null;
 
 const steps = {
-  async load({ coreUrl, wasmUrl }) {
+  async load({ coreUrl, module }) {
     importScripts(coreUrl);
-    // The core finds its wasm through the JSON after the "#" of its own URL.
-    const locations = btoa(JSON.stringify({ wasmURL: wasmUrl, workerURL: "" }));
-    core = await self.createFFmpegCore({ mainScriptUrlOrBlob: `${coreUrl}#${locations}` });
+    // The page compiled the verified WebAssembly once; each worker only
+    // instantiates it. A refused instantiation fails the step, not the wait.
+    let refuse;
+    const refused = new Promise((_, reject) => {
+      refuse = reject;
+    });
+    const locations = btoa(JSON.stringify({ wasmURL: "", workerURL: "" }));
+    core = await Promise.race([
+      self.createFFmpegCore({
+        mainScriptUrlOrBlob: `${coreUrl}#${locations}`,
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module), refuse);
+          return {};
+        },
+      }),
+      refused,
+    ]);
     // A long step says nothing until it ends: log lines show the page it is alive.
     let lastBeat = 0;
     core.setLogger(() => {

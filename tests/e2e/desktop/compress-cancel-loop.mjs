@@ -56,11 +56,16 @@ async function runRound(progress, point) {
   doing("waiting for the second compression");
   try {
     await waitForText(driver, "Not saved yet. Download it before closing the app.", { timeout: ROUND_TIMEOUT_MS });
+    // Its notice slides in a moment later, maybe over Clear.
+    await waitForText(driver, " compressed: ");
   } catch (error) {
     throw new Error(`the second compression did not end; the tool showed "${await compressionStage(driver)}"`, { cause: error });
   }
   doing("clearing");
-  await clickXpath(driver, button("Clear"), "Clear");
+  // Notices stay while the pointer rests on them, and with quick rounds they
+  // pile up over the tool's buttons: the pointer goes to the page's heading.
+  await driver.actions().move({ origin: await driver.findElement(By.css("h1")) }).perform();
+  await clickXpath(driver, button("Clear"), "Clear", { timeout: 30_000 });
   await waitForText(driver, "Compress large screen recordings for bug reports and uploads.");
 }
 

@@ -1,7 +1,6 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
@@ -178,8 +177,16 @@ describe("the Knowledge Hub on the desktop", () => {
     // Onto the lower half of Beta: third in Payments, renumbered.
     await drag(rowCss("testing-guides", ids.Delta), rowCss(payments, ids.Beta), 0.8);
     await waitFor(async () => (await rows(payments)).join() === "Alpha,Beta,Delta,Gamma", { what: "Delta after Beta" });
-    await delay(300);
-    const stored = Object.fromEntries((await storedArticles(app)).map((a) => [a.title, a]));
+    // The list shows the move before its writes land; if they never do, the
+    // assertion below says what differs.
+    let stored;
+    await waitFor(
+      async () => {
+        stored = Object.fromEntries((await storedArticles(app)).map((a) => [a.title, a]));
+        return ["Alpha", "Beta", "Delta", "Gamma"].every((t, index) => stored[t]?.categoryId === payments && stored[t].order === index);
+      },
+      { what: "the new order stored" },
+    ).catch(() => {});
     assert.deepEqual(
       ["Alpha", "Beta", "Delta", "Gamma"].map((t) => [stored[t].categoryId, stored[t].order]),
       [

@@ -51,11 +51,25 @@ function assertShowedProgress(seen) {
 // Client-side navigation, so the page (and its session) stays.
 const goTo = (driver, href) => driver.executeScript((target) => document.querySelector(`nav a[href="${target}"], a[href="${target}"]`).click(), href);
 
-// Waits for the compression to end and says at which stage it stood if it did not.
+// Waits for the compression to end. A failure ends the wait at once with the
+// tool's own words; a compression that never ends says at which stage it stood.
 async function waitForResult(app) {
+  let failure;
   try {
-    await waitForText(app.driver, "Not saved yet. Download it before closing the app.", { timeout: ENCODE_TIMEOUT_MS });
+    await waitFor(
+      async () => {
+        const text = await app.driver.findElement(By.css("body")).getText();
+        failure = text.split("\n").find((line) => line.startsWith("Failed to compress "));
+        return failure !== undefined || text.includes("Not saved yet. Download it before closing the app.");
+      },
+      { timeout: ENCODE_TIMEOUT_MS, what: "the compression to end" },
+    );
+    if (failure) throw new Error(failure);
+    // Its notice comes a moment later and slides in over the window's corner:
+    // a click aimed before it is there may land on it.
+    await waitForText(app.driver, " compressed: ");
   } catch (error) {
+    if (failure) throw error;
     const stage = await compressionStage(app.driver);
     await screenshot(app, join(screenshotDir(), "video-not-compressed.png"));
     throw new Error(`the compression did not end; the tool showed "${stage}"`, { cause: error });
@@ -66,6 +80,9 @@ async function waitForResult(app) {
 async function saveResult(app, savePath) {
   const { driver } = app;
   rmSync(savePath, { force: true });
+  // Notices stay while the pointer rests on them (it does after the click on
+  // Compress), and may lie over Download: the pointer goes to the heading.
+  await driver.actions().move({ origin: await driver.findElement(By.css("h1")) }).perform();
   await clickXpath(driver, button("Download"), "Download");
   // The warning goes once the file is written, however long that takes here.
   await waitFor(async () => (await driver.findElements(By.xpath("//*[contains(., 'Not saved yet.')]"))).length === 0, {
@@ -134,11 +151,7 @@ describe("video compression in the desktop window", () => {
     assert.ok(boxes.indexOf("moov") >= 0 && boxes.indexOf("moov") < boxes.indexOf("mdat"), boxes.join(" "));
   });
 
-  // Known fault, not yet found: in about every other run of the whole suite,
-  // the compression after the cancel gets no answer from the fresh engine
-  // until the watchdog stops it. Skipped rather than retried while it is open;
-  // compress-cancel-loop.mjs is the tool to look for it with.
-  test("after a reload the engine comes from the cache; a cancel from the banner elsewhere, then a fresh engine compresses again", { skip: "the engine after a cancel sometimes never answers (open fault)" }, async () => {
+  test("after a reload the engine comes from the cache; a cancel from the banner elsewhere, then a fresh engine compresses again", async () => {
     const { driver } = app;
     await driver.navigate().refresh();
     await enterWorkspace(app);

@@ -2,6 +2,7 @@
 
 import { useSyncExternalStore } from "react";
 import { formatFileSize, percentReduced } from "@/lib/format";
+import { createStore, type Listener } from "@/lib/stores/store";
 import { toast } from "@/lib/toast";
 import type { CompressionLevelId } from "./compression-levels";
 import { cancelCompression, clampFraction, COMPRESSION_FAILED, compressVideo } from "./video-engine";
@@ -28,8 +29,6 @@ export interface VideoCompressSessionState {
   downloaded: boolean;
 }
 
-type Listener = () => void;
-
 const IDLE: VideoCompressSessionState = {
   status: "idle",
   stage: "",
@@ -42,31 +41,26 @@ const IDLE: VideoCompressSessionState = {
   downloaded: false,
 };
 
-let state = IDLE;
+const state = createStore<VideoCompressSessionState>(IDLE);
 let generation = 0;
 let cancelRequested = false;
-const listeners = new Set<Listener>();
 
+// Every change is a new record, so subscribers can compare by identity.
 function set(next: Partial<VideoCompressSessionState>) {
-  state = { ...state, ...next };
-  for (const listener of [...listeners]) listener();
+  state.update((current) => ({ ...current, ...next }));
 }
 
 function revokePreview() {
-  if (state.previewUrl) URL.revokeObjectURL(state.previewUrl);
+  const { previewUrl } = state.get();
+  if (previewUrl) URL.revokeObjectURL(previewUrl);
 }
 
 export const progressPercent = (fraction: number) => Math.min(100, Math.round(clampFraction(fraction) * 100));
 
 export const videoCompressSessionStore = {
-  getSnapshot: (): VideoCompressSessionState => state,
+  getSnapshot: (): VideoCompressSessionState => state.get(),
   getServerSnapshot: (): VideoCompressSessionState => IDLE,
-  subscribe(listener: Listener): () => void {
-    listeners.add(listener);
-    return () => {
-      listeners.delete(listener);
-    };
-  },
+  subscribe: (listener: Listener): (() => void) => state.subscribe(listener),
 
   start(file: File, level: CompressionLevelId): void {
     revokePreview();
@@ -105,7 +99,7 @@ export const videoCompressSessionStore = {
   },
 
   cancel(): void {
-    if (state.status !== "working") return;
+    if (state.get().status !== "working") return;
     cancelRequested = true;
     cancelCompression();
   },
@@ -118,15 +112,13 @@ export const videoCompressSessionStore = {
     revokePreview();
     // A compression still running reports into nothing.
     generation += 1;
-    state = IDLE;
-    for (const listener of [...listeners]) listener();
+    state.set(IDLE);
   },
 
   // Lets component tests put the session in a given state without an engine.
   replace(next: Partial<VideoCompressSessionState>): void {
     generation += 1;
-    state = { ...IDLE, ...next };
-    for (const listener of [...listeners]) listener();
+    state.set({ ...IDLE, ...next });
   },
 };
 

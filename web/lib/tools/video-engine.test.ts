@@ -31,11 +31,13 @@ const PINS: EnginePins = { "ffmpeg-core.js": sha256(FILES["ffmpeg-core.js"]), "f
 class MemoryCache {
   entries = new Map<string, { body: ArrayBuffer; type: string | null }>();
   refuse = false;
+  stall = false;
   async put(key: string, response: Response) {
     if (this.refuse) throw new TypeError("Request url is not HTTP/HTTPS");
     this.entries.set(key, { body: await response.arrayBuffer(), type: response.headers.get("content-type") });
   }
   async match(key: string) {
+    if (this.stall) return new Promise<never>(() => {});
     const entry = this.entries.get(key);
     return entry ? new Response(entry.body.slice(0)) : undefined;
   }
@@ -91,7 +93,14 @@ beforeEach(() => {
   for (const name of Object.keys(FILES) as EngineFileName[]) cdn.breakFile(name);
 });
 
-function setUp({ cache, pins = PINS, subtle = crypto.subtle as SubtleCrypto | null, script = encoding() }: { cache?: MemoryCache; pins?: EnginePins; subtle?: SubtleCrypto | null; script?: Script } = {}) {
+function setUp({
+  cache,
+  pins = PINS,
+  subtle = crypto.subtle as SubtleCrypto | null,
+  script = encoding(),
+  compileFails = 0,
+  compileStalls = 0,
+}: { cache?: MemoryCache; pins?: EnginePins; subtle?: SubtleCrypto | null; script?: Script; compileFails?: number; compileStalls?: number } = {}) {
   const workers: ScriptedWorker[] = [];
   const deps: VideoEngineDeps = {
     pins,
@@ -104,8 +113,16 @@ function setUp({ cache, pins = PINS, subtle = crypto.subtle as SubtleCrypto | nu
       workers.push(worker);
       return worker;
     },
+    // Stands for the compiled module: the bytes it was compiled from.
+    compile: async (bytes) => {
+      compiled.push(bytes);
+      if (compiled.length <= compileFails) throw new Error("WebAssembly.Module doesn't parse");
+      if (compiled.length <= compileStalls) return new Promise<never>(() => {});
+      return { bytes } as unknown as WebAssembly.Module;
+    },
   };
-  return { engine: createVideoEngine(deps), workers };
+  const compiled: ArrayBuffer[] = [];
+  return { engine: createVideoEngine(deps), workers, compiled };
 }
 
 const clip = (name = "clip.mp4") => new File([new Uint8Array(4_000)], name, { type: "video/mp4" });
@@ -176,22 +193,21 @@ describe("engine download", () => {
 });
 
 describe("engine loading", () => {
-  test("a new page loads from the cache with no download, from verified blob URLs", async () => {
+  test("a new page loads from the cache with no download: the verified script as a blob URL, the verified wasm compiled", async () => {
     const cache = new MemoryCache();
     await setUp({ cache }).engine.downloadEngine(() => {});
     cdn.requests.length = 0;
 
     const loaded: Record<string, Uint8Array> = {};
-    const { engine, workers } = setUp({
+    const { engine, workers, compiled } = setUp({
       cache,
       script: encoding({
         load: async (step) => {
-          for (const key of ["coreUrl", "wasmUrl"]) {
-            const address = step[key] as string;
-            expect(address.startsWith("blob:")).toBe(true);
-            const blob = resolveObjectURL(address)!;
-            loaded[`${key} ${blob.type}`] = new Uint8Array(await blob.arrayBuffer());
-          }
+          const address = step.coreUrl as string;
+          expect(address.startsWith("blob:")).toBe(true);
+          const blob = resolveObjectURL(address)!;
+          loaded[`coreUrl ${blob.type}`] = new Uint8Array(await blob.arrayBuffer());
+          loaded.module = new Uint8Array((step.module as unknown as { bytes: ArrayBuffer }).bytes);
           return true;
         },
       }),
@@ -200,10 +216,11 @@ describe("engine loading", () => {
     await engine.compressVideo(clip(), "medium", quiet);
     await engine.compressVideo(clip(), "small", quiet);
     expect(cdn.fileRequests()).toBe(0);
-    expect(loaded).toEqual({ "coreUrl text/javascript": FILES["ffmpeg-core.js"], "wasmUrl application/wasm": FILES["ffmpeg-core.wasm"] });
+    expect(loaded).toEqual({ "coreUrl text/javascript": FILES["ffmpeg-core.js"], module: FILES["ffmpeg-core.wasm"] });
     // Kept and reused by the second compression.
     expect(workers).toHaveLength(1);
     expect(workers[0].steps.filter((step) => step.op === "load")).toHaveLength(1);
+    expect(compiled).toHaveLength(1);
   });
 
   test("a cached file altered after the download is refused at load, and nothing runs", async () => {
@@ -231,6 +248,16 @@ describe("engine loading", () => {
     await expect(engine.compressVideo(clip(), "medium", quiet)).rejects.toThrow("WebAssembly.instantiate(): out of memory");
     await engine.compressVideo(clip(), "medium", quiet);
     expect(workers.map((worker) => worker.terminated)).toEqual([true, false]);
+  });
+
+  test("a failed compile is not kept either, and starts no worker", async () => {
+    const { engine, workers, compiled } = setUp({ compileFails: 1 });
+    await engine.downloadEngine(() => {});
+    await expect(engine.compressVideo(clip(), "medium", quiet)).rejects.toThrow("WebAssembly.Module doesn't parse");
+    expect(workers).toEqual([]);
+    await engine.compressVideo(clip(), "medium", quiet);
+    expect(compiled).toHaveLength(2);
+    expect(workers).toHaveLength(1);
   });
 });
 
@@ -292,9 +319,9 @@ describe("compressVideo", () => {
     expect(seen).toEqual([0, 0, 0.25, 1, 0]);
   });
 
-  test("cancel stops the worker at once; the next compression loads a fresh engine", async () => {
+  test("cancel stops the worker at once; the next compression loads a fresh engine from the module compiled before", async () => {
     let hang = true;
-    const { engine, workers } = setUp({ script: encoding({ exec: () => (hang ? PENDING : 0) }) });
+    const { engine, workers, compiled } = setUp({ script: encoding({ exec: () => (hang ? PENDING : 0) }) });
     await engine.downloadEngine(() => {});
     const running = engine.compressVideo(clip(), "medium", quiet);
     await expect.poll(() => workers[0]?.steps.some((step) => step.op === "exec")).toBe(true);
@@ -307,6 +334,8 @@ describe("compressVideo", () => {
     hang = false;
     await engine.compressVideo(clip(), "medium", quiet);
     expect(workers).toHaveLength(2);
+    expect(workers[1].steps[0].module).toBe(workers[0].steps[0].module);
+    expect(compiled).toHaveLength(1);
   });
 
   test("uninstall stops the engine and deletes both cache entries", async () => {
@@ -355,6 +384,26 @@ describe("a stalled engine", () => {
     vi.useRealTimers();
     await engine.compressVideo(clip(), "medium", quiet);
     expect(workers).toHaveLength(2);
+  });
+
+  test.each([
+    { what: "cache storage", stall: (cache: MemoryCache) => (cache.stall = true), mend: (cache: MemoryCache) => (cache.stall = false), compileStalls: 0 },
+    { what: "the compile", stall: () => {}, mend: () => {}, compileStalls: 1 },
+  ])("$what never answering fails the compression within the start limit, and the next one starts afresh", async ({ stall, mend, compileStalls }) => {
+    const cache = new MemoryCache();
+    const { engine, workers } = setUp({ cache, compileStalls });
+    await engine.downloadEngine(() => {});
+    stall(cache);
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const outcome = engine.compressVideo(clip(), "medium", quiet).then(() => "compressed", (error: Error) => error.message);
+    await vi.advanceTimersByTimeAsync(ENGINE_START_LIMIT_MS);
+    expect(await outcome).toBe(ENGINE_STALLED);
+    expect(workers).toEqual([]);
+
+    mend(cache);
+    vi.useRealTimers();
+    await engine.compressVideo(clip(), "medium", quiet);
+    expect(workers).toHaveLength(1);
   });
 
   test("a long step that keeps showing signs of life is not stopped", async () => {

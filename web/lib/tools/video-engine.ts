@@ -54,6 +54,14 @@ export interface VideoEngineDeps {
   caches: () => CacheStorage | undefined;
   subtle: () => SubtleCrypto | undefined;
   createWorker: () => EngineWorker;
+  compile: (bytes: ArrayBuffer) => Promise<WebAssembly.Module>;
+}
+
+// The verified engine, ready for any number of workers: the core's script and
+// its WebAssembly compiled once.
+interface PreparedEngine {
+  core: ArrayBuffer;
+  module: WebAssembly.Module;
 }
 
 export const engineFileUrl = (cdnBase: string, name: EngineFileName) => `${cdnBase}/@ffmpeg/core@${ENGINE_VERSION}/dist/umd/${name}`;
@@ -175,6 +183,7 @@ export function createVideoEngine(deps: VideoEngineDeps) {
   let instance: EngineClient | null = null;
   let loading: Promise<EngineClient> | null = null;
   let starting: EngineClient | null = null;
+  let prepared: Promise<PreparedEngine> | null = null;
   // Bumped by every stop, so work begun before it never goes on after it.
   let epoch = 0;
   let queue: Promise<unknown> = Promise.resolve();
@@ -287,36 +296,50 @@ export function createVideoEngine(deps: VideoEngineDeps) {
     return download(url(name), new AbortController().signal, () => {});
   }
 
+  // Hashes and compiles the stored files once for the page's life. A fresh
+  // worker (after a cancel or a stall) then only instantiates the module: it
+  // never compiles ~30 MB of WebAssembly again beside the one just stopped.
+  function prepare(subtle: SubtleCrypto): Promise<PreparedEngine> {
+    if (!prepared) {
+      const attempt = bounded(
+        (async () => {
+          const cache = await openCache();
+          const stored = await Promise.all(FILES.map((name) => storedBytes(name, cache)));
+          for (const [index, name] of FILES.entries()) {
+            if ((await sha256Hex(subtle, stored[index])) !== deps.pins[name]) throw new Error(STORED_ENGINE_TAMPERED);
+          }
+          const module = await deps.compile(stored[1]);
+          return { core: stored[0], module };
+        })(),
+        ENGINE_START_LIMIT_MS,
+        ENGINE_STALLED,
+      );
+      prepared = attempt;
+      // A failed preparation is not kept: the next compression tries again.
+      attempt.catch(() => {
+        if (prepared === attempt) prepared = null;
+      });
+    }
+    return prepared;
+  }
+
   async function loadEngine(started: number): Promise<EngineClient> {
-    if (!(await isEngineDownloaded())) throw new Error(NOT_DOWNLOADED);
-    const subtle = verifier();
-    const files = await bounded(
-      (async () => {
-        const cache = await openCache();
-        const stored = await Promise.all(FILES.map((name) => storedBytes(name, cache)));
-        for (const [index, name] of FILES.entries()) {
-          if ((await sha256Hex(subtle, stored[index])) !== deps.pins[name]) throw new Error(STORED_ENGINE_TAMPERED);
-        }
-        return stored;
-      })(),
-      ENGINE_START_LIMIT_MS,
-      ENGINE_STALLED,
-    );
+    // Cache storage that never answers must not hold the compression either.
+    if (!(await bounded(isEngineDownloaded(), ENGINE_START_LIMIT_MS, ENGINE_STALLED))) throw new Error(NOT_DOWNLOADED);
+    const { core, module } = await prepare(verifier());
     if (epoch !== started) throw new Error(CANCELLED);
     const client = new EngineClient(deps.createWorker());
     starting = client;
-    // The client gets the verified bytes themselves; it never fetches a file of its own.
-    const coreUrl = URL.createObjectURL(new Blob([files[0]], { type: FILE_TYPES["ffmpeg-core.js"] }));
-    const wasmUrl = URL.createObjectURL(new Blob([files[1]], { type: FILE_TYPES["ffmpeg-core.wasm"] }));
+    // The client gets the verified script and module themselves; it never fetches a file of its own.
+    const coreUrl = URL.createObjectURL(new Blob([core], { type: FILE_TYPES["ffmpeg-core.js"] }));
     try {
-      await client.call("load", { coreUrl, wasmUrl }, [], ENGINE_START_LIMIT_MS);
+      await client.call("load", { coreUrl, module }, [], ENGINE_START_LIMIT_MS);
     } catch (error) {
       client.terminate();
       throw error;
     } finally {
       if (starting === client) starting = null;
       URL.revokeObjectURL(coreUrl);
-      URL.revokeObjectURL(wasmUrl);
     }
     if (epoch !== started) {
       client.terminate();
@@ -400,6 +423,7 @@ export function createVideoEngine(deps: VideoEngineDeps) {
   async function uninstallEngine(): Promise<void> {
     stop();
     memory = null;
+    prepared = null;
     const cache = await openCache();
     if (cache) await Promise.all(FILES.map((name) => cache.delete(url(name))));
   }
@@ -416,6 +440,7 @@ const defaultEngine = createVideoEngine({
   caches: () => (typeof caches === "undefined" ? undefined : caches),
   subtle: () => globalThis.crypto?.subtle,
   createWorker: () => new Worker("/video-engine-worker.js"),
+  compile: (bytes) => WebAssembly.compile(bytes),
 });
 
 export const { isEngineDownloaded, downloadEngine, uninstallEngine, compressVideo, cancelCompression } = defaultEngine;
