@@ -107,11 +107,13 @@ try {
   // after the one where `shown` first holds, and to the page's first call on
   // storage (null when it made none): what comes before it is the route's
   // own code and first render, not its reads.
-  const visitTimes = (path, shown) =>
-    app.driver.executeAsyncScript(
-      function (path, shown) {
+  // The check is defined through the driver: the page's script policy refuses `new Function`.
+  const visitTimes = async (path, shown) => {
+    await app.driver.executeScript(`window.__benchShown = function () { return Boolean(${shown}); };`);
+    return app.driver.executeAsyncScript(
+      function (path) {
         const done = arguments[arguments.length - 1];
-        const holds = new Function(`return Boolean(${shown})`);
+        const holds = window.__benchShown;
         const provider = window.__TEVARION_STORAGE__.provider;
         let firstRead = null;
         const own = Object.getOwnPropertyNames(Object.getPrototypeOf(provider)).filter(
@@ -140,8 +142,8 @@ try {
         document.querySelector(`nav[aria-label=Workspace] a[href='${path}'], [aria-label=General] a[href='${path}']`).click();
       },
       path,
-      shown,
     );
+  };
   const visit = async (path, shown) => (await visitTimes(path, shown)).ms;
   const DASHBOARD_SHOWN = `document.querySelectorAll("[data-stat]").length === 4 &&
     document.querySelector("[data-slot=dashboard-flaky-tests]") &&
