@@ -176,12 +176,16 @@ describe("text contrast in both themes", () => {
   let app;
   let ollama;
   let suiteId;
+  let launchOffenders;
 
   before(async () => {
     ollama = await startFakeModelChat("ollama");
     ollama.server.reply("GET", "/api/tags", { json: { models: [{ name: "llama3.1", model: "llama3.1" }] } });
     app = await launchApp();
     await waitForText(app.driver, "Launch Workspace");
+    await screenshot(app, join(SHOTS, "launch.png"));
+    await settled(app);
+    launchOffenders = await app.driver.executeScript(lowContrastTexts);
     await clickButton(app, "Launch Workspace");
     await useLocalOllama(app.driver, ollama.origin);
 
@@ -243,6 +247,10 @@ describe("text contrast in both themes", () => {
   after(async () => {
     await app?.quit();
     await ollama?.close();
+  });
+
+  test("the launch screen", () => {
+    assert.deepEqual(launchOffenders, [], `texts under AA on the launch screen:\n${launchOffenders?.join("\n")}`);
   });
 
   for (const theme of ["light", "dark"]) {
