@@ -14,7 +14,7 @@ const GRID =
 function Tile({ icon, title, text }: { icon: ReactNode; title: string; text: string }) {
   return (
     <div className="flex flex-col gap-1.5 rounded-xl border border-white/10 bg-white/[0.03] p-3">
-      <span className="text-blue-400 [&_svg]:size-4">{icon}</span>
+      <span className="text-primary [&_svg]:size-4">{icon}</span>
       <p className="text-xs font-semibold text-white/90">{title}</p>
       <p className="text-[11px] leading-snug text-white/50">{text}</p>
     </div>
@@ -71,7 +71,7 @@ export function LaunchScreen() {
             ref={button}
             type="button"
             onClick={launch}
-            className="inline-flex h-11 w-full items-center justify-center gap-2 rounded-lg bg-blue-500 px-6 text-sm font-semibold text-white shadow-lg shadow-blue-500/20 transition-colors hover:bg-blue-400 focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-white"
+            className="inline-flex h-11 w-full items-center justify-center gap-2 rounded-lg bg-primary px-6 text-sm font-semibold text-primary-foreground shadow-lg shadow-primary/20 transition-colors hover:bg-primary/90 focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-white"
           >
             Launch Workspace
             <ArrowRightIcon className="size-4" />
@@ -79,14 +79,14 @@ export function LaunchScreen() {
 
           <div className="flex w-full flex-col gap-2 text-left">
             <div className="flex items-start gap-3 rounded-xl border border-white/10 bg-white/[0.03] p-3">
-              <span className="mt-1.5 size-2 shrink-0 animate-pulse-few rounded-full bg-green-500 motion-reduce:animate-none" />
+              <span className="mt-1.5 size-2 shrink-0 animate-pulse-few rounded-full bg-success motion-reduce:animate-none" />
               <div>
                 <p className="text-sm font-medium text-white/90">Local Workspace</p>
                 <p className="text-xs text-white/50">Your workspace and data live on this computer.</p>
               </div>
             </div>
             <div className="flex items-start gap-3 rounded-xl border border-white/10 bg-white/[0.03] p-3">
-              <LockIcon className="mt-0.5 size-4 shrink-0 text-blue-400" />
+              <LockIcon className="mt-0.5 size-4 shrink-0 text-primary" />
               <div>
                 <p className="text-sm font-medium text-white/90">Privacy first</p>
                 <p className="text-xs text-white/50">No accounts, no telemetry, no cloud sync of your data.</p>
@@ -100,7 +100,7 @@ export function LaunchScreen() {
             <Tile icon={<LockOpenIcon />} title="No sign-up" text="Start working immediately, no account needed." />
           </div>
 
-          <p className="font-mono text-xs text-white/40">{`v${APP_VERSION}`}</p>
+          <p className="font-mono text-xs text-muted-foreground">{`v${APP_VERSION}`}</p>
         </div>
       </main>
     </div>

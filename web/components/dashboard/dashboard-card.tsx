@@ -1,6 +1,7 @@
 import { ArrowRightIcon } from "lucide-react";
 import Link from "next/link";
 import { useId, type ReactNode } from "react";
+import { Badge } from "@/components/ui/badge";
 import { buttonVariants } from "@/components/ui/button";
 import { cn } from "@/lib/utils";
 
@@ -49,13 +50,9 @@ export function ViewAllLink({ href, label = "View All" }: { href: string; label?
 // A small rounded count beside a card's title.
 export function CountBadge({ count, className, label }: { count: number; className?: string; label?: string }) {
   return (
-    <span
-      data-slot="count-badge"
-      aria-label={label}
-      className={cn("rounded-full bg-muted px-2 py-0.5 text-xs font-medium tabular-nums text-muted-foreground", className)}
-    >
+    <Badge data-slot="count-badge" aria-label={label} tone="muted" shape="pill" className={cn("border-transparent tabular-nums", className)}>
       {count}
-    </span>
+    </Badge>
   );
 }
 

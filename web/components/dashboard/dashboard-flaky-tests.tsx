@@ -25,14 +25,14 @@ export function DashboardFlakyTests() {
     <section
       aria-labelledby="dashboard-flaky-title"
       data-slot="dashboard-flaky-tests"
-      className="rounded-xl border border-amber-500/30 bg-amber-500/5 shadow-sm"
+      className="rounded-xl border border-warning/30 bg-warning/5 shadow-sm"
     >
       <header className="flex flex-wrap items-center gap-2 px-5 pt-4 pb-2">
-        <TriangleAlertIcon aria-hidden="true" className="size-5 text-amber-600 dark:text-amber-400" />
+        <TriangleAlertIcon aria-hidden="true" className="size-5 text-warning" />
         <h2 id="dashboard-flaky-title" className="text-base font-semibold">
           Flaky Tests Detected
         </h2>
-        <span className="rounded-full bg-amber-500/15 px-2 py-0.5 text-xs font-medium text-amber-700 tabular-nums dark:text-amber-300">
+        <span className="rounded-full bg-warning/15 px-2 py-0.5 text-xs font-medium text-warning tabular-nums">
           {flaky.length}
         </span>
         <Link href={TRENDS} className={cn(buttonVariants({ variant: "ghost", size: "sm" }), "ml-auto")}>
@@ -45,19 +45,19 @@ export function DashboardFlakyTests() {
           <li key={`${test.suiteId}/${test.testCase.id}`}>
             <Link
               href={`${TRENDS}&suite=${encodeURIComponent(test.suiteId)}`}
-              className="flex items-center gap-3 rounded-md px-3 py-2 hover:bg-amber-500/10"
+              className="flex items-center gap-3 rounded-md px-3 py-2 hover:bg-warning/10"
             >
               <span className="flex min-w-0 flex-1 flex-col">
                 <span className="truncate text-sm font-medium">{test.testCase.title}</span>
                 <span className="truncate text-xs text-muted-foreground">{test.suiteName}</span>
               </span>
-              <span className="shrink-0 text-xs font-medium text-amber-700 tabular-nums dark:text-amber-300">{`${test.transitions} flips`}</span>
+              <span className="shrink-0 text-xs font-medium text-warning tabular-nums">{`${test.transitions} flips`}</span>
             </Link>
           </li>
         ))}
       </ul>
       {hidden > 0 && (
-        <Link href={TRENDS} className="block border-t border-amber-500/20 px-5 py-2.5 text-center text-sm font-medium text-amber-700 hover:underline dark:text-amber-300">
+        <Link href={TRENDS} className="block border-t border-warning/20 px-5 py-2.5 text-center text-sm font-medium text-warning hover:underline">
           {moreFlakyTestsLabel(hidden)}
         </Link>
       )}

@@ -32,7 +32,7 @@ function DueMark({ item }: { item: AttentionCard }) {
       </span>
     );
   }
-  if (daysUntilDue === 0) return <span className="shrink-0 text-xs font-medium text-amber-600 dark:text-amber-400">Due today</span>;
+  if (daysUntilDue === 0) return <span className="shrink-0 text-xs font-medium text-warning">Due today</span>;
   return <span className="shrink-0 text-xs text-muted-foreground">{dueDateLabel(card.dueDate!)}</span>;
 }
 
@@ -58,7 +58,7 @@ function AttentionList({ items }: { items: readonly AttentionCard[] }) {
               return (
                 <li key={item.card.id}>
                   <Link href={`/kanban?task=${encodeURIComponent(item.card.id)}`} className="flex items-center gap-3 rounded-md px-3 py-2 hover:bg-accent/60">
-                    <Icon aria-hidden="true" className={cn("size-4 shrink-0", overdue ? "text-destructive" : "text-amber-600 dark:text-amber-400")} />
+                    <Icon aria-hidden="true" className={cn("size-4 shrink-0", overdue ? "text-destructive" : "text-warning")} />
                     <span className="flex min-w-0 flex-1 flex-col">
                       <span className="truncate text-sm font-medium">{item.card.title}</span>
                       <span className="truncate text-xs text-muted-foreground">{item.columnLabel}</span>

@@ -10,10 +10,10 @@ import { cn } from "@/lib/utils";
 import { useKanbanCards } from "@/lib/kanban/use-kanban";
 
 const TILES: readonly { key: keyof Stats; label: string; href: string; icon: LucideIcon; tone: string }[] = [
-  { key: "testSuites", label: "Test Suites", href: "/suites", icon: LayersIcon, tone: "bg-violet-500/10 text-violet-600 dark:text-violet-400" },
-  { key: "testCases", label: "Test Cases", href: "/suites", icon: ListChecksIcon, tone: "bg-sky-500/10 text-sky-600 dark:text-sky-400" },
-  { key: "testExecutions", label: "Test Executions", href: "/executor", icon: CirclePlayIcon, tone: "bg-rose-500/10 text-rose-600 dark:text-rose-400" },
-  { key: "kanbanTasks", label: "Kanban Tasks", href: "/kanban", icon: SquareKanbanIcon, tone: "bg-amber-500/10 text-amber-600 dark:text-amber-400" },
+  { key: "testSuites", label: "Test Suites", href: "/suites", icon: LayersIcon, tone: "bg-tint-violet/10 text-tint-violet" },
+  { key: "testCases", label: "Test Cases", href: "/suites", icon: ListChecksIcon, tone: "bg-tint-sky/10 text-tint-sky" },
+  { key: "testExecutions", label: "Test Executions", href: "/executor", icon: CirclePlayIcon, tone: "bg-tint-rose/10 text-tint-rose" },
+  { key: "kanbanTasks", label: "Kanban Tasks", href: "/kanban", icon: SquareKanbanIcon, tone: "bg-tint-amber/10 text-tint-amber" },
 ];
 
 const tileFrame = "flex items-center gap-3 rounded-xl border border-border bg-card p-4 shadow-sm";

@@ -50,10 +50,10 @@ function GeneratingRow() {
   const { form, startedAt } = useGenerateSession();
   const seconds = useElapsedSeconds(startedAt);
   return (
-    <tr data-slot="generating-suite-row" className="border-l-2 border-l-orange-500 bg-orange-500/10">
+    <tr data-slot="generating-suite-row" className="border-l-2 border-l-tint-orange bg-tint-orange/10">
       <td colSpan={4} className={cell}>
         <span className="flex items-center gap-2.5">
-          <Loader2Icon aria-hidden="true" className="size-4 shrink-0 animate-spin text-orange-600 dark:text-orange-400" />
+          <Loader2Icon aria-hidden="true" className="size-4 shrink-0 animate-spin text-tint-orange" />
           <span className="flex min-w-0 flex-col">
             <span className="truncate font-medium">{form.featureName.trim() || UNTITLED_FEATURE}</span>
             <span className="truncate text-xs text-muted-foreground">{joinMeta([form.module.trim(), "Generating..."])}</span>

@@ -2,6 +2,7 @@
 
 import { ExternalLinkIcon } from "lucide-react";
 import type { ReactNode } from "react";
+import { Badge } from "@/components/ui/badge";
 import { openExternalUrl } from "@/lib/host/external-url";
 import { toast } from "@/lib/toast";
 import { errorMessage } from "@/lib/error-message";
@@ -34,25 +35,11 @@ export function Code({ children }: { children: ReactNode }) {
   return <code className="rounded border border-border bg-muted px-1 py-0.5 font-mono text-[0.85em] break-words text-foreground">{children}</code>;
 }
 
-export function Badge({ children, outline = false }: { children: ReactNode; outline?: boolean }) {
-  return (
-    <span
-      className={
-        outline
-          ? "inline-flex items-center rounded-md border border-border px-2 py-0.5 text-xs font-medium text-foreground"
-          : "inline-flex items-center rounded-md bg-secondary px-2 py-0.5 text-xs font-medium text-secondary-foreground"
-      }
-    >
-      {children}
-    </span>
-  );
-}
-
 export function Badges({ items, outline = false }: { items: readonly string[]; outline?: boolean }) {
   return (
     <div className="flex flex-wrap gap-1.5">
       {items.map((item) => (
-        <Badge key={item} outline={outline}>
+        <Badge key={item} tone={outline ? "outline" : "secondary"} className="px-2 whitespace-normal">
           {item}
         </Badge>
       ))}

@@ -131,8 +131,8 @@ export function DocsPage() {
               );
             })}
           </nav>
-          <div className="order-3 flex gap-2.5 rounded-lg border border-amber-500/30 bg-amber-500/10 p-3 text-sm">
-            <LightbulbIcon className="mt-0.5 size-4 shrink-0 text-amber-600 dark:text-amber-400" aria-hidden="true" />
+          <div className="order-3 flex gap-2.5 rounded-lg border border-warning/30 bg-warning/10 p-3 text-sm">
+            <LightbulbIcon className="mt-0.5 size-4 shrink-0 text-warning" aria-hidden="true" />
             <p className="text-foreground/90">Specific, discrete acceptance criteria produce noticeably better generated test coverage.</p>
           </div>
         </aside>

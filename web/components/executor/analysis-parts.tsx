@@ -1,8 +1,8 @@
 "use client";
 
-import { ChevronDownIcon } from "lucide-react";
 import { useTheme } from "next-themes";
 import type { ReactNode } from "react";
+import { NativeSelect } from "@/components/ui/native-select";
 import { cn } from "@/lib/utils";
 
 // The one series colour of the analysis charts, per theme.
@@ -76,13 +76,7 @@ export function AnalysisSelect({
 }) {
   const known = options.some((option) => option.value === value);
   return (
-    <div className="relative inline-flex h-9 min-w-40 max-w-full">
-      <select
-        aria-label={label}
-        value={known ? value : ""}
-        onChange={(event) => onChange(event.currentTarget.value)}
-        className="h-9 w-full appearance-none truncate rounded-md border border-input bg-background pr-8 pl-3 text-sm outline-none focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/40"
-      >
+    <NativeSelect aria-label={label} value={known ? value : ""} onChange={(event) => onChange(event.currentTarget.value)} className="inline-flex h-9 min-w-40 max-w-full">
         {!known && (
           <option value="" disabled>
             {placeholder ?? ""}
@@ -93,9 +87,7 @@ export function AnalysisSelect({
             {option.label}
           </option>
         ))}
-      </select>
-      <ChevronDownIcon aria-hidden className="pointer-events-none absolute top-1/2 right-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
-    </div>
+    </NativeSelect>
   );
 }
 

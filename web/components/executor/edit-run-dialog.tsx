@@ -1,11 +1,12 @@
 "use client";
 
-import { ChevronDownIcon } from "lucide-react";
-import { useId, useState, type ReactNode } from "react";
+import { useId, useState } from "react";
 import { FormDialog, sameFormValues, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
 import { DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { Field } from "@/components/ui/field";
 import { Input } from "@/components/ui/input";
+import { NativeSelect } from "@/components/ui/native-select";
 import { RUN_ENVIRONMENTS, type ExecutionRun } from "@/lib/types/execution";
 
 export interface RunDetails {
@@ -21,17 +22,6 @@ export interface RunDetails {
 export function editedRun(run: ExecutionRun, details: RunDetails): ExecutionRun {
   const name = details.name.trim();
   return { ...run, ...details, name: name === "" ? run.name : name };
-}
-
-function Field({ label, htmlFor, children }: { label: string; htmlFor: string; children: ReactNode }) {
-  return (
-    <div className="flex min-w-0 flex-col gap-1">
-      <label htmlFor={htmlFor} className="text-sm font-medium">
-        {label}
-      </label>
-      {children}
-    </div>
-  );
 }
 
 const FIELD_CLASS =
@@ -96,21 +86,13 @@ function EditRunForm({ run, onCancel, onSave }: { run: ExecutionRun; onCancel: (
         </Field>
         <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
           <Field label="Environment" htmlFor={`${ids}-environment`}>
-            <div className="relative">
-              <select
-                id={`${ids}-environment`}
-                value={details.environment}
-                onChange={set("environment")}
-                className={`${FIELD_CLASS} h-9 appearance-none pr-8 pl-3`}
-              >
-                {environments.map((option) => (
-                  <option key={option} value={option}>
-                    {option}
-                  </option>
-                ))}
-              </select>
-              <ChevronDownIcon aria-hidden className="pointer-events-none absolute top-1/2 right-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
-            </div>
+            <NativeSelect id={`${ids}-environment`} value={details.environment} onChange={set("environment")}>
+              {environments.map((option) => (
+                <option key={option} value={option}>
+                  {option}
+                </option>
+              ))}
+            </NativeSelect>
           </Field>
           <Field label="Build Number" htmlFor={`${ids}-build`}>
             <Input id={`${ids}-build`} value={details.buildVersion} placeholder="Optional" onChange={set("buildVersion")} />

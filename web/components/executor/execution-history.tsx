@@ -1,11 +1,12 @@
 "use client";
 
-import { ArchiveIcon, ArchiveRestoreIcon, ChevronDownIcon, CopyIcon, DownloadIcon, MoreHorizontalIcon, PlayIcon, Trash2Icon } from "lucide-react";
+import { ArchiveIcon, ArchiveRestoreIcon, CopyIcon, DownloadIcon, MoreHorizontalIcon, PlayIcon, Trash2Icon } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { LoadFailure } from "@/components/common/load-failure";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
+import { NativeSelect } from "@/components/ui/native-select";
 import {
   DropdownMenuContent,
   DropdownMenuItem,
@@ -136,22 +137,14 @@ export function ExecutionHistory({ onBack, onOpenRun }: ExecutionHistoryProps) {
             aria-label="Search runs"
             containerClassName="min-w-48 flex-1"
           />
-          <div className="relative max-w-48 min-w-0">
-            <select
-              aria-label="Suite"
-              value={suiteId}
-              onChange={(event) => setChosenSuiteId(event.currentTarget.value)}
-              className="h-9 w-full appearance-none truncate rounded-md border border-input bg-background pr-8 pl-3 text-sm outline-none focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/40"
-            >
+          <NativeSelect aria-label="Suite" value={suiteId} onChange={(event) => setChosenSuiteId(event.currentTarget.value)} className="max-w-48">
               <option value={ALL_SUITES}>All Suites</option>
               {suites.map((suite) => (
                 <option key={suite.id} value={suite.id}>
                   {suite.featureName}
                 </option>
               ))}
-            </select>
-            <ChevronDownIcon aria-hidden className="pointer-events-none absolute top-1/2 right-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
-          </div>
+          </NativeSelect>
           <Button variant="outline" onClick={() => setMode("deleted")}>
             <Trash2Icon /> Deleted{deleted.length > 0 && ` (${deleted.length})`}
           </Button>

@@ -80,7 +80,7 @@ function HeatMap({ entries }: { entries: RiskEntry[] }) {
           columns then fit the default window and scroll sideways only in a
           narrower one. */}
       <div className="-mx-2 overflow-x-auto pb-2">
-        <div role="table" aria-label="Risk by module and severity" className="grid" style={{ gridTemplateColumns: "minmax(140px, 200px) repeat(4, 84px)" }}>
+        <div role="table" aria-label="Risk by module and severity" className="grid grid-cols-[minmax(140px,200px)_repeat(4,84px)]">
           <div role="row" className="contents">
             <span role="columnheader" aria-label="Module" />
             {SEVERITIES.map((severity) => (

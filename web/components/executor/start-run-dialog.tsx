@@ -1,11 +1,12 @@
 "use client";
 
-import { ChevronDownIcon } from "lucide-react";
-import { useId, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useId, useRef, useState, type RefObject } from "react";
 import { FormDialog, sameFormValues, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
 import { DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { Field } from "@/components/ui/field";
 import { Input } from "@/components/ui/input";
+import { NativeSelect } from "@/components/ui/native-select";
 import { createExecutionRun, defaultRunName } from "@/lib/executions/runs";
 import { rememberStartedSuite } from "@/lib/executions/suite-picks";
 import { DEFAULT_RUN_ENVIRONMENT, RUN_ENVIRONMENTS } from "@/lib/types/execution";
@@ -32,19 +33,6 @@ export function StartRunDialog(props: StartRunDialogProps) {
         <StartRunForm key={opening} {...props} searchBox={searchBox} />
       </DialogContent>
     </FormDialog>
-  );
-}
-
-const FIELD_TEXT = "text-sm font-medium";
-
-function Field({ label, htmlFor, children }: { label: string; htmlFor: string; children: ReactNode }) {
-  return (
-    <div className="flex min-w-0 flex-col gap-1">
-      <label htmlFor={htmlFor} className={FIELD_TEXT}>
-        {label}
-      </label>
-      {children}
-    </div>
   );
 }
 
@@ -107,21 +95,13 @@ function StartRunForm({
         </Field>
         <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
           <Field label="Environment" htmlFor={`${ids}-environment`}>
-            <div className="relative">
-              <select
-                id={`${ids}-environment`}
-                value={environment}
-                onChange={(event) => setEnvironment(event.currentTarget.value)}
-                className="h-9 w-full appearance-none rounded-md border border-input bg-background pr-8 pl-3 text-sm outline-none focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/40"
-              >
-                {RUN_ENVIRONMENTS.map((option) => (
-                  <option key={option} value={option}>
-                    {option}
-                  </option>
-                ))}
-              </select>
-              <ChevronDownIcon aria-hidden className="pointer-events-none absolute top-1/2 right-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
-            </div>
+            <NativeSelect id={`${ids}-environment`} value={environment} onChange={(event) => setEnvironment(event.currentTarget.value)}>
+              {RUN_ENVIRONMENTS.map((option) => (
+                <option key={option} value={option}>
+                  {option}
+                </option>
+              ))}
+            </NativeSelect>
           </Field>
           <Field label="Build Number" htmlFor={`${ids}-build`}>
             <Input id={`${ids}-build`} value={buildVersion} placeholder="Optional" onChange={(event) => setBuildVersion(event.currentTarget.value)} />

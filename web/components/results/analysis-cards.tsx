@@ -1,10 +1,11 @@
 "use client";
 
 import { AlertTriangleIcon, CheckCircle2Icon, FileTextIcon, ListChecksIcon, ShieldAlertIcon } from "lucide-react";
+import { Badge } from "@/components/ui/badge";
 import { CopyButton } from "@/components/common/copy-button";
 import type { Level, SuiteAnalysis, SuiteRisk } from "@/lib/generation/types";
 import { cn } from "@/lib/utils";
-import { Badge, FieldLabel, SectionCard } from "./parts";
+import { FieldLabel, SectionCard } from "./parts";
 import { gapsClipboardText } from "./test-plan-figures";
 
 export function RequirementSummaryCard({ analysis, flashed }: { analysis: SuiteAnalysis; flashed: boolean }) {
@@ -39,7 +40,7 @@ function BadgeList({ label, items }: { label: string; items: string[] }) {
       <FieldLabel>{label}</FieldLabel>
       <div className="flex flex-wrap gap-1.5">
         {items.map((item, index) => (
-          <Badge key={`${index}-${item}`}>{item}</Badge>
+          <Badge key={`${index}-${item}`} tone="outline">{item}</Badge>
         ))}
       </div>
     </div>

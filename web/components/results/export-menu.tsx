@@ -18,13 +18,13 @@ import { EXPORT_FORMATS, EXPORT_FORMAT_DESCRIPTIONS, EXPORT_FORMAT_LABELS, expor
 import type { TestSuite } from "@/lib/generation/types";
 
 const FORMAT_ICONS: Readonly<Record<ExportFormat, { icon: LucideIcon; tint: string }>> = {
-  excel: { icon: FileSpreadsheetIcon, tint: "text-emerald-600 dark:text-emerald-400" },
-  azureDevOpsCsv: { icon: ClipboardListIcon, tint: "text-blue-600 dark:text-blue-400" },
-  xrayCsv: { icon: BugIcon, tint: "text-violet-600 dark:text-violet-400" },
-  testRailCsv: { icon: ListChecksIcon, tint: "text-amber-600 dark:text-amber-400" },
-  markdown: { icon: FileTextIcon, tint: "text-slate-600 dark:text-slate-400" },
-  csv: { icon: TableIcon, tint: "text-cyan-600 dark:text-cyan-400" },
-  json: { icon: FileBracesIcon, tint: "text-indigo-600 dark:text-indigo-400" },
+  excel: { icon: FileSpreadsheetIcon, tint: "text-tint-emerald" },
+  azureDevOpsCsv: { icon: ClipboardListIcon, tint: "text-tint-blue" },
+  xrayCsv: { icon: BugIcon, tint: "text-tint-violet" },
+  testRailCsv: { icon: ListChecksIcon, tint: "text-tint-amber" },
+  markdown: { icon: FileTextIcon, tint: "text-tint-slate" },
+  csv: { icon: TableIcon, tint: "text-tint-cyan" },
+  json: { icon: FileBracesIcon, tint: "text-tint-indigo" },
 };
 
 // A failed export has already told the user; the menu adds nothing of its own.

@@ -1,11 +1,12 @@
 "use client";
 
 import { ClipboardListIcon } from "lucide-react";
+import { Badge } from "@/components/ui/badge";
 import { CategoryBadge } from "@/components/suites/badges";
 import { formatDuration } from "@/lib/format";
 import type { Priority, TestCategory, TestSuite } from "@/lib/generation/types";
 import { CATEGORY_BADGE_CLASSES, PRIORITY_BADGE_CLASSES } from "@/lib/suites/constants";
-import { Badge, FieldLabel, SectionCard } from "./parts";
+import { FieldLabel, SectionCard } from "./parts";
 import { countByFirstAppearance } from "./test-plan-figures";
 
 const PROVIDED_FIELDS = [
@@ -58,7 +59,7 @@ export function GenerationOverview({ suite, flashed }: { suite: TestSuite; flash
               <FieldLabel>Test Cases by Category</FieldLabel>
               <div className="flex flex-wrap gap-1.5">
                 {byCategory.map(({ value, count }) => (
-                  <Badge key={value} className={CATEGORY_BADGE_CLASSES[value as TestCategory]}>{`${value}: ${count}`}</Badge>
+                  <Badge key={value} tone="none" className={CATEGORY_BADGE_CLASSES[value as TestCategory]}>{`${value}: ${count}`}</Badge>
                 ))}
               </div>
             </div>
@@ -68,7 +69,7 @@ export function GenerationOverview({ suite, flashed }: { suite: TestSuite; flash
               <FieldLabel>Test Cases by Priority</FieldLabel>
               <div className="flex flex-wrap gap-1.5">
                 {byPriority.map(({ value, count }) => (
-                  <Badge key={value} className={PRIORITY_BADGE_CLASSES[value as Priority]}>{`${value}: ${count}`}</Badge>
+                  <Badge key={value} tone="none" className={PRIORITY_BADGE_CLASSES[value as Priority]}>{`${value}: ${count}`}</Badge>
                 ))}
               </div>
             </div>

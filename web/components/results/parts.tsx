@@ -4,14 +4,6 @@ import type { ReactNode } from "react";
 import { cn } from "@/lib/utils";
 import { FLASH_CLASSES, useFlashFade } from "./flash";
 
-export function Badge({ children, className }: { children: ReactNode; className?: string }) {
-  return (
-    <span className={cn("inline-flex items-center rounded-md border border-border px-1.5 py-0.5 text-xs font-medium whitespace-nowrap", className)}>
-      {children}
-    </span>
-  );
-}
-
 // A titled card; with an id it is a section anchor that can be flashed.
 export function SectionCard({
   id,

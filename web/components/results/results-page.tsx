@@ -2,6 +2,7 @@
 
 import { useSearchParams } from "next/navigation";
 import { useCallback, useState } from "react";
+import { Badge } from "@/components/ui/badge";
 import { LoadFailure } from "@/components/common/load-failure";
 import { PageColumn } from "@/components/shell/page-header";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
@@ -152,5 +153,9 @@ function TestPlanView({ suite, buildTestPlanPdf }: { suite: TestSuite; buildTest
 }
 
 function CountBadge({ count }: { count: number }) {
-  return <span className="rounded-full bg-muted-foreground/15 px-1.5 text-xs tabular-nums">{count}</span>;
+  return (
+    <Badge tone="none" shape="pill" className="border-transparent bg-muted-foreground/15 px-1.5 py-0 font-normal tabular-nums">
+      {count}
+    </Badge>
+  );
 }

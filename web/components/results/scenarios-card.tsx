@@ -2,11 +2,12 @@
 
 import { ChevronDownIcon, LayersIcon } from "lucide-react";
 import { useState } from "react";
+import { Badge } from "@/components/ui/badge";
 import { SearchInput } from "@/components/common/search-input";
 import { plural } from "@/lib/format";
 import type { ScenarioItem, TestCategory } from "@/lib/generation/types";
 import { CATEGORY_BADGE_CLASSES } from "@/lib/suites/constants";
-import { Badge, SectionCard } from "./parts";
+import { SectionCard } from "./parts";
 import { groupScenarios } from "./test-plan-figures";
 
 export function ScenariosCard({ scenarios, flashed }: { scenarios: ScenarioItem[]; flashed: boolean }) {
@@ -27,7 +28,7 @@ export function ScenariosCard({ scenarios, flashed }: { scenarios: ScenarioItem[
                 // Several sections may be open; all start open.
                 <details key={group.category} open className="group rounded-md border border-border">
                   <summary className="flex cursor-pointer list-none items-center gap-2 px-3 py-2 [&::-webkit-details-marker]:hidden">
-                    <Badge className={CATEGORY_BADGE_CLASSES[group.category as TestCategory]}>{group.category}</Badge>
+                    <Badge tone="none" className={CATEGORY_BADGE_CLASSES[group.category as TestCategory]}>{group.category}</Badge>
                     <span className="text-sm text-muted-foreground">{plural(group.scenarios.length, "scenario")}</span>
                     <ChevronDownIcon className="ml-auto size-4 transition-transform group-open:rotate-180" aria-hidden="true" />
                   </summary>

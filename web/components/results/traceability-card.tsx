@@ -2,10 +2,11 @@
 
 import { GitBranchIcon } from "lucide-react";
 import Link from "next/link";
+import { Badge } from "@/components/ui/badge";
 import { buttonVariants } from "@/components/ui/button";
 import { plural } from "@/lib/format";
 import type { TraceabilityEntry } from "@/lib/generation/types";
-import { Badge, SectionCard } from "./parts";
+import { SectionCard } from "./parts";
 import { traceabilityCoverage } from "./test-plan-figures";
 
 export function TraceabilityCard({
@@ -50,7 +51,7 @@ export function TraceabilityCard({
                     <td className="px-3 py-2">
                       <div className="flex flex-wrap gap-1">
                         {entry.testCaseIds.length === 0 ? (
-                          <Badge className="border-destructive/30 bg-destructive/10 text-destructive">Not Covered</Badge>
+                          <Badge tone="destructive">Not Covered</Badge>
                         ) : (
                           entry.testCaseIds.map((id, position) => (
                             <button

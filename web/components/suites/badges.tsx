@@ -1,19 +1,29 @@
+import { Badge } from "@/components/ui/badge";
 import type { Priority, Severity, TestCase, TestCategory } from "@/lib/generation/types";
 import { CATEGORY_BADGE_CLASSES, PRIORITY_BADGE_CLASSES, SEVERITY_BADGE_CLASSES } from "@/lib/suites/constants";
-import { cn } from "@/lib/utils";
-
-const BASE = "inline-flex items-center rounded-md border px-1.5 py-0.5 text-xs font-medium whitespace-nowrap";
 
 export function CategoryBadge({ category }: { category: TestCategory }) {
-  return <span className={cn(BASE, CATEGORY_BADGE_CLASSES[category])}>{category}</span>;
+  return (
+    <Badge tone="none" className={CATEGORY_BADGE_CLASSES[category]}>
+      {category}
+    </Badge>
+  );
 }
 
 export function SeverityBadge({ severity }: { severity: Severity }) {
-  return <span className={cn(BASE, SEVERITY_BADGE_CLASSES[severity])}>{severity}</span>;
+  return (
+    <Badge tone="none" className={SEVERITY_BADGE_CLASSES[severity]}>
+      {severity}
+    </Badge>
+  );
 }
 
 export function PriorityBadge({ priority }: { priority: Priority }) {
-  return <span className={cn(BASE, PRIORITY_BADGE_CLASSES[priority])}>{priority}</span>;
+  return (
+    <Badge tone="none" className={PRIORITY_BADGE_CLASSES[priority]}>
+      {priority}
+    </Badge>
+  );
 }
 
 // The category, severity and priority cells of a case's table row.

@@ -3,7 +3,9 @@
 import { useId, useState, type ReactNode } from "react";
 import { sameFormValues, useDiscardGuard } from "@/components/common/form-dialog";
 import { Button } from "@/components/ui/button";
+import { Field, type FieldControlProps } from "@/components/ui/field";
 import { Input } from "@/components/ui/input";
+import { NativeSelect } from "@/components/ui/native-select";
 import { PRIORITIES, SEVERITIES, TEST_CATEGORIES, type TestCase } from "@/lib/generation/types";
 import {
   buildTestCase,
@@ -60,28 +62,18 @@ export function TestCaseFields({
     onSubmit(buildTestCase(values, initialValue));
   }
 
-  const field = (key: keyof TestCaseFormValues, label: string, control: (props: FieldControlProps) => ReactNode, required = false) => {
-    const id = `${formId}-${key}`;
-    const error = errors[key as keyof TestCaseFormErrors];
-    return (
-      <div className={cn("flex flex-col gap-1.5", wideFields.has(key) && "sm:col-span-2")}>
-        <label htmlFor={id} className="text-xs font-medium text-muted-foreground">
-          {label}
-          {required && (
-            <span aria-hidden className="ml-0.5 text-destructive">
-              *
-            </span>
-          )}
-        </label>
-        {control({ id, "aria-invalid": error ? true : undefined, "aria-describedby": error ? `${id}-error` : undefined })}
-        {error && (
-          <p id={`${id}-error`} className="text-xs text-destructive">
-            {error}
-          </p>
-        )}
-      </div>
-    );
-  };
+  const field = (key: keyof TestCaseFormValues, label: string, control: (props: FieldControlProps) => ReactNode, required = false) => (
+    <Field
+      htmlFor={`${formId}-${key}`}
+      label={label}
+      required={required}
+      error={errors[key as keyof TestCaseFormErrors]}
+      className={cn("gap-1.5", wideFields.has(key) && "sm:col-span-2")}
+      labelClassName="text-xs text-muted-foreground"
+    >
+      {control}
+    </Field>
+  );
 
   const text = (key: keyof TestCaseFormValues, extra: { readOnly?: boolean; placeholder?: string } = {}) =>
     function TextControl(props: FieldControlProps) {
@@ -103,18 +95,13 @@ export function TestCaseFields({
   const choice = <K extends "category" | "severity" | "priority">(key: K, options: readonly TestCaseFormValues[K][]) =>
     function ChoiceControl(props: FieldControlProps) {
       return (
-        <select
-          {...props}
-          className={cn(controlClass, "h-9 py-1")}
-          value={values[key]}
-          onChange={(event) => set(key, event.currentTarget.value as TestCaseFormValues[K])}
-        >
+        <NativeSelect {...props} value={values[key]} onChange={(event) => set(key, event.currentTarget.value as TestCaseFormValues[K])}>
           {options.map((option) => (
             <option key={option} value={option}>
               {option}
             </option>
           ))}
-        </select>
+        </NativeSelect>
       );
     };
 
@@ -153,7 +140,5 @@ export function TestCaseFields({
     </form>
   );
 }
-
-type FieldControlProps = { id: string; "aria-invalid"?: true; "aria-describedby"?: string };
 
 const wideFields = new Set<keyof TestCaseFormValues>(["objective", "preconditions", "testData", "steps", "expectedResults", "notes"]);

@@ -9,7 +9,8 @@ import { Input } from "@/components/ui/input";
 import { alarmLabelOrDefault, formatAlarmTime, isAlarmTime, type Alarm } from "@/lib/alarms/alarm-time";
 import { useAlarms } from "@/lib/alarms/use-alarms";
 import { cn } from "@/lib/utils";
-import { ToolField, ToolIntro } from "./tool-controls";
+import { Field } from "@/components/ui/field";
+import { ToolIntro } from "./tool-controls";
 
 const DEFAULT_TIME = "07:00";
 
@@ -57,12 +58,12 @@ export function AlarmTool() {
         fire while Tevarion is running.
       </ToolIntro>
       <form onSubmit={save} className="flex flex-wrap items-end gap-2">
-        <ToolField label="Time" className="w-32">
-          {(id) => <Input id={id} type="time" required value={time} onChange={(event) => setTime(event.target.value)} />}
-        </ToolField>
-        <ToolField label="Label" className="min-w-40 flex-1">
-          {(id) => <Input id={id} placeholder="e.g. Standup, Break" value={label} onChange={(event) => setLabel(event.target.value)} />}
-        </ToolField>
+        <Field label="Time" className="gap-1.5 w-32">
+          {({ id }) => <Input id={id} type="time" required value={time} onChange={(event) => setTime(event.target.value)} />}
+        </Field>
+        <Field label="Label" className="gap-1.5 min-w-40 flex-1">
+          {({ id }) => <Input id={id} placeholder="e.g. Standup, Break" value={label} onChange={(event) => setLabel(event.target.value)} />}
+        </Field>
         <div className="flex flex-wrap items-center gap-2">
           {editingId !== null && (
             <Button type="button" variant="outline" onClick={cancel}>
@@ -123,7 +124,7 @@ function AlarmRow({
         <span
           className={cn(
             "flex size-8 shrink-0 items-center justify-center rounded-full [&_svg]:size-4",
-            alarm.enabled ? "bg-blue-500/15 text-blue-600 dark:text-blue-400" : "bg-muted text-muted-foreground",
+            alarm.enabled ? "bg-tint-blue/15 text-tint-blue" : "bg-muted text-muted-foreground",
           )}
           aria-hidden="true"
         >

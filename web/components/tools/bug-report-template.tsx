@@ -16,7 +16,9 @@ import {
   type BugReportFields,
   type BugSeverity,
 } from "@/lib/tools/bug-report";
-import { ClearButton, saveTextFile, ToolField, ToolIntro, ToolSelect, ToolTextArea } from "./tool-controls";
+import { Field } from "@/components/ui/field";
+import { NativeSelect } from "@/components/ui/native-select";
+import { ClearButton, saveTextFile, ToolIntro, ToolTextArea } from "./tool-controls";
 
 export function BugReportTemplate() {
   const [fields, setFields] = useState<BugReportFields>(EMPTY_BUG_REPORT);
@@ -27,42 +29,42 @@ export function BugReportTemplate() {
   return (
     <div className="flex flex-col gap-4">
       <ToolIntro>Fill in the fields and copy a consistently-formatted Markdown bug report for your tracker.</ToolIntro>
-      <ToolField label="Title">
-        {(id) => (
+      <Field label="Title" className="gap-1.5">
+        {({ id }) => (
           <Input id={id} placeholder="Login button unresponsive after failed attempt" value={fields.title} onChange={(event) => set("title", event.target.value)} />
         )}
-      </ToolField>
+      </Field>
       <div className="grid gap-3 @md:grid-cols-2">
-        <ToolField label="Severity">
-          {(id) => (
-            <ToolSelect id={id} value={fields.severity} onChange={(event) => set("severity", event.target.value as BugSeverity)}>
+        <Field label="Severity" className="gap-1.5">
+          {({ id }) => (
+            <NativeSelect id={id} value={fields.severity} onChange={(event) => set("severity", event.target.value as BugSeverity)}>
               {SEVERITIES.map((severity) => (
                 <option key={severity} value={severity}>
                   {severity}
                 </option>
               ))}
-            </ToolSelect>
+            </NativeSelect>
           )}
-        </ToolField>
-        <ToolField label="Priority">
-          {(id) => (
-            <ToolSelect id={id} value={fields.priority} onChange={(event) => set("priority", event.target.value as BugPriority)}>
+        </Field>
+        <Field label="Priority" className="gap-1.5">
+          {({ id }) => (
+            <NativeSelect id={id} value={fields.priority} onChange={(event) => set("priority", event.target.value as BugPriority)}>
               {PRIORITIES.map((priority) => (
                 <option key={priority} value={priority}>
                   {priority}
                 </option>
               ))}
-            </ToolSelect>
+            </NativeSelect>
           )}
-        </ToolField>
+        </Field>
       </div>
-      <ToolField label="Environment">
-        {(id) => (
+      <Field label="Environment" className="gap-1.5">
+        {({ id }) => (
           <Input id={id} placeholder="Windows 11, app v1.0.0, Ollama llama3.2" value={fields.environment} onChange={(event) => set("environment", event.target.value)} />
         )}
-      </ToolField>
-      <ToolField label="Steps to reproduce (one per line)">
-        {(id) => (
+      </Field>
+      <Field label="Steps to reproduce (one per line)" className="gap-1.5">
+        {({ id }) => (
           <ToolTextArea
             id={id}
             rows={4}
@@ -71,10 +73,10 @@ export function BugReportTemplate() {
             onChange={(event) => set("steps", event.target.value)}
           />
         )}
-      </ToolField>
+      </Field>
       <div className="grid gap-3 @xl:grid-cols-2">
-        <ToolField label="Expected result">
-          {(id) => (
+        <Field label="Expected result" className="gap-1.5">
+          {({ id }) => (
             <ToolTextArea
               id={id}
               rows={3}
@@ -83,9 +85,9 @@ export function BugReportTemplate() {
               onChange={(event) => set("expected", event.target.value)}
             />
           )}
-        </ToolField>
-        <ToolField label="Actual result">
-          {(id) => (
+        </Field>
+        <Field label="Actual result" className="gap-1.5">
+          {({ id }) => (
             <ToolTextArea
               id={id}
               rows={3}
@@ -94,7 +96,7 @@ export function BugReportTemplate() {
               onChange={(event) => set("actual", event.target.value)}
             />
           )}
-        </ToolField>
+        </Field>
       </div>
       <section aria-label="Markdown preview" className="flex flex-col gap-2">
         <div className="flex flex-wrap items-center gap-2">

@@ -3,12 +3,14 @@
 import { useState } from "react";
 import { compareJsonTexts, type JsonDiffEntry, type JsonDiffKind } from "@/lib/tools/json-tools";
 import { Button } from "@/components/ui/button";
-import { ClearButton, ToolBadge, ToolError, ToolField, ToolIntro, ToolTextArea, type BadgeTone } from "./tool-controls";
+import { Field } from "@/components/ui/field";
+import { Badge, type BadgeTone } from "@/components/ui/badge";
+import { ClearButton, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
 
 const KINDS: Record<JsonDiffKind, { label: string; tone: BadgeTone }> = {
-  added: { label: "Added", tone: "green" },
-  removed: { label: "Removed", tone: "red" },
-  changed: { label: "Changed", tone: "amber" },
+  added: { label: "Added", tone: "success" },
+  removed: { label: "Removed", tone: "destructive" },
+  changed: { label: "Changed", tone: "warning" },
 };
 
 const jsonText = (value: unknown) => JSON.stringify(value);
@@ -33,16 +35,16 @@ export function JsonDiff() {
     <div className="flex flex-col gap-4">
       <ToolIntro>Deep-compares two JSON documents and lists every added, removed, or changed path.</ToolIntro>
       <div className="grid gap-4 @2xl:grid-cols-2">
-        <ToolField label="Before">
-          {(id) => (
+        <Field label="Before" className="gap-1.5">
+          {({ id }) => (
             <ToolTextArea id={id} rows={8} mono placeholder='{"status": "expected"}' value={before} onChange={(event) => setBefore(event.target.value)} />
           )}
-        </ToolField>
-        <ToolField label="After">
-          {(id) => (
+        </Field>
+        <Field label="After" className="gap-1.5">
+          {({ id }) => (
             <ToolTextArea id={id} rows={8} mono placeholder='{"status": "actual"}' value={after} onChange={(event) => setAfter(event.target.value)} />
           )}
-        </ToolField>
+        </Field>
       </div>
       <div className="flex flex-wrap items-center gap-2">
         <Button size="sm" disabled={before.trim() === "" || after.trim() === ""} onClick={compare}>
@@ -66,7 +68,7 @@ export function JsonDiff() {
         <ul data-slot="json-diff-list" className="flex flex-col divide-y divide-border rounded-md border border-border">
           {entries.slice(0, LISTED_DIFFERENCES).map((entry, index) => (
             <li key={index} className="flex flex-wrap items-baseline gap-x-3 gap-y-1 px-3 py-2 text-sm">
-              <ToolBadge tone={KINDS[entry.kind].tone}>{KINDS[entry.kind].label}</ToolBadge>
+              <Badge className="whitespace-normal" tone={KINDS[entry.kind].tone}>{KINDS[entry.kind].label}</Badge>
               <code className="font-mono text-xs break-all">{entry.path}</code>
               {entry.kind !== "added" && (
                 <code className="font-mono text-xs break-all text-destructive line-through opacity-70">{jsonText(entry.before)}</code>

@@ -6,7 +6,9 @@ import { CopyButton } from "@/components/common/copy-button";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { generateLorem, LOREM_UNITS, loremAmount, unitMax, type LoremUnit } from "@/lib/tools/lorem-ipsum";
-import { ClearButton, GenerateButton, saveTextFile, ToolField, ToolIntro, ToolSelect } from "./tool-controls";
+import { Field } from "@/components/ui/field";
+import { NativeSelect } from "@/components/ui/native-select";
+import { ClearButton, GenerateButton, saveTextFile, ToolIntro } from "./tool-controls";
 
 export function LoremIpsumGenerator() {
   const [amount, setAmount] = useState("5");
@@ -18,20 +20,20 @@ export function LoremIpsumGenerator() {
     <div className="flex flex-col gap-4">
       <ToolIntro>Generate placeholder Lorem Ipsum text by words, sentences, paragraphs, or characters.</ToolIntro>
       <div className="flex flex-wrap items-end gap-3">
-        <ToolField label="Amount" className="w-28">
-          {(id) => <Input id={id} type="number" min={1} max={unitMax(unit)} value={amount} onChange={(event) => setAmount(event.target.value)} />}
-        </ToolField>
-        <ToolField label="Unit" className="w-36">
-          {(id) => (
-            <ToolSelect id={id} value={unit} onChange={(event) => setUnit(event.target.value as LoremUnit)}>
+        <Field label="Amount" className="gap-1.5 w-28">
+          {({ id }) => <Input id={id} type="number" min={1} max={unitMax(unit)} value={amount} onChange={(event) => setAmount(event.target.value)} />}
+        </Field>
+        <Field label="Unit" className="gap-1.5 w-36">
+          {({ id }) => (
+            <NativeSelect id={id} value={unit} onChange={(event) => setUnit(event.target.value as LoremUnit)}>
               {LOREM_UNITS.map((item) => (
                 <option key={item.id} value={item.id}>
                   {item.label}
                 </option>
               ))}
-            </ToolSelect>
+            </NativeSelect>
           )}
-        </ToolField>
+        </Field>
         <label className="flex h-9 items-center gap-2 text-sm">
           <input type="checkbox" className="size-4 accent-primary" checked={startWithLorem} onChange={(event) => setStartWithLorem(event.target.checked)} />
           Start with &quot;Lorem ipsum&quot;

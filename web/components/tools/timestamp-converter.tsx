@@ -6,7 +6,8 @@ import { CopyButton } from "@/components/common/copy-button";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { parseTimestamp, timestampTiles } from "@/lib/tools/timestamp";
-import { ClearButton, ToolError, ToolField, ToolIntro } from "./tool-controls";
+import { Field } from "@/components/ui/field";
+import { ClearButton, ToolError, ToolIntro } from "./tool-controls";
 
 const CLOCK_MS = 1_000;
 
@@ -35,8 +36,8 @@ export function TimestampConverter() {
     <div className="flex flex-col gap-4">
       <ToolIntro>Converts between Unix epoch (seconds or milliseconds) and human-readable dates. Also accepts ISO strings.</ToolIntro>
       <div className="flex flex-wrap items-end gap-2">
-        <ToolField label="Timestamp or date" className="min-w-48 flex-1">
-          {(id) => (
+        <Field label="Timestamp or date" className="gap-1.5 min-w-48 flex-1">
+          {({ id }) => (
             <Input
               id={id}
               className="font-mono"
@@ -46,7 +47,7 @@ export function TimestampConverter() {
               onChange={(event) => enter(event.target.value)}
             />
           )}
-        </ToolField>
+        </Field>
         <Button size="sm" variant="outline" className="h-9" onClick={() => enter(String(Date.now()))}>
           <ClockIcon />
           Now

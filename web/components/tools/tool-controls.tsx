@@ -1,8 +1,11 @@
 "use client";
 
 import { EraserIcon, ShuffleIcon } from "lucide-react";
-import { useId, type ComponentProps, type ReactNode } from "react";
+import type { ComponentProps, ReactNode } from "react";
+import { Badge, type BadgeTone } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
+import { Field } from "@/components/ui/field";
+import { NativeSelect } from "@/components/ui/native-select";
 import { fileFailureReason } from "@/lib/host/file-failure";
 import { errorMessage } from "@/lib/error-message";
 import { downloadBlob } from "@/lib/host/download";
@@ -47,42 +50,25 @@ export function ToolTextArea({ className, mono = false, ...props }: ComponentPro
   return <textarea spellCheck={false} className={cn(controlClass, "resize-y", mono && "font-mono text-xs", className)} {...props} />;
 }
 
-export function ToolSelect({ className, ...props }: ComponentProps<"select">) {
-  return <select className={cn(controlClass, "h-9 py-1", className)} {...props} />;
+// The older names the remaining tools use, on the shared primitives.
+export function ToolSelect(props: ComponentProps<typeof NativeSelect>) {
+  return <NativeSelect {...props} />;
 }
 
-// A label above its control; the control receives the id.
 export function ToolField({ label, children, className }: { label: string; children: (id: string) => ReactNode; className?: string }) {
-  const id = useId();
   return (
-    <div className={cn("flex min-w-0 flex-col gap-1.5", className)}>
-      <label htmlFor={id} className="text-sm font-medium">
-        {label}
-      </label>
-      {children(id)}
-    </div>
+    <Field label={label} className={cn("gap-1.5", className)}>
+      {({ id }) => children(id)}
+    </Field>
   );
 }
 
-const TONES = {
-  green: "border-success/30 bg-success/10 text-success",
-  red: "border-destructive/30 bg-destructive/10 text-destructive",
-  amber: "border-warning/30 bg-warning/10 text-warning",
-  primary: "border-primary/30 bg-primary/10 text-primary",
-  muted: "border-border bg-muted text-muted-foreground",
-} as const;
+const TOOL_TONES = { green: "success", red: "destructive", amber: "warning", primary: "primary", muted: "muted" } as const satisfies Record<string, BadgeTone>;
 
-export type BadgeTone = keyof typeof TONES;
+export type ToolBadgeTone = keyof typeof TOOL_TONES;
 
-export function ToolBadge({ tone, children, className, ...props }: ComponentProps<"span"> & { tone: BadgeTone }) {
-  return (
-    <span
-      className={cn("inline-flex max-w-full items-center gap-1 rounded-md border px-1.5 py-0.5 text-xs font-medium", TONES[tone], className)}
-      {...props}
-    >
-      {children}
-    </span>
-  );
+export function ToolBadge({ tone, className, ...props }: ComponentProps<"span"> & { tone: ToolBadgeTone }) {
+  return <Badge tone={TOOL_TONES[tone]} className={cn("whitespace-normal", className)} {...props} />;
 }
 
 // Says how much of a long result a preview shows; nothing for a whole one.

@@ -6,7 +6,8 @@ import { CopyButton } from "@/components/common/copy-button";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { generateUuids, MAX_UUIDS, uuidCount } from "@/lib/tools/uuid";
-import { ClearButton, GenerateButton, saveTextFile, ToolField, ToolIntro } from "./tool-controls";
+import { Field } from "@/components/ui/field";
+import { ClearButton, GenerateButton, saveTextFile, ToolIntro } from "./tool-controls";
 
 export function UuidGenerator() {
   const [count, setCount] = useState("5");
@@ -17,9 +18,9 @@ export function UuidGenerator() {
     <div className="flex flex-col gap-4">
       <ToolIntro>Generates random v4 UUIDs using the browser&apos;s crypto API.</ToolIntro>
       <div className="flex flex-wrap items-end gap-2">
-        <ToolField label="Count" className="w-28">
-          {(id) => <Input id={id} type="number" min={1} max={MAX_UUIDS} value={count} onChange={(event) => setCount(event.target.value)} />}
-        </ToolField>
+        <Field label="Count" className="gap-1.5 w-28">
+          {({ id }) => <Input id={id} type="number" min={1} max={MAX_UUIDS} value={count} onChange={(event) => setCount(event.target.value)} />}
+        </Field>
         <div className="flex flex-wrap items-center gap-2 pb-0.5">
           <GenerateButton onGenerate={() => setUuids(generateUuids(uuidCount(count)))} />
           <CopyButton text={all} label="Copy all" />
