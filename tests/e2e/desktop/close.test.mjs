@@ -15,6 +15,7 @@ import {
   isRunning,
   launchApp,
   screenshotDir,
+  showToolList,
   waitFor,
   waitForText,
   windowGeometry,
@@ -130,6 +131,7 @@ describe("closing with an unsaved compressed video", { skip: "a WebDriver-driven
 
   test("asks before the result is lost; staying keeps the app, leaving closes it", async () => {
     const { driver } = app;
+    await showToolList(driver);
     await clickXpath(driver, "//*[@data-slot='tool-row'][@data-tool-id='media-compressor']", "the Media Compressor");
     await clickXpath(driver, button("Video"), "the Video mode");
     await clickXpath(driver, button("Download engine (30.85 MB)"), "Download engine");

@@ -203,15 +203,17 @@ export function TestPlanCaseTable({
         <span className="ml-auto text-muted-foreground">{`${rows.length} of ${testCases.length} test cases`}</span>
       </div>
 
-      <div className="overflow-x-auto rounded-md border border-border">
-        <table className="w-full text-sm">
+      {/* In a narrow page the cells draw closer and the title wraps sooner, so
+          the columns testers filter by stay in sight beside the title. */}
+      <div className="@container/plan overflow-x-auto rounded-md border border-border">
+        <table className="w-full text-sm @max-2xl/plan:[&_td]:px-2 @max-2xl/plan:[&_th]:px-2">
           <thead className="bg-muted text-left text-xs text-muted-foreground">
             <tr>
               <th className="w-8 px-2 py-2">
                 <span className="sr-only">Details</span>
               </th>
               <SortHeading label="ID" column="id" sort={sort} onSort={setSort} />
-              <th className="min-w-56 px-3 py-2 font-medium">Title</th>
+              <th className="min-w-32 px-3 py-2 font-medium @2xl/plan:min-w-56">Title</th>
               <SortHeading label="Category" column="category" sort={sort} onSort={setSort} />
               <SortHeading label="Severity" column="severity" sort={sort} onSort={setSort} />
               <SortHeading label="Priority" column="priority" sort={sort} onSort={setSort} />

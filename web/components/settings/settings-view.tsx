@@ -51,13 +51,14 @@ export function SettingsView() {
     );
   if (!loaded) return null;
   return (
-    <div className="mx-auto flex w-full max-w-4xl flex-col gap-6">
+    <div className="@container/settings mx-auto flex w-full max-w-4xl flex-col gap-6">
       <PageHeader title="Settings" />
       <Tabs value={tab} onValueChange={(value) => setTab(settingsTabFrom(String(value)))}>
-        {/* In a narrow window the tabs wrap onto a second row, left-aligned. */}
-        <TabsList className="h-auto flex-wrap justify-start gap-1">
+        {/* One row always: where it is wider than the page, it scrolls sideways
+            and the tabs draw closer together. */}
+        <TabsList className="h-auto max-w-full justify-start gap-1 overflow-x-auto">
           {SETTINGS_TABS.map(({ value, label }) => (
-            <TabsTrigger key={value} value={value} className="h-7 flex-none">
+            <TabsTrigger key={value} value={value} className="h-7 flex-none px-2 @2xl/settings:px-3">
               {label}
             </TabsTrigger>
           ))}
