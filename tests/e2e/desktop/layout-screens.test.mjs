@@ -135,8 +135,11 @@ function audit(driver, scope = null) {
 }
 
 async function assertFits(app, shot, scope) {
+  // A result just drawn may still be laid out; what stays wrong is the fault.
+  let problems = [];
+  await waitFor(async () => (problems = await audit(app.driver, scope)).length === 0, { timeout: 3_000, what: `${shot} to settle` }).catch(() => {});
   await screenshot(app, join(SHOTS, `${shot}.png`));
-  assert.deepEqual(await audit(app.driver, scope), [], `${shot}: what is wrong on screen`);
+  assert.deepEqual(problems, [], `${shot}: what is wrong on screen`);
 }
 
 const clickButton = (app, text) => clickXpath(app.driver, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
@@ -156,6 +159,9 @@ async function openTool(app, id) {
   await clickXpath(app.driver, `//*[@data-slot='tool-rail']//button[@aria-label=${JSON.stringify(toolNames[id])}]`, `the tool ${id} on the rail`);
   await waitFor(async () => (await app.driver.findElement(By.id("tool-panel-title")).getText()) === toolNames[id], { what: `the tool ${id}` });
 }
+
+// The panel scrolled to the result's table, as a user scrolls to read it.
+const showResult = (app) => app.driver.executeScript(() => document.querySelector("[data-slot=tool-panel] table").scrollIntoView({ block: "start" }));
 
 const toolNames = { "boundary-values": "Boundary Values", "test-data": "Test Data Generator", "timestamp-converter": "Timestamp Converter" };
 
@@ -214,11 +220,13 @@ describe("screens inside the pages at 800×600", () => {
     await openTool(app, "boundary-values");
     await clickButton(app, "Generate");
     await waitFor(async () => (await app.driver.findElements(By.css("[data-slot=tool-panel] table"))).length > 0, { what: "the boundary table" });
+    await showResult(app);
     await assertFits(app, "tool-boundary-values");
 
     await openTool(app, "test-data");
     await clickButton(app, "Generate");
     await waitFor(async () => (await app.driver.findElements(By.css("[data-slot=tool-panel] table"))).length > 0, { what: "the test data table" });
+    await showResult(app);
     await assertFits(app, "tool-test-data");
 
     // Shown again on request, the list gives names cut short their whole text on hover.
@@ -272,7 +280,7 @@ describe("screens inside the pages at 800×600", () => {
       });
     const stacked = await panes();
     assert.ok(stacked.preview[1] > stacked.text[1], `Split stacks: ${JSON.stringify(stacked)}`);
-    assert.ok(stacked.text[0] > 300, "the text area takes the editor's width");
+    assert.ok(Math.abs(stacked.text[0] - stacked.preview[0]) < 2, `both panes take the editor's width: ${JSON.stringify(stacked)}`);
     await assertFits(app, "knowledge-split");
 
     await app.driver.findElement(By.css("button[aria-label='Hide navigation']")).click();
@@ -310,6 +318,22 @@ describe("screens inside the pages at 800×600", () => {
     const tops = await app.driver.executeScript(() => [...new Set([...document.querySelectorAll("[data-slot=tabs-trigger]")].map((tab) => Math.round(tab.offsetTop)))]);
     assert.equal(tops.length, 1, `the tabs stand on ${tops.length} rows`);
     await assertFits(app, "settings");
+  });
+
+  test("in the dark theme the Toolbox, Settings and the test plan fit as well", async () => {
+    await app.driver.get(`${APP_ORIGIN}/settings?tab=general`);
+    await waitForText(app.driver, "Local session, no account");
+    await app.driver.findElement(By.css("[aria-label=Theme] [aria-label=Dark]")).click();
+    await waitFor(() => app.driver.executeScript(() => document.documentElement.classList.contains("dark")), { what: "the dark theme" });
+    await assertFits(app, "settings-dark");
+    await app.driver.get(`${APP_ORIGIN}/results?id=${SUITE_ID}`);
+    await waitForText(app.driver, "Export Test Plan");
+    await assertFits(app, "results-dark");
+    await app.driver.get(`${APP_ORIGIN}/tools`);
+    await waitFor(async () => (await app.driver.findElements(By.css("[data-slot=tool-rail]"))).length > 0, { what: "the Toolbox" });
+    await openTool(app, "boundary-values");
+    await clickButton(app, "Generate");
+    await assertFits(app, "tool-boundary-values-dark");
   });
 
   test("closing the example dialog leaves the focus on the form, not the page's body", async () => {

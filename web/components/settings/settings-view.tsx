@@ -54,11 +54,11 @@ export function SettingsView() {
     <div className="@container/settings mx-auto flex w-full max-w-4xl flex-col gap-6">
       <PageHeader title="Settings" />
       <Tabs value={tab} onValueChange={(value) => setTab(settingsTabFrom(String(value)))}>
-        {/* One row always: where it is wider than the page, it scrolls sideways
-            and the tabs draw closer together. */}
-        <TabsList className="h-auto max-w-full justify-start gap-1 overflow-x-auto">
+        {/* One row in the default window: in a narrow page the tabs draw closer
+            and their labels get smaller; only narrower still do they wrap. */}
+        <TabsList className="h-auto flex-wrap justify-start gap-1">
           {SETTINGS_TABS.map(({ value, label }) => (
-            <TabsTrigger key={value} value={value} className="h-7 flex-none px-2 @2xl/settings:px-3">
+            <TabsTrigger key={value} value={value} className="h-7 flex-none px-1.5 text-xs @2xl/settings:px-3 @2xl/settings:text-sm">
               {label}
             </TabsTrigger>
           ))}
