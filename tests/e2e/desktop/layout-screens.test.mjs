@@ -66,11 +66,14 @@ function audit(driver, scope = null) {
       let { left, top, right, bottom } = element.getBoundingClientRect();
       for (let box = element.parentElement; box; box = box.parentElement) {
         if (!clips(getComputedStyle(box))) continue;
+        // Inside its borders and scrollbars: what is scrolled under those is out of sight.
         const outer = box.getBoundingClientRect();
-        left = Math.max(left, outer.left);
-        top = Math.max(top, outer.top);
-        right = Math.min(right, outer.right);
-        bottom = Math.min(bottom, outer.bottom);
+        const innerLeft = outer.left + box.clientLeft;
+        const innerTop = outer.top + box.clientTop;
+        left = Math.max(left, innerLeft);
+        top = Math.max(top, innerTop);
+        right = Math.min(right, innerLeft + box.clientWidth);
+        bottom = Math.min(bottom, innerTop + box.clientHeight);
       }
       return { left: Math.max(left, 0), top: Math.max(top, 0), right: Math.min(right, innerWidth), bottom: Math.min(bottom, innerHeight) };
     }
@@ -113,9 +116,16 @@ function audit(driver, scope = null) {
       const hit = document.elementFromPoint(x, y);
       if (!hit || control === hit || control.contains(hit)) continue;
       if (hit instanceof HTMLLabelElement && hit.control === control) continue;
+      // The overlay scrollbar along a scroll box's bottom or right edge lies over
+      // the content scrolled under it.
+      if (hit.contains(control) && clips(getComputedStyle(hit))) {
+        const edge = hit.getBoundingClientRect();
+        const onBar = (hit.scrollHeight > hit.clientHeight && x > edge.right - 24) || (hit.scrollWidth > hit.clientWidth && y > edge.bottom - 24);
+        if (onBar) continue;
+      }
       // Content scrolled behind a page's sticky action bar is out of sight, not covered.
       if (hit.closest("[data-slot=action-bar]") && !control.closest("[data-slot=action-bar]")) continue;
-      problems.push(`${name(control)} is covered by ${name(hit)}`);
+      problems.push(`${name(control)} at ${Math.round(x)},${Math.round(y)} is covered by ${name(hit)}`);
     }
 
     for (const cell of root.querySelectorAll("td, th")) {
@@ -328,6 +338,24 @@ describe("screens inside the pages at 800×600", () => {
     await assertFits(app, "settings-dark");
     await app.driver.get(`${APP_ORIGIN}/results?id=${SUITE_ID}`);
     await waitForText(app.driver, "Export Test Plan");
+    // The case table, with the columns a tester filters by beside the title.
+    const columns = await waitFor(
+      () =>
+        app.driver.executeScript(() => {
+          const heading = [...document.querySelectorAll("th")].find((th) => th.textContent.trim() === "Category");
+          if (!heading) return null;
+          const table = heading.closest("table");
+          table.scrollIntoView({ block: "start" });
+          const box = table.parentElement.getBoundingClientRect();
+          return [...table.querySelectorAll("thead th")].filter((th) => {
+            const { left, right } = th.getBoundingClientRect();
+            return left >= box.left - 1 && right <= box.right + 1;
+          }).map((th) => th.textContent.trim());
+        }),
+      { what: "the case table" },
+    );
+    // The id stands above the title here.
+    assert.deepEqual(columns, ["Details", "Title", "Category", "Severity", "Priority", "Actions"]);
     await assertFits(app, "results-dark");
     await app.driver.get(`${APP_ORIGIN}/tools`);
     await waitFor(async () => (await app.driver.findElements(By.css("[data-slot=tool-rail]"))).length > 0, { what: "the Toolbox" });
