@@ -46,6 +46,8 @@ function groups(driver) {
 const panelTitle = (driver) => driver.executeScript(() => document.getElementById("tool-panel-title")?.textContent ?? null);
 
 async function selectTool(driver, id, title) {
+  // A reload folds the list to the rail again in this window.
+  await showToolList(driver);
   await (await toolRow(driver, id)).click();
   await waitFor(async () => (await panelTitle(driver)) === title, { what: `the ${title} panel` });
 }
