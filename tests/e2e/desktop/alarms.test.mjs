@@ -4,7 +4,7 @@ import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, launchApp, waitFor, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, launchApp, showToolList, waitFor, windowGeometry } from "./harness.mjs";
 
 const ALARMS_KEY = "tevarion:alarms";
 
@@ -18,6 +18,7 @@ async function openAlarmTool(driver) {
     },
     { timeout: 20_000, what: "the Toolbox" },
   );
+  await showToolList(driver);
   const row = await driver.findElement(By.css('[data-slot=tool-row][data-tool-id="alarm"]'));
   await driver.executeScript((target) => target.scrollIntoView({ block: "center" }), row);
   await row.click();

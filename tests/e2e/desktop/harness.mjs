@@ -550,6 +550,16 @@ export async function mouseDrag(driver, view, fromCss, toCss, { fromFx = 0.5, fy
   await delay(250);
 }
 
+// In a narrow window the Toolbox folds its tool list to the rail; tests that
+// pick tools from the list show it first, as a user would.
+export function showToolList(driver) {
+  return driver.executeScript(() => {
+    const shown = (selector) => Boolean(document.querySelector(selector)?.getClientRects().length);
+    if (shown("[data-slot=tool-list]") || !shown("[data-slot=tool-rail]")) return;
+    document.querySelector("[data-slot=tool-rail] button[aria-label='Show sidebar']").click();
+  });
+}
+
 // A fresh app on the Toolbox whose save dialog answers with the returned
 // `savePath` (a hook of test builds).
 export async function launchToolbox() {
@@ -567,6 +577,7 @@ export async function launchToolbox() {
     },
     { timeout: 20_000, what: "the Toolbox" },
   );
+  await showToolList(app.driver);
   return { app, savePath };
 }
 

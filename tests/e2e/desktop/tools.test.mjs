@@ -4,7 +4,7 @@ import { createServer } from "node:http";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, launchApp, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, launchApp, showToolList, waitFor, waitForText } from "./harness.mjs";
 
 const PINS_KEY = "tevarion:favorite-tools";
 
@@ -18,6 +18,7 @@ async function openToolbox(driver) {
     },
     { timeout: 20_000, what: "the Toolbox" },
   );
+  await showToolList(driver);
 }
 
 // The driver does not scroll inside the page's own scroll boxes, so elements
@@ -45,6 +46,8 @@ function groups(driver) {
 const panelTitle = (driver) => driver.executeScript(() => document.getElementById("tool-panel-title")?.textContent ?? null);
 
 async function selectTool(driver, id, title) {
+  // A reload folds the list to the rail again in this window.
+  await showToolList(driver);
   await (await toolRow(driver, id)).click();
   await waitFor(async () => (await panelTitle(driver)) === title, { what: `the ${title} panel` });
 }

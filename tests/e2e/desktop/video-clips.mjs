@@ -4,7 +4,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { By } from "selenium-webdriver";
 
-import { clickXpath, waitFor } from "./harness.mjs";
+import { clickXpath, showToolList, waitFor } from "./harness.mjs";
 
 export const button = (text) => `//button[normalize-space()='${text}']`;
 
@@ -37,6 +37,7 @@ export async function chooseClip(driver, address, name) {
 }
 
 export async function openVideoMode(driver) {
+  await showToolList(driver);
   await clickXpath(driver, "//*[@data-slot='tool-row'][@data-tool-id='media-compressor']", "the Media Compressor");
   await clickXpath(driver, button("Video"), "the Video mode");
 }

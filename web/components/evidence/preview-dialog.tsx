@@ -7,6 +7,7 @@ import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } f
 import { errorText, readItemBlob } from "@/lib/evidence/actions";
 import { KIND_LABELS } from "@/lib/evidence/display";
 import { formatDateTime, formatFileSize } from "@/lib/format";
+import { cn } from "@/lib/utils";
 import type { EvidenceItem } from "@/lib/types/evidence";
 
 export const ZOOM_STEP = 0.25;
@@ -77,21 +78,26 @@ function Preview({
   const sized = media && item.width !== null && item.height !== null && item.width > 0 && item.height > 0;
   const ratio = sized ? item.width! / item.height! : 1;
 
-  // Keeps the media's shape: at most 75% of the window high, the dialog as
-  // wide as that needs, never more than 92% of the window.
-  const popupStyle: CSSProperties = sized ? { width: `min(92vw, calc(75vh * ${ratio} + 4rem))`, maxWidth: "92vw" } : { maxWidth: "min(92vw, 48rem)" };
-  const boxStyle: CSSProperties = sized ? { aspectRatio: `${item.width} / ${item.height}`, maxHeight: "75vh" } : {};
+  // Keeps the media's shape. The dialog holds at most 92% of the window, so
+  // the media gets what is left of that after the title, details and buttons
+  // (about 17rem), up to 75% of the window; the dialog is as wide as that
+  // needs. Should the details take more lines, the media box shrinks further.
+  const mediaHeight = "min(75vh, calc(92vh - 17rem))";
+  const popupStyle: CSSProperties = sized
+    ? { width: `min(92vw, calc(${mediaHeight} * ${ratio} + 3rem))`, maxWidth: "92vw" }
+    : { maxWidth: "min(92vw, 48rem)" };
+  const boxStyle: CSSProperties = sized ? { aspectRatio: `${item.width} / ${item.height}`, maxHeight: mediaHeight } : {};
 
   return (
-    <DialogContent data-slot="evidence-preview" style={popupStyle} className="max-h-[92vh] grid-rows-[auto_minmax(0,1fr)_auto] overflow-y-auto sm:max-w-none">
-      <DialogHeader className="min-w-0 pr-6">
+    <DialogContent data-slot="evidence-preview" style={popupStyle} className="flex max-h-[92vh] flex-col overflow-y-auto sm:max-w-none">
+      <DialogHeader className="min-w-0 shrink-0 pr-6">
         <DialogTitle className="truncate" title={item.name}>
           {item.name}
         </DialogTitle>
         <DialogDescription className="sr-only">Preview of the file</DialogDescription>
       </DialogHeader>
 
-      <div data-slot="preview-media" style={boxStyle} className="flex w-full min-w-0 items-center justify-center overflow-hidden rounded-md bg-muted/40">
+      <div data-slot="preview-media" style={boxStyle} className="relative flex min-h-0 w-full min-w-0 shrink items-center justify-center overflow-hidden rounded-md bg-muted/40">
         {content.state === "loading" && <p className="py-10 text-sm text-muted-foreground">Loading…</p>}
         {content.state === "failed" && (
           <div className="flex flex-col items-center gap-2 px-4 py-10 text-center">
@@ -104,12 +110,12 @@ function Preview({
           <img
             src={content.url}
             alt={item.name}
-            className="max-h-full max-w-full object-contain transition-transform"
+            className={cn("object-contain transition-transform", sized ? "absolute inset-0 size-full" : "max-h-[calc(92vh-17rem)] max-w-full")}
             style={{ transform: `scale(${zoom}) rotate(${rotation}deg)` }}
           />
         )}
         {content.state === "ready" && item.kind === "video" && (
-          <video src={content.url} controls className="max-h-full max-w-full" />
+          <video src={content.url} controls className={cn("object-contain", sized ? "absolute inset-0 size-full" : "max-h-[calc(92vh-17rem)] max-w-full")} />
         )}
         {content.state === "ready" && !media && (
           <div className="flex flex-col items-center gap-3 py-10 text-center">
@@ -122,7 +128,7 @@ function Preview({
         )}
       </div>
 
-      <div className="flex flex-col gap-3">
+      <div className="flex shrink-0 flex-col gap-3">
         <dl className="grid grid-cols-[auto_minmax(0,1fr)] gap-x-4 gap-y-1 text-sm">
           <dt className="text-muted-foreground">Type</dt>
           <dd className="truncate">{item.mimeType || KIND_LABELS[item.kind]}</dd>

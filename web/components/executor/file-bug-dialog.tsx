@@ -442,34 +442,7 @@ function FileBugContent({ open, onOpenChange, run, testCase, execution, suite, o
             Regenerate
           </button>
         </p>
-        <Field label="Title" htmlFor={`${ids}-title`}>
-          <Input
-            id={`${ids}-title`}
-            value={edit.title}
-            aria-invalid={titleBlank || undefined}
-            aria-describedby={titleBlank ? `${ids}-title-error` : undefined}
-            onChange={(event) => change("title", event.currentTarget.value)}
-          />
-          {titleBlank && (
-            <span id={`${ids}-title-error`} className="text-xs text-destructive">
-              Title is required.
-            </span>
-          )}
-        </Field>
-        <Field label="Description" htmlFor={`${ids}-description`}>
-          <textarea id={`${ids}-description`} rows={3} className={CONTROL} value={edit.description} onChange={(event) => change("description", event.currentTarget.value)} />
-        </Field>
-        <Field label="Steps to Reproduce (one per line)" htmlFor={`${ids}-steps`}>
-          <textarea id={`${ids}-steps`} rows={5} className={CONTROL} value={edit.stepsText} onChange={(event) => change("stepsText", event.currentTarget.value)} />
-        </Field>
-        <div className="grid grid-cols-2 gap-3">
-          <Field label="Expected Result" htmlFor={`${ids}-expected`}>
-            <textarea id={`${ids}-expected`} rows={4} className={CONTROL} value={edit.expectedResult} onChange={(event) => change("expectedResult", event.currentTarget.value)} />
-          </Field>
-          <Field label="Actual Result" htmlFor={`${ids}-actual`}>
-            <textarea id={`${ids}-actual`} rows={4} className={CONTROL} value={edit.actualResult} onChange={(event) => change("actualResult", event.currentTarget.value)} />
-          </Field>
-        </div>
+        {/* Where the bug goes comes first, in sight without scrolling in a small window. */}
         <div className="grid grid-cols-3 gap-3">
           <Field label="Priority" htmlFor={`${ids}-priority`}>
             <Select id={`${ids}-priority`} value={edit.priority} onChange={(value) => change("priority", value as Priority)}>
@@ -509,6 +482,34 @@ function FileBugContent({ open, onOpenChange, run, testCase, execution, suite, o
               </Select>
             </Field>
           )}
+        </div>
+        <Field label="Title" htmlFor={`${ids}-title`}>
+          <Input
+            id={`${ids}-title`}
+            value={edit.title}
+            aria-invalid={titleBlank || undefined}
+            aria-describedby={titleBlank ? `${ids}-title-error` : undefined}
+            onChange={(event) => change("title", event.currentTarget.value)}
+          />
+          {titleBlank && (
+            <span id={`${ids}-title-error`} className="text-xs text-destructive">
+              Title is required.
+            </span>
+          )}
+        </Field>
+        <Field label="Description" htmlFor={`${ids}-description`}>
+          <textarea id={`${ids}-description`} rows={3} className={CONTROL} value={edit.description} onChange={(event) => change("description", event.currentTarget.value)} />
+        </Field>
+        <Field label="Steps to Reproduce (one per line)" htmlFor={`${ids}-steps`}>
+          <textarea id={`${ids}-steps`} rows={5} className={CONTROL} value={edit.stepsText} onChange={(event) => change("stepsText", event.currentTarget.value)} />
+        </Field>
+        <div className="grid grid-cols-2 gap-3">
+          <Field label="Expected Result" htmlFor={`${ids}-expected`}>
+            <textarea id={`${ids}-expected`} rows={4} className={CONTROL} value={edit.expectedResult} onChange={(event) => change("expectedResult", event.currentTarget.value)} />
+          </Field>
+          <Field label="Actual Result" htmlFor={`${ids}-actual`}>
+            <textarea id={`${ids}-actual`} rows={4} className={CONTROL} value={edit.actualResult} onChange={(event) => change("actualResult", event.currentTarget.value)} />
+          </Field>
         </div>
       </div>
     );

@@ -1,7 +1,7 @@
 "use client";
 
 import { BanIcon, CircleCheckIcon, CircleIcon, CircleMinusIcon, CircleXIcon, SparklesIcon, UploadIcon, XIcon } from "lucide-react";
-import { useEffect, useMemo, useRef, useState, type ComponentType, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ComponentType, type FocusEvent, type ReactNode } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { EvidenceAttachDialog } from "@/components/evidence/evidence-attach-dialog";
 import { Button } from "@/components/ui/button";
@@ -107,6 +107,23 @@ export function RunWorkspace({ run, suite, allRuns, onSave, onComplete, onReopen
     return () => window.removeEventListener("keydown", onKeyDown);
   }, []);
 
+  // The action bar sticks over the page's bottom: a field focused behind it
+  // (the Notes box, an evidence tile) is scrolled up to stand above it.
+  const actionBar = useRef<HTMLDivElement>(null);
+  function keepAboveBar(event: FocusEvent<HTMLDivElement>) {
+    const bar = actionBar.current;
+    const target = event.target;
+    if (!bar || bar.contains(target)) return;
+    const box = target.closest("[data-scroll-box]");
+    if (!box) return;
+    const field = target.getBoundingClientRect();
+    const hidden = field.bottom - bar.getBoundingClientRect().top;
+    if (hidden <= 0) return;
+    // A field taller than the room keeps its top in sight.
+    const room = field.top - box.getBoundingClientRect().top;
+    box.scrollTop += Math.min(hidden + 8, Math.max(0, room - 8));
+  }
+
   if (cases.length === 0) {
     return (
       <div data-slot="run-workspace" className="flex flex-col gap-6">
@@ -117,7 +134,7 @@ export function RunWorkspace({ run, suite, allRuns, onSave, onComplete, onReopen
   }
 
   return (
-    <div data-slot="run-workspace" className="@container flex flex-col gap-4">
+    <div data-slot="run-workspace" className="@container flex flex-col gap-4" onFocus={keepAboveBar}>
       <ViewHeader
         onBack={leaveTo(onBackHome)}
         crumb={run.name}
@@ -177,7 +194,8 @@ export function RunWorkspace({ run, suite, allRuns, onSave, onComplete, onReopen
       {!completed && (
         <div
           data-slot="action-bar"
-          className="sticky bottom-0 z-10 -mx-2 flex flex-wrap items-center gap-2 border-t border-border bg-background/95 px-2 py-3 backdrop-blur"
+          ref={actionBar}
+          className="sticky -bottom-4 z-10 -mx-2 flex flex-wrap items-center gap-2 border-t border-border bg-background px-2 py-3 md:-bottom-6"
         >
           <Button variant="outline" size="sm" onClick={() => save()}>
             Save Draft

@@ -269,8 +269,13 @@ export function GeneratePage() {
 
       {isGenerating && <GenerationProgress startedAt={startedAt} provider={settings.activeProvider} onCancel={cancelGeneration} />}
 
-      {/* Left-aligned, and marked as the page's action bar: toasts then stand above it. */}
-      <div data-slot="action-bar" className="sticky bottom-0 z-10 -mx-2 flex items-center gap-3 border-t border-border bg-background/95 px-2 py-3 backdrop-blur">
+      {/* Left-aligned, and marked as the page's action bar: toasts then stand above it.
+          It sticks to the scroll box's bottom edge, past the box's padding, so no
+          form shows below it. */}
+      <div
+        data-slot="action-bar"
+        className="sticky -bottom-4 z-10 -mx-2 flex items-center gap-3 border-t border-border bg-background px-2 py-3 md:-bottom-6"
+      >
         <Button variant="outline" disabled={isGenerating} onClick={() => (filled ? setConfirmClear(true) : clearForm())}>
           Clear Form
         </Button>

@@ -22,7 +22,7 @@ import {
   UnderlineIcon,
   type LucideIcon,
 } from "lucide-react";
-import { Fragment, useCallback, useEffect, useRef, useState, type ClipboardEvent, type DragEvent } from "react";
+import { Fragment, useCallback, useEffect, useRef, useState, type ClipboardEvent, type DragEvent, type ReactNode } from "react";
 import { NotSaved } from "@/components/common/not-saved";
 import { Button } from "@/components/ui/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
@@ -54,6 +54,8 @@ export interface ArticleEditorProps {
   onChange: (article: KnowledgeArticle) => Promise<boolean> | void;
   // Opens the archive confirmation.
   onDelete: () => void;
+  // The button that folds the navigation beside the editor, when it can fold.
+  navToggle?: ReactNode;
 }
 
 type ToolbarCommand = keyof typeof TOOLBAR_COMMANDS;
@@ -109,7 +111,7 @@ function firstImage(files: FileList | null | undefined): File | undefined {
   return [...(files ?? [])].find((file) => file.type.startsWith("image/"));
 }
 
-export function ArticleEditor({ article, categories, onChange, onDelete }: ArticleEditorProps) {
+export function ArticleEditor({ article, categories, onChange, onDelete, navToggle }: ArticleEditorProps) {
   const [mode, setMode] = useState<EditorViewMode>("edit");
   const onChangeRef = useRef(onChange);
   onChangeRef.current = onChange;
@@ -243,11 +245,13 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
   const category = categories.find((candidate) => candidate.id === article.categoryId);
 
   return (
-    <article data-slot="article-editor" aria-label="Article editor" className="flex h-full min-w-0 flex-col">
+    <article data-slot="article-editor" aria-label="Article editor" className="@container/editor flex h-full min-w-0 flex-col">
       <header className="flex flex-col gap-2 border-b border-border px-4 py-3">
         <div className="flex items-center gap-2">
+          {navToggle}
           <input
             aria-label="Title"
+            title={shown.title}
             value={shown.title}
             placeholder="Untitled"
             onChange={(event) => changeText({ title: event.target.value })}
@@ -374,7 +378,9 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
         />
       </div>
 
-      <div className="flex min-h-0 flex-1">
+      {/* Split stacks its panes where two columns side by side would be too
+          narrow to read. */}
+      <div className={cn("flex min-h-0 flex-1", mode === "split" && "flex-col @xl/editor:flex-row")}>
         {mode !== "preview" && (
           <textarea
             ref={textarea}
@@ -387,12 +393,12 @@ export function ArticleEditor({ article, categories, onChange, onDelete }: Artic
             // Accepting file drags is what lets the desktop host hand over the dropped files.
             onDragOver={(event) => carriesFiles(event) && event.preventDefault()}
             onDrop={onDrop}
-            className={cn("min-h-0 min-w-0 flex-1 resize-none bg-transparent p-4 font-mono text-sm leading-relaxed outline-none", mode === "split" && "w-1/2")}
+            className={cn("min-h-0 min-w-0 flex-1 resize-none bg-transparent p-4 font-mono text-sm leading-relaxed outline-none", mode === "split" && "@xl/editor:w-1/2")}
           />
         )}
-        {mode === "split" && <div aria-hidden className="w-px shrink-0 bg-border" />}
+        {mode === "split" && <div aria-hidden className="h-px shrink-0 bg-border @xl/editor:h-auto @xl/editor:w-px" />}
         {mode !== "edit" && (
-          <section aria-label="Preview" className={cn("min-h-0 min-w-0 flex-1 overflow-y-auto p-4", mode === "split" && "w-1/2")}>
+          <section aria-label="Preview" className={cn("min-h-0 min-w-0 flex-1 overflow-y-auto p-4", mode === "split" && "@xl/editor:w-1/2")}>
             <MarkdownPreview content={shown.content} onOpenEvidence={openEvidence} />
           </section>
         )}

@@ -1,6 +1,7 @@
 "use client";
 
-import { FileTextIcon } from "lucide-react";
+import { FileTextIcon, PanelLeftCloseIcon, PanelLeftOpenIcon } from "lucide-react";
+import { Button } from "@/components/ui/button";
 import { useSearchParams } from "next/navigation";
 import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
@@ -77,6 +78,7 @@ export function KnowledgeWorkspace() {
   const [nav, setNav] = useState<NavState | null>(null);
   const [view, setView] = useState<KnowledgeView>("all");
   const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [navFolded, setNavFolded] = useState(false);
   const [selection, setSelection] = useState<Selection>(EMPTY_SELECTION);
   const [renamingId, setRenamingId] = useState<string | null>(null);
   const [revealCategoryId, setRevealCategoryId] = useState<string | null>(null);
@@ -295,67 +297,82 @@ export function KnowledgeWorkspace() {
       className="flex h-[calc(100vh-6rem)] min-h-80 overflow-hidden rounded-lg border border-border bg-background md:h-[calc(100vh-7rem)]"
     >
       <h1 className="sr-only">Knowledge Hub</h1>
-      <KnowledgeNav
-        liveArticles={liveArticles}
-        archivedArticles={archivedArticles}
-        categories={categories}
-        view={view}
-        onViewChange={setView}
-        selectedArticleId={selectedArticle?.id ?? null}
-        expanded={navState.expanded}
-        showEmpty={navState.showEmpty}
-        onToggleShowEmpty={() => {
-          storeShowEmpty(!navState.showEmpty);
-          setNav({ ...navState, showEmpty: !navState.showEmpty });
-        }}
-        width={navState.width}
-        onWidthChange={(width, done) => {
-          if (done) storeNavWidth(width);
-          // Functional, as pointer moves can come faster than renders.
-          setNav((current) => current && { ...current, width });
-        }}
-        revealCategoryId={revealCategoryId}
-        selection={selection}
-        selectedCount={selectedLiveIds.length}
-        onRowClick={onRowClick}
-        onClearSelection={() => setSelection((current) => ({ anchor: current.anchor, selected: new Set() }))}
-        onArchiveSelected={() => setArchivingIds(selectedLiveIds)}
-        renamingId={renamingId}
-        articleActions={{
-          onOpen: openArticle,
-          onStartRename: (article) => setRenamingId(article.id),
-          onRename: rename,
-          onDuplicate: (article) => void duplicate(article),
-          onMove: move,
-          onTogglePin: togglePin,
-          onArchive: setArchiving,
-          onDropOnArticle: (draggedId: string, targetId: string, position: DropPosition) => {
-            const reorder = dropOnArticle(articles, categories, draggedId, targetId, position);
-            if (reorder) reorderArticles(reorder.categoryId, reorder.list);
-          },
-          canDropOn: (target) => categories.some((category) => category.id === target.categoryId),
-        }}
-        categoryActions={{
-          onToggle: toggleCategory,
-          onCreateArticle: (category) => setNewArticle({ open: true, categoryId: category.id }),
-          onEdit: (category) => setCategoryDialog({ open: true, category }),
-          onDelete: setDeletingCategory,
-          onDropArticle: (draggedId, categoryId) => {
-            const reorder = dropOnCategory(articles, draggedId, categoryId);
-            if (reorder) reorderArticles(reorder.categoryId, reorder.list);
-          },
-          onDropCategory: (draggedId, targetId, position) => {
-            const list = dropCategory(categories, draggedId, targetId, position);
-            if (list) reorderCategories(list);
-          },
-        }}
-        onNewCategory={() => setCategoryDialog({ open: true, category: null })}
-        onRestore={restore}
-        onDeleteForever={setDeletingForever}
-      />
+      {/* Folded, the navigation keeps its state and gives its width to the editor. */}
+      <div data-slot="knowledge-nav-fold" className={navFolded && selectedArticle ? "hidden" : "contents"}>
+        <KnowledgeNav
+          liveArticles={liveArticles}
+          archivedArticles={archivedArticles}
+          categories={categories}
+          view={view}
+          onViewChange={setView}
+          selectedArticleId={selectedArticle?.id ?? null}
+          expanded={navState.expanded}
+          showEmpty={navState.showEmpty}
+          onToggleShowEmpty={() => {
+            storeShowEmpty(!navState.showEmpty);
+            setNav({ ...navState, showEmpty: !navState.showEmpty });
+          }}
+          width={navState.width}
+          onWidthChange={(width, done) => {
+            if (done) storeNavWidth(width);
+            // Functional, as pointer moves can come faster than renders.
+            setNav((current) => current && { ...current, width });
+          }}
+          revealCategoryId={revealCategoryId}
+          selection={selection}
+          selectedCount={selectedLiveIds.length}
+          onRowClick={onRowClick}
+          onClearSelection={() => setSelection((current) => ({ anchor: current.anchor, selected: new Set() }))}
+          onArchiveSelected={() => setArchivingIds(selectedLiveIds)}
+          renamingId={renamingId}
+          articleActions={{
+            onOpen: openArticle,
+            onStartRename: (article) => setRenamingId(article.id),
+            onRename: rename,
+            onDuplicate: (article) => void duplicate(article),
+            onMove: move,
+            onTogglePin: togglePin,
+            onArchive: setArchiving,
+            onDropOnArticle: (draggedId: string, targetId: string, position: DropPosition) => {
+              const reorder = dropOnArticle(articles, categories, draggedId, targetId, position);
+              if (reorder) reorderArticles(reorder.categoryId, reorder.list);
+            },
+            canDropOn: (target) => categories.some((category) => category.id === target.categoryId),
+          }}
+          categoryActions={{
+            onToggle: toggleCategory,
+            onCreateArticle: (category) => setNewArticle({ open: true, categoryId: category.id }),
+            onEdit: (category) => setCategoryDialog({ open: true, category }),
+            onDelete: setDeletingCategory,
+            onDropArticle: (draggedId, categoryId) => {
+              const reorder = dropOnCategory(articles, draggedId, categoryId);
+              if (reorder) reorderArticles(reorder.categoryId, reorder.list);
+            },
+            onDropCategory: (draggedId, targetId, position) => {
+              const list = dropCategory(categories, draggedId, targetId, position);
+              if (list) reorderCategories(list);
+            },
+          }}
+          onNewCategory={() => setCategoryDialog({ open: true, category: null })}
+          onRestore={restore}
+          onDeleteForever={setDeletingForever}
+        />
+      </div>
       <section aria-label="Article" className="min-w-0 flex-1">
         {selectedArticle ? (
           <ArticleEditor
+            navToggle={
+              <Button
+                variant="ghost"
+                size="icon-sm"
+                aria-label={navFolded ? "Show navigation" : "Hide navigation"}
+                title={navFolded ? "Show navigation" : "Hide navigation"}
+                aria-expanded={!navFolded}
+                onClick={() => setNavFolded((folded) => !folded)}
+              >
+                {navFolded ? <PanelLeftOpenIcon /> : <PanelLeftCloseIcon />}
+              </Button>
+            }
             article={selectedArticle}
             categories={categories}
             onChange={saveArticle}

@@ -203,15 +203,17 @@ export function TestPlanCaseTable({
         <span className="ml-auto text-muted-foreground">{`${rows.length} of ${testCases.length} test cases`}</span>
       </div>
 
-      <div className="overflow-x-auto rounded-md border border-border">
-        <table className="w-full text-sm">
+      {/* In a narrow page the cells draw closer and the title wraps sooner, so
+          the columns testers filter by stay in sight beside the title. */}
+      <div className="@container/plan overflow-x-auto rounded-md border border-border">
+        <table className="w-full text-sm @max-2xl/plan:[&_td]:px-2 @max-2xl/plan:[&_th]:px-2">
           <thead className="bg-muted text-left text-xs text-muted-foreground">
             <tr>
               <th className="w-8 px-2 py-2">
                 <span className="sr-only">Details</span>
               </th>
-              <SortHeading label="ID" column="id" sort={sort} onSort={setSort} />
-              <th className="min-w-56 px-3 py-2 font-medium">Title</th>
+              <SortHeading label="ID" column="id" sort={sort} onSort={setSort} className="@max-2xl/plan:hidden" />
+              <th className="min-w-28 px-3 py-2 font-medium @2xl/plan:min-w-56">Title</th>
               <SortHeading label="Category" column="category" sort={sort} onSort={setSort} />
               <SortHeading label="Severity" column="severity" sort={sort} onSort={setSort} />
               <SortHeading label="Priority" column="priority" sort={sort} onSort={setSort} />
@@ -304,11 +306,23 @@ export function TestPlanCaseTable({
   );
 }
 
-function SortHeading({ label, column, sort, onSort }: { label: string; column: SortColumn; sort: TableSort; onSort: (sort: TableSort) => void }) {
+function SortHeading({
+  label,
+  column,
+  sort,
+  onSort,
+  className,
+}: {
+  label: string;
+  column: SortColumn;
+  sort: TableSort;
+  onSort: (sort: TableSort) => void;
+  className?: string;
+}) {
   const direction = sort?.column === column ? sort.direction : null;
   const Icon = direction === "asc" ? ArrowUpIcon : direction === "desc" ? ArrowDownIcon : ArrowUpDownIcon;
   return (
-    <th className="px-3 py-2 font-medium" aria-sort={direction === "asc" ? "ascending" : direction === "desc" ? "descending" : "none"}>
+    <th className={cn("px-3 py-2 font-medium", className)} aria-sort={direction === "asc" ? "ascending" : direction === "desc" ? "descending" : "none"}>
       <button type="button" onClick={() => onSort(nextSort(sort, column))} className="inline-flex items-center gap-1 hover:text-foreground">
         {label}
         <Icon className={cn("size-3", !direction && "opacity-50")} aria-hidden="true" />
@@ -431,10 +445,14 @@ const CaseRow = memo(function CaseRow({
       <td className="px-2 py-2 text-muted-foreground">
         <ChevronRightIcon className={cn("size-4 transition-transform", expanded && "rotate-90")} aria-hidden="true" />
       </td>
-      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">
+      {/* In a narrow page the id moves above the title, leaving its column's room to the title. */}
+      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap @max-2xl/plan:hidden">
         <Highlight text={testCase.id} query={query} />
       </td>
       <td className="px-3 py-2">
+        <span className="hidden font-mono text-xs whitespace-nowrap text-muted-foreground @max-2xl/plan:block">
+          <Highlight text={testCase.id} query={query} />
+        </span>
         <Highlight text={testCase.title} query={query} />
       </td>
       <CaseBadgeCells testCase={testCase} />

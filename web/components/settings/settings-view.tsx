@@ -51,13 +51,14 @@ export function SettingsView() {
     );
   if (!loaded) return null;
   return (
-    <div className="mx-auto flex w-full max-w-4xl flex-col gap-6">
+    <div className="@container/settings mx-auto flex w-full max-w-4xl flex-col gap-6">
       <PageHeader title="Settings" />
       <Tabs value={tab} onValueChange={(value) => setTab(settingsTabFrom(String(value)))}>
-        {/* In a narrow window the tabs wrap onto a second row, left-aligned. */}
+        {/* One row in the default window: in a narrow page the tabs draw closer
+            and their labels get smaller; only narrower still do they wrap. */}
         <TabsList className="h-auto flex-wrap justify-start gap-1">
           {SETTINGS_TABS.map(({ value, label }) => (
-            <TabsTrigger key={value} value={value} className="h-7 flex-none">
+            <TabsTrigger key={value} value={value} className="h-7 flex-none px-1.5 text-xs @2xl/settings:px-3 @2xl/settings:text-sm">
               {label}
             </TabsTrigger>
           ))}

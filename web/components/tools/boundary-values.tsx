@@ -226,19 +226,19 @@ function BoundaryTable({ results }: { results: BoundaryResults }) {
         <table className="w-full text-sm">
           <thead className="bg-muted/50 text-left text-xs text-muted-foreground">
             <tr>
-              {stringMode && <th className="px-3 py-2 font-medium">Length</th>}
-              <th className="px-3 py-2 font-medium">{stringMode ? "Example" : "Value"}</th>
-              <th className="px-3 py-2 font-medium">Status</th>
+              {stringMode && <th className="px-3 py-2 font-medium whitespace-nowrap">Length</th>}
+              <th className="px-3 py-2 font-medium whitespace-nowrap">{stringMode ? "Example" : "Value"}</th>
+              <th className="px-3 py-2 font-medium whitespace-nowrap">Status</th>
               <th className="px-3 py-2 font-medium">Description</th>
             </tr>
           </thead>
           <tbody className="divide-y divide-border">
             {results.cases.map((item, index) => (
               <tr key={index}>
-                {stringMode && <td className="px-3 py-2 tabular-nums">{item.length}</td>}
+                {stringMode && <td className="px-3 py-2 whitespace-nowrap tabular-nums">{item.length}</td>}
                 <td className="group px-3 py-2">
                   <div className="flex items-center gap-1">
-                    <code className="font-mono text-xs break-all whitespace-pre-wrap">
+                    <code className="font-mono text-xs whitespace-pre">
                       {stringMode ? shortForm(item.value) : item.value}
                     </code>
                     <span className="opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100">
@@ -246,10 +246,10 @@ function BoundaryTable({ results }: { results: BoundaryResults }) {
                     </span>
                   </div>
                 </td>
-                <td className="px-3 py-2">
+                <td className="px-3 py-2 whitespace-nowrap">
                   <ToolBadge tone={item.valid ? "green" : "red"}>{statusText(item.valid)}</ToolBadge>
                 </td>
-                <td className="px-3 py-2">{item.description}</td>
+                <td className="min-w-40 px-3 py-2">{item.description}</td>
               </tr>
             ))}
           </tbody>

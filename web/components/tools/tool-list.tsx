@@ -18,14 +18,15 @@ interface ToolListProps {
   folded: ReadonlySet<string>;
   onToggleFold: (category: string) => void;
   onHide: () => void;
+  className?: string;
 }
 
-export function ToolList({ selectedId, onSelect, pinnedIds, onTogglePin, search, onSearch, folded, onToggleFold, onHide }: ToolListProps) {
+export function ToolList({ selectedId, onSelect, pinnedIds, onTogglePin, search, onSearch, folded, onToggleFold, onHide, className }: ToolListProps) {
   const groups = groupTools(TOOL_CATEGORIES, pinnedIds, search);
   const pinned = new Set(pinnedIds);
   return (
     // Narrower in a small window, so the tool beside it keeps room to work in.
-    <aside data-slot="tool-list" className="flex w-56 shrink-0 flex-col overflow-hidden rounded-xl border border-border bg-card lg:w-72">
+    <aside data-slot="tool-list" className={cn("flex w-56 shrink-0 flex-col overflow-hidden rounded-xl border border-border bg-card lg:w-72", className)}>
       <div className="flex items-center gap-1.5 border-b border-border p-2">
         <SearchInput containerClassName="min-w-0 flex-1" placeholder="Search tools..." aria-label="Search tools" value={search} onChange={onSearch} />
         <Button variant="ghost" size="icon-sm" title="Hide sidebar" aria-label="Hide sidebar" onClick={onHide}>
@@ -96,8 +97,12 @@ function ToolRow({ tool, selected, pinned, onSelect, onTogglePin }: { tool: Tool
     >
       <Icon className={cn("size-4 shrink-0", selected ? "text-primary" : "text-muted-foreground")} aria-hidden="true" />
       <span className="flex min-w-0 flex-1 flex-col">
-        <span className="truncate text-sm font-medium">{tool.name}</span>
-        <span className={cn("truncate text-xs", selected ? "text-primary/80" : "text-muted-foreground")}>{tool.description}</span>
+        <span className="truncate text-sm font-medium" title={tool.name}>
+          {tool.name}
+        </span>
+        <span className={cn("truncate text-xs", selected ? "text-primary/80" : "text-muted-foreground")} title={tool.description}>
+          {tool.description}
+        </span>
       </span>
       <button
         type="button"
@@ -120,9 +125,23 @@ function ToolRow({ tool, selected, pinned, onSelect, onTogglePin }: { tool: Tool
   );
 }
 
-export function ToolRail({ selectedId, onSelect, onShow }: { selectedId: ToolId; onSelect: (id: ToolId) => void; onShow: () => void }) {
+export function ToolRail({
+  selectedId,
+  onSelect,
+  onShow,
+  className,
+}: {
+  selectedId: ToolId;
+  onSelect: (id: ToolId) => void;
+  onShow: () => void;
+  className?: string;
+}) {
   return (
-    <nav data-slot="tool-rail" aria-label="Tools" className="flex w-12 shrink-0 flex-col items-center gap-1 overflow-y-auto rounded-xl border border-border bg-card py-2">
+    <nav
+      data-slot="tool-rail"
+      aria-label="Tools"
+      className={cn("flex w-12 shrink-0 flex-col items-center gap-1 overflow-y-auto rounded-xl border border-border bg-card py-2", className)}
+    >
       <Button variant="ghost" size="icon-sm" title="Show sidebar" aria-label="Show sidebar" onClick={onShow}>
         <PanelLeftOpenIcon />
       </Button>

@@ -13,7 +13,9 @@ const openingToolId = (): ToolId => (needsCompressorAttention(videoCompressSessi
 export function ToolsWorkspace() {
   const pinnedIds = usePinnedTools();
   const [selectedId, setSelectedId] = useState<ToolId>(openingToolId);
-  const [listShown, setListShown] = useState(true);
+  // "auto" folds the list to its rail where the tool beside it would be too
+  // narrow to work in; a click on hide or show settles it either way.
+  const [listShown, setListShown] = useState<"auto" | "shown" | "hidden">("auto");
   const [search, setSearch] = useState("");
   const [folded, setFolded] = useState<ReadonlySet<string>>(() => new Set());
 
@@ -37,9 +39,10 @@ export function ToolsWorkspace() {
         <PageHeader title="Toolbox" />
         <p className="mt-1 text-sm text-muted-foreground">Everyday QA utilities. Everything runs locally, nothing leaves your machine.</p>
       </div>
-      <div className="flex min-h-0 flex-1 gap-4">
-        {listShown ? (
+      <div className="@container/tools flex min-h-0 flex-1 gap-4">
+        {listShown !== "hidden" && (
           <ToolList
+            className={listShown === "auto" ? "hidden @2xl/tools:flex" : undefined}
             selectedId={selectedId}
             onSelect={setSelectedId}
             pinnedIds={pinnedIds}
@@ -48,10 +51,16 @@ export function ToolsWorkspace() {
             onSearch={setSearch}
             folded={folded}
             onToggleFold={toggleFold}
-            onHide={() => setListShown(false)}
+            onHide={() => setListShown("hidden")}
           />
-        ) : (
-          <ToolRail selectedId={selectedId} onSelect={setSelectedId} onShow={() => setListShown(true)} />
+        )}
+        {listShown !== "shown" && (
+          <ToolRail
+            className={listShown === "auto" ? "@2xl/tools:hidden" : undefined}
+            selectedId={selectedId}
+            onSelect={setSelectedId}
+            onShow={() => setListShown("shown")}
+          />
         )}
         <section
           data-slot="tool-panel"
