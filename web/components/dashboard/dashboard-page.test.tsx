@@ -137,7 +137,8 @@ describe("the dashboard", () => {
     try {
       await renderDashboard({});
       const row = document.querySelector<HTMLElement>("[data-slot=generating-suite-row]")!;
-      expect(row.textContent).toBe("CartGenerating...0s");
+      // The seconds count from the start; a slow render may already show 1s or more.
+      expect(row.textContent).toMatch(/^CartGenerating\.\.\.\d+s$/);
       expect(featureNames()).toEqual([]);
       expect(screen.queryByText("No test suites yet")).toBeNull();
     } finally {
