@@ -7,6 +7,7 @@
 // runs this inside a throwaway desktop.
 
 import { APP_ORIGIN, enterWorkspace, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
+import { timedInPage as timeInPage } from "./frame-watch.mjs";
 
 const LARGE = 10_000;
 const SCROLLED = 500;
@@ -20,40 +21,7 @@ const { driver } = app;
 
 // Runs `act` in the page with a frame watch on, then waits for `ready` to
 // hold on a painted frame; gives the time from the act and the longest gap.
-// The script is put together here: the page's security policy refuses
-// `new Function` and eval in the page.
-function timedInPage(act, ready) {
-  return driver.executeAsyncScript(`
-    const done = arguments[arguments.length - 1];
-    const watch = { last: performance.now(), worst: 0 };
-    let on = true;
-    const frame = (now) => {
-      watch.worst = Math.max(watch.worst, now - watch.last);
-      watch.last = now;
-      if (on) requestAnimationFrame(frame);
-    };
-    requestAnimationFrame(frame);
-    const holds = () => (${ready});
-    const start = performance.now();
-    (() => {
-      ${act};
-    })();
-    const limit = start + 120_000;
-    const check = () => {
-      if (holds()) {
-        // One more frame: the one that shows it.
-        requestAnimationFrame(() => {
-          on = false;
-          done({ ms: performance.now() - start, worst: Math.max(watch.worst, performance.now() - watch.last) });
-        });
-        return;
-      }
-      if (performance.now() > limit) return done({ error: ${JSON.stringify(`never held: ${ready}`)} });
-      setTimeout(check, 5);
-    };
-    check();
-  `);
-}
+const timedInPage = (act, ready) => timeInPage(driver, act, ready, { limitMs: 120_000 });
 
 function report(label, result, budget) {
   if (result.error) throw new Error(`${label}: ${result.error}`);

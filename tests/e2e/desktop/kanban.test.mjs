@@ -8,7 +8,7 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, enterWorkspace, freshHome, launchApp, mouseClick, mouseDrag, pageScreenshot, screenshotDir, sql, useLocalOllama, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, enterWorkspace, freshHome, launchApp, mouseClick, mouseDrag, pageScreenshot, screenshotDir, sql, store, useLocalOllama, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const STORAGE_KEY = "tevarion:kanban-board";
 
@@ -18,19 +18,6 @@ function xdotool(...args) {
 
 async function activityMessages(app) {
   return (await sql(app, "select", "SELECT data FROM activity_log ORDER BY timestamp")).map((row) => JSON.parse(row.data).message);
-}
-
-async function saveThroughPage(app, method, record) {
-  const result = await app.driver.executeAsyncScript(
-    (name, value, done) =>
-      window.__TEVARION_STORAGE__.provider[name](value).then(
-        () => done({ ok: true }),
-        (error) => done({ ok: false, message: String(error && error.message) }),
-      ),
-    method,
-    record,
-  );
-  assert.ok(result.ok, `${method}: ${result.message}`);
 }
 
 describe("the Kanban board on the desktop", () => {
@@ -81,8 +68,8 @@ describe("the Kanban board on the desktop", () => {
     await enterWorkspace(app);
     await useLocalOllama(app.driver, ollama.origin);
     const time = new Date().toISOString();
-    await saveThroughPage(app, "saveEvidenceCase", { id: "case-1", name: "Checkout", notes: "", pinned: false, createdAt: time, updatedAt: time, deletedAt: null });
-    await saveThroughPage(app, "saveEvidenceItem", {
+    await store(app, "saveEvidenceCase", { id: "case-1", name: "Checkout", notes: "", pinned: false, createdAt: time, updatedAt: time, deletedAt: null });
+    await store(app, "saveEvidenceItem", {
       id: "vault-item-1",
       caseId: "case-1",
       name: "checkout-error.png",
