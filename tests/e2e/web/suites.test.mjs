@@ -56,12 +56,21 @@ describe("web mode: a suite made by hand", () => {
     await app?.close();
   });
 
-  // Waits until the fake holds what the page wrote.
-  async function storedCases() {
-    const { page } = app;
-    await page.waitForLoadState("networkidle");
-    return stored.suites[0].testCases.map((testCase) => [testCase.id, testCase.title]);
+  // Waits until the fake holds what the page wrote: a load state that was
+  // reached once resolves at once, so it cannot say that a later write landed.
+  async function expectStored(read, expected) {
+    const limit = Date.now() + 10_000;
+    while (Date.now() < limit) {
+      try {
+        assert.deepEqual(read(), expected);
+        return;
+      } catch {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+    }
+    assert.deepEqual(read(), expected);
   }
+  const storedCases = () => stored.suites[0].testCases.map((testCase) => [testCase.id, testCase.title]);
 
   const titles = () =>
     app.page.evaluate(() =>
@@ -113,7 +122,7 @@ describe("web mode: a suite made by hand", () => {
 
     await page.getByRole("button", { name: "Duplicate Refund" }).click();
     await page.getByText("Test case duplicated.").waitFor();
-    assert.deepEqual(await storedCases(), [
+    await expectStored(storedCases, [
       ["TC-001", "Pay by credit card"],
       ["TC-002", "Refund"],
       ["TC-003", "Refund (Copy)"],
@@ -122,7 +131,7 @@ describe("web mode: a suite made by hand", () => {
     // Drag the copy up onto the first row: it takes the first place and every id follows the order.
     await page.getByRole("button", { name: "Reorder Refund (Copy)" }).dragTo(page.locator('tr[data-test-case-id="TC-001"]'));
     await page.waitForFunction(() => document.querySelector('tr[data-test-case-id="TC-001"]')?.children[2].textContent === "Refund (Copy)");
-    assert.deepEqual(await storedCases(), [
+    await expectStored(storedCases, [
       ["TC-001", "Refund (Copy)"],
       ["TC-002", "Pay by credit card"],
       ["TC-003", "Refund"],
@@ -136,7 +145,7 @@ describe("web mode: a suite made by hand", () => {
     const confirm = page.getByRole("alertdialog", { name: "Delete 1 test case?" });
     await confirm.getByRole("button", { name: "Delete" }).click();
     await page.getByText("Deleted 1 test case.").waitFor();
-    assert.deepEqual(await storedCases(), [
+    await expectStored(storedCases, [
       ["TC-001", "Refund (Copy)"],
       ["TC-002", "Pay by credit card"],
     ]);
@@ -148,8 +157,7 @@ describe("web mode: a suite made by hand", () => {
     await recycle.getByText('"Checkout" and its 2 generated test cases will move to the Recycle Bin', { exact: false }).waitFor();
     await recycle.getByRole("button", { name: "Move to Recycle Bin" }).click();
     await page.getByText("No test suites yet").waitFor();
-    await page.waitForLoadState("networkidle");
-    assert.ok(stored.suites[0].deletedAt, "the stored suite is marked deleted");
+    await expectStored(() => Boolean(stored.suites[0].deletedAt), true);
 
     await page.getByRole("button", { name: /Recycle Bin/ }).click();
     const bin = page.getByRole("dialog", { name: "Recycle Bin" });
@@ -158,11 +166,10 @@ describe("web mode: a suite made by hand", () => {
     await bin.getByText("Nothing here.").waitFor();
     await page.keyboard.press("Escape");
     await page.locator("li[data-suite-id]", { hasText: "Checkout" }).waitFor();
-    await page.waitForLoadState("networkidle");
-    assert.equal(stored.suites[0].deletedAt, null);
+    await expectStored(() => stored.suites[0].deletedAt, null);
 
-    assert.deepEqual(
-      stored.activity.map((entry) => entry.message).reverse(),
+    await expectStored(
+      () => stored.activity.map((entry) => entry.message).reverse(),
       [
         'Created Test Suite "Checkout"',
         "Added Test Case TC-001",
