@@ -97,7 +97,7 @@ describe("the activity page on the desktop", () => {
     // Icon colours of the destructive, info, primary and muted tones.
     assert.deepEqual(
       layout.badges.map((badge) => badge.color),
-      ["rgb(220, 38, 38)", "rgb(0, 132, 204)", "rgb(37, 99, 235)", "rgb(100, 116, 139)"],
+      ["rgb(185, 28, 28)", "rgb(0, 106, 163)", "rgb(30, 64, 175)", "rgb(85, 100, 118)"],
     );
   });
 
