@@ -1,44 +1,30 @@
 "use client";
 
-import { BanIcon, CircleCheckIcon, CircleIcon, CircleMinusIcon, CircleXIcon, SparklesIcon, UploadIcon, XIcon } from "lucide-react";
-import { useEffect, useMemo, useRef, useState, type ComponentType, type FocusEvent, type ReactNode } from "react";
-import { SearchInput } from "@/components/common/search-input";
+import { useEffect, useMemo, useRef, useState, type FocusEvent } from "react";
 import { EvidenceAttachDialog } from "@/components/evidence/evidence-attach-dialog";
 import { Button } from "@/components/ui/button";
-import { Input } from "@/components/ui/input";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
-import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
-import { resultOf, runProgress } from "@/lib/executions/counts";
-import { appendDefectRef, parseDefectRefs } from "@/lib/executions/defect-refs";
+import { runProgress } from "@/lib/executions/counts";
+import { appendDefectRef } from "@/lib/executions/defect-refs";
 import { testCaseIds } from "@/lib/executions/execution-suite";
-import { filterCases, nextCaseId, runHistory, stepActual, withStepResult } from "@/lib/executions/run-draft";
+import { filterCases, nextCaseId } from "@/lib/executions/run-draft";
 import { isSaveChord, runShortcut } from "@/lib/executions/shortcuts";
-import { formatDateTime } from "@/lib/format";
-import type { TestCase } from "@/lib/generation/types";
-import { openExternalUrl } from "@/lib/host/external-url";
-import { useEvidence } from "@/lib/stores/use-evidence";
-import { PRIORITY_BADGE_CLASSES } from "@/lib/suites/constants";
-import { toast } from "@/lib/toast";
-import { errorMessage } from "@/lib/error-message";
-import { RESULT_LABELS, type ExecutionResult, type ExecutionRun, type TestCaseExecution } from "@/lib/types/execution";
-import { cn } from "@/lib/utils";
+import { RESULT_LABELS, type ExecutionResult } from "@/lib/types/execution";
 import { FileBugDialog } from "./file-bug-dialog";
 import { ResultBadge } from "./result-badge";
 import { RunStateBadge, runSetupLine } from "./run-header-parts";
+import { CaseList } from "./run-case-list";
+import { CountsStrip } from "./run-counts-strip";
+import { DetailsTab } from "./run-details-tab";
+import { EvidenceTab } from "./run-evidence-tab";
+import { HistoryTab } from "./run-history-tab";
+import { NotesTab } from "./run-notes-tab";
+import { StepsTab } from "./run-steps-tab";
 import { useRunDraft } from "./use-run-draft";
 import { ViewCrumb, ViewHeader } from "./view-header";
 import type { RunWorkspaceProps } from "./view-props";
-import { shownThumbnail } from "@/lib/evidence/media";
 
 type Tab = "details" | "steps" | "evidence" | "notes" | "history";
-
-const RESULT_ICONS: Readonly<Record<ExecutionResult, { icon: ComponentType<{ className?: string }>; tone: string }>> = {
-  pass: { icon: CircleCheckIcon, tone: "text-result-pass" },
-  fail: { icon: CircleXIcon, tone: "text-result-fail" },
-  blocked: { icon: BanIcon, tone: "text-result-blocked" },
-  no_run: { icon: CircleIcon, tone: "text-muted-foreground/50" },
-  na: { icon: CircleMinusIcon, tone: "text-muted-foreground/50" },
-};
 
 const RESULT_BUTTONS: readonly { result: ExecutionResult; key: string; tone: string }[] = [
   { result: "pass", key: "P", tone: "text-result-pass hover:text-result-pass" },
@@ -46,11 +32,6 @@ const RESULT_BUTTONS: readonly { result: ExecutionResult; key: string; tone: str
   { result: "blocked", key: "B", tone: "text-result-blocked hover:text-result-blocked" },
   { result: "no_run", key: "N", tone: "text-muted-foreground" },
 ];
-
-const BUG_TOOLTIP = "Uses AI to draft the report. Consumes your AI provider's tokens.";
-
-const TEXTAREA =
-  "w-full resize-y rounded-md border border-input bg-background px-3 py-2 text-sm outline-none placeholder:text-muted-foreground focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/40 disabled:cursor-not-allowed disabled:opacity-50";
 
 // Base UI marks open popups; the screen's keys stay off while any is up.
 const anyDialogOpen = () => document.querySelector("[role='dialog'], [role='alertdialog']") !== null;
@@ -229,321 +210,5 @@ export function RunWorkspace({ run, suite, allRuns, onSave, onComplete, onReopen
         />
       )}
     </div>
-  );
-}
-
-function CountsStrip({ progress }: { progress: ReturnType<typeof runProgress> }) {
-  const { counts, total, percent } = progress;
-  const figures: [string, number, string][] = [
-    ["Total", total, "text-foreground"],
-    ["Passed", counts.pass, "text-result-pass"],
-    ["Failed", counts.fail, "text-result-fail"],
-    ["Blocked", counts.blocked, "text-result-blocked"],
-    ["No Run", counts.no_run, "text-muted-foreground"],
-  ];
-  return (
-    <div data-slot="run-counts" className="flex flex-col gap-2 rounded-lg border border-border px-3 py-2">
-      <ul aria-label="Run counts" className="flex flex-wrap gap-x-4 gap-y-1 text-sm">
-        {figures.map(([label, value, tone]) => (
-          <li key={label}>
-            <span className={cn("font-semibold tabular-nums", tone)}>{value}</span> <span className="text-muted-foreground">{label}</span>
-          </li>
-        ))}
-      </ul>
-      <div className="flex items-center gap-3">
-        <div
-          role="progressbar"
-          aria-label="Run progress"
-          aria-valuemin={0}
-          aria-valuemax={100}
-          aria-valuenow={percent}
-          className="h-1.5 flex-1 overflow-hidden rounded-full bg-muted"
-        >
-          <div className="h-full rounded-full bg-primary transition-[width]" style={{ width: `${percent}%` }} />
-        </div>
-        <span className="text-xs text-muted-foreground tabular-nums">{`${percent}% Complete`}</span>
-      </div>
-    </div>
-  );
-}
-
-function CaseList({
-  cases,
-  run,
-  selectedId,
-  search,
-  onSearch,
-  onPick,
-}: {
-  cases: TestCase[];
-  run: ExecutionRun;
-  selectedId: string | null;
-  search: string;
-  onSearch: (text: string) => void;
-  onPick: (testCaseId: string) => void;
-}) {
-  const list = useRef<HTMLUListElement>(null);
-  // Next Test walks the list: keep the selected row in sight within the
-  // list, without moving the page away from what the tester reads.
-  useEffect(() => {
-    const box = list.current;
-    const row = box?.querySelector("[aria-current=true]");
-    if (!box || !row) return;
-    const outer = box.getBoundingClientRect();
-    const inner = row.getBoundingClientRect();
-    if (inner.top < outer.top) box.scrollTop -= outer.top - inner.top;
-    else if (inner.bottom > outer.bottom) box.scrollTop += inner.bottom - outer.bottom;
-  }, [selectedId]);
-  return (
-    <div className="flex min-w-0 flex-col gap-2">
-      <SearchInput value={search} onChange={onSearch} placeholder="Search test cases..." aria-label="Search test cases" />
-      <ul ref={list} aria-label="Test cases" className="flex max-h-52 flex-col gap-1 overflow-y-auto @2xl:max-h-[calc(100vh-19rem)]">
-        {cases.map((testCase, index) => {
-          const result = resultOf(run.results, testCase.id);
-          const { icon: Icon, tone } = RESULT_ICONS[result];
-          const selected = testCase.id === selectedId;
-          return (
-            <li key={`${testCase.id}-${index}`}>
-              <button
-                type="button"
-                aria-current={selected ? "true" : undefined}
-                data-case-id={testCase.id}
-                onClick={() => onPick(testCase.id)}
-                className={cn(
-                  "flex w-full items-center gap-2 rounded-md border border-transparent px-2 py-1.5 text-left outline-none hover:bg-muted/60 focus-visible:ring-2 focus-visible:ring-ring",
-                  selected && "border-primary/30 bg-primary/10 hover:bg-primary/10",
-                )}
-              >
-                <Icon aria-label={RESULT_LABELS[result]} className={cn("size-4 shrink-0", tone)} />
-                <span className="shrink-0 font-mono text-xs text-muted-foreground">{testCase.id}</span>
-                <span className="min-w-0 flex-1 truncate text-sm" title={testCase.title}>
-                  {testCase.title}
-                </span>
-                <span className={cn("shrink-0 rounded border px-1 text-[10px] leading-4 font-medium", PRIORITY_BADGE_CLASSES[testCase.priority])}>
-                  {testCase.priority}
-                </span>
-              </button>
-            </li>
-          );
-        })}
-        {cases.length === 0 && <li className="px-2 py-4 text-center text-sm text-muted-foreground">No test cases match.</li>}
-      </ul>
-    </div>
-  );
-}
-
-function Field({ label, children }: { label: string; children: ReactNode }) {
-  return (
-    <div className="flex flex-col gap-1">
-      <h3 className="text-xs font-medium tracking-wide text-muted-foreground uppercase">{label}</h3>
-      {children}
-    </div>
-  );
-}
-
-function DetailsTab({ testCase }: { testCase: TestCase }) {
-  const fields: [string, string][] = [
-    ["Description", testCase.objective],
-    ["Preconditions", testCase.preconditions],
-    ["Test Data", testCase.testData],
-  ];
-  return (
-    <div className="flex flex-col gap-3">
-      {fields.map(([label, value]) => (
-        <Field key={label} label={label}>
-          <p className="text-sm break-words whitespace-pre-wrap">{value.trim() === "" ? "—" : value}</p>
-        </Field>
-      ))}
-    </div>
-  );
-}
-
-interface EditProps {
-  draft: TestCaseExecution;
-  edit: (change: (draft: TestCaseExecution) => TestCaseExecution) => void;
-}
-
-function StepsTab({ testCase, draft, disabled, edit }: EditProps & { testCase: TestCase; disabled: boolean }) {
-  return (
-    <div className="flex flex-col gap-3">
-      {testCase.steps.length > 0 && (
-        <table className="w-full table-fixed text-sm">
-          <thead className="text-left text-xs text-muted-foreground">
-            <tr>
-              <th className="w-10 pb-1 font-medium">Step</th>
-              <th className="pb-1 font-medium">Action</th>
-              <th className="w-[42%] pb-1 font-medium">Actual Result</th>
-            </tr>
-          </thead>
-          <tbody>
-            {testCase.steps.map((step, index) => (
-              <tr key={index} className="border-t border-border align-top">
-                <td className="py-1.5 tabular-nums text-muted-foreground">{index + 1}</td>
-                <td className="py-1.5 pr-2 break-words whitespace-pre-wrap">{step}</td>
-                <td className="py-1">
-                  <Input
-                    aria-label={`Actual result of step ${index + 1}`}
-                    className="h-8"
-                    disabled={disabled}
-                    value={stepActual(draft.stepResults, index)}
-                    onChange={(event) => {
-                      const text = event.currentTarget.value;
-                      edit((current) => ({ ...current, stepResults: withStepResult(current.stepResults, index, text) }));
-                    }}
-                  />
-                </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
-      <p className="text-sm break-words whitespace-pre-wrap">
-        <span className="font-medium">Expected: </span>
-        {testCase.expectedResults}
-      </p>
-      <label className="flex flex-col gap-1 text-sm font-medium">
-        Actual Result (Overall)
-        <textarea
-          rows={2}
-          disabled={disabled}
-          value={draft.actualResult}
-          onChange={(event) => {
-            const text = event.currentTarget.value;
-            edit((current) => ({ ...current, actualResult: text }));
-          }}
-          className={cn(TEXTAREA, "font-normal")}
-        />
-      </label>
-    </div>
-  );
-}
-
-function EvidenceTab({ draft, editable, edit, onUpload }: EditProps & { editable: boolean; onUpload: () => void }) {
-  const { evidenceItems } = useEvidence();
-  const byId = useMemo(() => new Map(evidenceItems.map((item) => [item.id, item])), [evidenceItems]);
-  return (
-    <div className="flex flex-col gap-3">
-      <div className="flex items-center justify-between gap-2">
-        <h3 className="text-sm font-medium">Attached Evidence</h3>
-        {editable && (
-          <Button variant="outline" size="sm" onClick={onUpload}>
-            <UploadIcon /> Upload
-          </Button>
-        )}
-      </div>
-      {draft.evidenceIds.length === 0 ? (
-        <p className="py-6 text-center text-sm text-muted-foreground">No evidence attached yet.</p>
-      ) : (
-        <ul aria-label="Attached evidence" className="grid grid-cols-[repeat(auto-fill,minmax(6rem,1fr))] gap-2">
-          {draft.evidenceIds.map((id, index) => {
-            const item = byId.get(id);
-            const label = item?.name || id;
-            return (
-              <li key={`${id}-${index}`} className="group relative aspect-square overflow-hidden rounded-md border border-border bg-muted" title={label}>
-                {shownThumbnail(item?.thumbnailDataUrl) ? (
-                  <img src={shownThumbnail(item?.thumbnailDataUrl)!} alt={label} className="size-full object-cover" />
-                ) : (
-                  <span className="flex size-full items-center justify-center p-2 text-center text-xs break-all text-muted-foreground">{label}</span>
-                )}
-                {editable && (
-                  <button
-                    type="button"
-                    aria-label={`Remove ${label}`}
-                    onClick={() => edit((current) => ({ ...current, evidenceIds: current.evidenceIds.filter((_, at) => at !== index) }))}
-                    className="absolute top-1 right-1 flex size-6 items-center justify-center rounded-full bg-background/90 text-foreground opacity-0 shadow outline-none group-hover:opacity-100 focus-visible:opacity-100 focus-visible:ring-2 focus-visible:ring-ring"
-                  >
-                    <XIcon className="size-3.5" />
-                  </button>
-                )}
-              </li>
-            );
-          })}
-        </ul>
-      )}
-    </div>
-  );
-}
-
-function NotesTab({ draft, completed, edit, onFileBug }: EditProps & { completed: boolean; onFileBug: () => void }) {
-  const refs = parseDefectRefs(draft.defectRef);
-  const open = (url: string) => {
-    openExternalUrl(url).catch((error: unknown) => toast.error(errorMessage(error)));
-  };
-  return (
-    <div className="flex flex-col gap-3">
-      <label className="flex flex-col gap-1 text-sm font-medium">
-        Defect Reference
-        <Input
-          disabled={completed}
-          placeholder="e.g. BUG-123"
-          value={draft.defectRef}
-          className="font-normal"
-          onChange={(event) => {
-            const text = event.currentTarget.value;
-            edit((current) => ({ ...current, defectRef: text }));
-          }}
-        />
-      </label>
-      {(refs.length > 0 || (!completed && draft.result === "fail")) && (
-        <div className="flex flex-wrap items-center gap-2">
-          {!completed && draft.result === "fail" && (
-            <Tooltip>
-              <TooltipTrigger render={<Button variant="outline" size="sm" onClick={onFileBug} />}>
-                {draft.defectRef.trim() === "" ? "File Bug Report" : "File Another Bug Report"}
-                <span className="inline-flex items-center gap-0.5 rounded bg-primary/10 px-1 text-[10px] font-semibold text-primary">
-                  <SparklesIcon className="size-3" aria-hidden />
-                  AI
-                </span>
-              </TooltipTrigger>
-              <TooltipContent>{BUG_TOOLTIP}</TooltipContent>
-            </Tooltip>
-          )}
-          {refs.map((ref, index) => (
-            <a
-              key={`${ref.url}-${index}`}
-              href={ref.url}
-              target="_blank"
-              rel="noopener noreferrer"
-              className="text-sm text-primary underline-offset-4 hover:underline"
-              onClick={(event) => {
-                event.preventDefault();
-                open(ref.url);
-              }}
-            >
-              {`Open ${ref.key}`}
-            </a>
-          ))}
-        </div>
-      )}
-      <label className="flex flex-col gap-1 text-sm font-medium">
-        Notes
-        <textarea
-          rows={5}
-          disabled={completed}
-          value={draft.notes}
-          onChange={(event) => {
-            const text = event.currentTarget.value;
-            edit((current) => ({ ...current, notes: text }));
-          }}
-          className={cn(TEXTAREA, "font-normal")}
-        />
-      </label>
-    </div>
-  );
-}
-
-function HistoryTab({ allRuns, run, testCaseId }: { allRuns: ExecutionRun[]; run: ExecutionRun; testCaseId: string }) {
-  const history = useMemo(() => runHistory(allRuns, run, testCaseId), [allRuns, run, testCaseId]);
-  if (history.length === 0) return <p className="py-6 text-center text-sm text-muted-foreground">No previous runs recorded this test case yet.</p>;
-  return (
-    <ul aria-label="Earlier runs of this case" className="flex flex-col divide-y divide-border">
-      {history.map(({ run: other, execution }) => (
-        <li key={other.id} className="flex items-center gap-3 py-2 text-sm">
-          <span className="min-w-0 flex-1 truncate font-medium">{other.name}</span>
-          <span className="shrink-0 text-xs text-muted-foreground">{formatDateTime(execution.executedAt ?? other.startedAt)}</span>
-          <ResultBadge result={execution.result} />
-        </li>
-      ))}
-    </ul>
   );
 }
