@@ -273,7 +273,7 @@ export function ArticleEditor({ article, categories, onChange, onDelete, navTogg
                 />
               }
             >
-              <PinIcon className={cn(article.pinned && "fill-amber-500 text-amber-500")} />
+              <PinIcon className={cn(article.pinned && "fill-tint-amber text-tint-amber")} />
             </TooltipTrigger>
             <TooltipContent>{article.pinned ? "Unpin" : "Pin to top"}</TooltipContent>
           </Tooltip>

@@ -84,7 +84,7 @@ function FileCard({ file }: { file: GeneratedFile }) {
         <Badge className="whitespace-normal" tone="muted">{file.generatedAt.toLocaleString()}</Badge>
       </div>
       {file.note && (
-        <p data-slot="file-note" className="text-xs text-amber-700 dark:text-amber-400">
+        <p data-slot="file-note" className="text-xs text-warning">
           {file.note}
         </p>
       )}
