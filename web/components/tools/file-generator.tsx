@@ -7,6 +7,7 @@ import { Field } from "@/components/ui/field";
 import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
+import { formatFileSize } from "@/lib/format";
 import { fileFailureReason } from "@/lib/host/file-failure";
 import { downloadBlob } from "@/lib/host/download";
 import { toast } from "@/lib/toast";
@@ -17,7 +18,6 @@ import {
   contentTypeById,
   customBytes,
   FILE_TYPES,
-  formatSize,
   generateBoundarySet,
   generateFile,
   generateUploadKit,
@@ -79,7 +79,7 @@ function FileCard({ file }: { file: GeneratedFile }) {
       <div className="flex flex-wrap gap-1.5">
         <Badge className="whitespace-normal" tone="primary">{file.fileType.toUpperCase()}</Badge>
         <Badge className="whitespace-normal" tone="muted" data-slot="file-size">
-          {formatSize(file.sizeBytes)}
+          {formatFileSize(file.sizeBytes)}
         </Badge>
         <Badge className="whitespace-normal" tone="muted">{file.generatedAt.toLocaleString()}</Badge>
       </div>
