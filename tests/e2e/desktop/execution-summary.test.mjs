@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, clickXpath, freshHome, invoke, launchApp, pageOverflows, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickButton, clickXpath, freshHome, invoke, launchApp, pageOverflows, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 // The run summary's report and the History's results CSV, saved through the
 // real save dialog (answered by TEVARION_TEST_SAVE_PATH in test builds) and
@@ -74,8 +74,6 @@ const run = {
   deletedAt: null,
 };
 
-const clickButton = (driver, text) => clickXpath(driver, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
-
 describe("the run summary's exports on the desktop", () => {
   let app;
   let savePath;
@@ -88,7 +86,7 @@ describe("the run summary's exports on the desktop", () => {
     home.env.TEVARION_TEST_SAVE_PATH = savePath;
     app = await launchApp({ home });
     await waitForText(app.driver, "Launch Workspace");
-    await clickButton(app.driver, "Launch Workspace");
+    await clickButton(app, "Launch Workspace");
     const stored = await app.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const { provider } = window.__TEVARION_STORAGE__;
@@ -120,7 +118,7 @@ describe("the run summary's exports on the desktop", () => {
     await screenshot(app, join(shots, "run-summary-statistics.png"));
 
     // The edit dialog fits the window.
-    await clickButton(driver, "Edit");
+    await clickButton(app, "Edit");
     await waitForText(driver, "Edit Run Details");
     const dialogBox = await driver.executeScript(() => {
       const box = document.querySelector("[role=dialog]").getBoundingClientRect();
@@ -128,10 +126,10 @@ describe("the run summary's exports on the desktop", () => {
     });
     assert.deepEqual(dialogBox, [true, true, true, true]);
     await screenshot(app, join(shots, "edit-run-dialog.png"));
-    await clickButton(driver, "Cancel");
+    await clickButton(app, "Cancel");
     await waitFor(async () => (await driver.findElements(By.css("[data-slot=dialog-backdrop]"))).length === 0, { what: "the dialog to close" });
 
-    const pdf = await saved(() => clickButton(driver, "Export Report"));
+    const pdf = await saved(() => clickButton(app, "Export Report"));
     assert.equal(pdf.subarray(0, 5).toString(), "%PDF-");
     await waitForText(driver, "Execution Summary Report exported.");
     const text = execFileSync("pdftotext", ["-layout", savePath, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
@@ -158,7 +156,7 @@ describe("the run summary's exports on the desktop", () => {
       [[`Exported Execution Summary Report for "${RUN_NAME}"`, suite.id]],
     );
 
-    await clickButton(driver, "Executions");
+    await clickButton(app, "Executions");
     await clickXpath(driver, "//button[@aria-label='View execution history']", "the history button");
     const firstRow = () => driver.executeScript(() => document.querySelector("table[aria-label=Runs] tbody tr")?.textContent ?? null);
     await waitFor(async () => (await firstRow())?.startsWith(`#1 · ${RUN_NAME}Checkout`), { what: "the run in the History table" });

@@ -5,15 +5,11 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { launchToolbox, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { clickButton, launchToolbox, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 async function inView(driver, element) {
   await driver.executeScript((target) => target.scrollIntoView({ block: "center" }), element);
   return element;
-}
-
-async function clickButton(driver, text) {
-  await (await inView(driver, await driver.findElement(By.xpath(`//button[normalize-space()='${text}']`)))).click();
 }
 
 const field = async (driver, label) =>
@@ -52,7 +48,7 @@ async function shownImage(driver, alt) {
 }
 
 async function generated(driver, before) {
-  await clickButton(driver, "Generate");
+  await clickButton({ driver }, "Generate");
   await waitFor(
     async () =>
       driver.executeScript((old) => {
@@ -84,7 +80,7 @@ describe("media tools in the desktop window", () => {
     await setField(driver, "Target file size (optional)", "200");
     let image = await generated(driver, await currentSrc(driver));
     assert.deepEqual([image.type, image.size, image.width, image.height], ["image/jpeg", 204_800, 150, 150]);
-    await clickButton(driver, "Download");
+    await clickButton(app, "Download");
     await waitFor(async () => existsSync(savePath) && statSync(savePath).size === 204_800, { what: "the saved test image" });
     assert.deepEqual([...readFileSync(savePath).subarray(0, 2)], [0xff, 0xd8]);
 
@@ -146,7 +142,7 @@ describe("media tools in the desktop window", () => {
       done();
     });
     await waitFor(async () => (await driver.findElements(By.css('img[alt="Original preview"]'))).length > 0, { what: "the original preview" });
-    await clickButton(driver, "Compress");
+    await clickButton(app, "Compress");
     await waitFor(async () => (await driver.findElements(By.css('img[alt="Compressed preview"]'))).length > 0, { timeout: 30_000, what: "the compressed preview" });
     const image = await shownImage(driver, "Compressed preview");
     assert.deepEqual([image.width, image.height, image.type], [1280, 853, "image/webp"]);
@@ -160,7 +156,7 @@ describe("media tools in the desktop window", () => {
     await waitForText(driver, "Compressed:");
     await screenshot(app, join(screenshotDir(), "media-compressor-image.png"));
 
-    await clickButton(driver, "Video");
+    await clickButton(app, "Video");
     await waitForText(driver, "Compression engine required");
   });
 });

@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { launchToolbox, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { clickButton, launchToolbox, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 // Generated files saved through the real save dialog (answered by
 // TEVARION_TEST_SAVE_PATH in test builds) and read back with real tools.
@@ -14,11 +14,6 @@ import { launchToolbox, waitFor, waitForText, windowGeometry } from "./harness.m
 async function inView(driver, element) {
   await driver.executeScript((target) => target.scrollIntoView({ block: "center" }), element);
   return element;
-}
-
-async function clickButton(driver, text) {
-  const button = await driver.findElement(By.xpath(`//button[normalize-space()='${text}']`));
-  await (await inView(driver, button)).click();
 }
 
 const field = async (driver, label) =>
@@ -82,12 +77,12 @@ describe("generators in the desktop window", () => {
     await openTool("Test Data Generator");
     await type(driver, await field(driver, "Random seed (optional)"), "abc");
     await type(driver, await field(driver, "Count"), "3");
-    await clickButton(driver, "Generate");
+    await clickButton(app, "Generate");
     await waitForText(driver, "3 rows");
     await inView(driver, await driver.findElement(By.css("[data-slot=row-count]")));
     await screenshot("test-data-table");
     await choose(driver, "Output format", "csv");
-    const csv = (await saveBy(() => clickButton(driver, "Download"))).toString("utf8").split("\n");
+    const csv = (await saveBy(() => clickButton(app, "Download"))).toString("utf8").split("\n");
     assert.equal(csv[0], "Full Name,Email,Phone Number,Country,Company");
     assert.match(csv[1], /^Oliver Brown,oliver\.brown\d+@[a-z.]+,\+1 \d{3}-\d{3}-\d{4},United States,[A-Za-z ]+$/);
     assert.equal(csv.length, 4);
@@ -99,14 +94,14 @@ describe("generators in the desktop window", () => {
     const generate = async (typeId, content, chip, expectName) => {
       await choose(driver, "File type", typeId);
       await choose(driver, "Content type", content);
-      await clickButton(driver, chip);
-      await clickButton(driver, "Generate File");
+      await clickButton(app, chip);
+      await clickButton(app, "Generate File");
       await waitFor(async () => (await driver.findElements(By.xpath(`//*[@data-slot='generated-file']//p[normalize-space()='${expectName}']`))).length > 0, {
         timeout: 60_000,
         what: expectName,
       });
     };
-    const download = (size) => saveBy(() => clickButton(driver, "Download"), size);
+    const download = (size) => saveBy(() => clickButton(app, "Download"), size);
 
     await generate("png", "structured", "1 MB", "png_1mb.png");
     const png = await download(1_048_576);
@@ -140,7 +135,7 @@ describe("generators in the desktop window", () => {
     const { driver } = app;
     await openTool("File Generator");
     rmSync(savePath, { force: true });
-    await clickButton(driver, "Generate upload test kit");
+    await clickButton(app, "Generate upload test kit");
     await waitFor(() => existsSync(savePath), { timeout: 120_000, what: "the kit" });
     await waitFor(async () => (await driver.findElements(By.xpath("//button[normalize-space()='Generate upload test kit']"))).length > 0, {
       timeout: 30_000,

@@ -4,7 +4,7 @@ import { createServer } from "node:http";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, launchApp, showToolList, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickButton, launchApp, showToolList, waitFor, waitForText } from "./harness.mjs";
 
 const PINS_KEY = "tevarion:favorite-tools";
 
@@ -29,10 +29,6 @@ async function inView(driver, element) {
 }
 
 const toolRow = async (driver, id) => inView(driver, await driver.findElement(By.css(`[data-slot=tool-row][data-tool-id="${id}"]`)));
-
-async function clickButton(driver, text) {
-  await (await inView(driver, await driver.findElement(By.xpath(`//button[normalize-space()='${text}']`)))).click();
-}
 
 function groups(driver) {
   return driver.executeScript(() =>
@@ -156,12 +152,12 @@ describe("the Toolbox in the desktop window", () => {
       const token = rs256Token(privateKey, { kid: "main" }, { sub: "qa-1", role: "tester", exp: Math.floor(Date.now() / 1000) + 3600 });
       const area = driver.findElement(By.css("textarea[aria-label='JWT token']"));
       await area.sendKeys(token);
-      await clickButton(driver, "Decode");
+      await clickButton(app, "Decode");
       await waitForText(driver, "Token active");
       await (await inView(driver, await driver.findElement(By.css("input[placeholder$='/.well-known/jwks.json']")))).sendKeys(
         `${origin}/.well-known/jwks.json`,
       );
-      await clickButton(driver, "Fetch & verify");
+      await clickButton(app, "Fetch & verify");
       await waitForText(driver, "Signature is valid for the provided key.");
       assert.deepEqual(received, [{ method: "GET", url: "/.well-known/jwks.json" }]);
       const badges = () => driver.executeScript(() => [...document.querySelectorAll("[data-slot=jwt-badges] > *")].map((badge) => badge.textContent));

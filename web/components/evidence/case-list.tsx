@@ -96,7 +96,7 @@ export function CaseList({
           aria-pressed={pinnedOnly}
           title="Filter: pinned only"
           onClick={() => onPinnedOnlyChange(!pinnedOnly)}
-          className={cn(pinnedOnly && "text-amber-500")}
+          className={cn(pinnedOnly && "text-tint-amber")}
         >
           <FilterIcon className={cn(pinnedOnly && "fill-current")} />
         </Button>
@@ -216,8 +216,8 @@ function CaseRow({
       }}
       className={cn(
         "group flex cursor-pointer items-center gap-1 rounded-md border border-transparent px-2 py-1.5 outline-none hover:bg-muted/50 focus-visible:ring-2 focus-visible:ring-ring",
-        open && "border-blue-500/40 bg-blue-500/10",
-        selected && "border-red-500/40 bg-red-500/10",
+        open && "border-tint-blue/40 bg-tint-blue/10",
+        selected && "border-destructive/40 bg-destructive/10",
       )}
     >
       <div className="min-w-0 flex-1">
@@ -236,7 +236,7 @@ function CaseRow({
           onClick={() => actions.onTogglePin(evidenceCase)}
           className={cn(
             evidenceCase.pinned
-              ? "text-amber-500 hover:text-amber-600"
+              ? "text-tint-amber hover:text-warning"
               : "opacity-0 group-focus-within:opacity-100 group-hover:opacity-100 focus-visible:opacity-100",
           )}
         >

@@ -12,7 +12,7 @@ import { formatFileSize } from "@/lib/format";
 import { useEvidence } from "@/lib/stores/use-evidence";
 import { toast } from "@/lib/toast";
 import { cn } from "@/lib/utils";
-import { useFileDrop } from "./files-tab";
+import { useFileDrop } from "@/components/common/use-file-drop";
 import { ItemThumbnail } from "./kind-icon";
 
 export interface EvidenceAttachDialogProps {

@@ -1,5 +1,6 @@
 "use client";
 
+import { Field } from "@/components/ui/field";
 import { Input } from "@/components/ui/input";
 import type { ReactNode } from "react";
 import { useId } from "react";
@@ -61,46 +62,24 @@ type FieldProps = {
 const textAreaClass =
   "flex w-full min-w-0 rounded-md border border-input bg-background px-3 py-2 text-sm outline-none transition-colors placeholder:text-muted-foreground focus-visible:border-ring focus-visible:ring-2 focus-visible:ring-ring/40 disabled:cursor-not-allowed disabled:opacity-50";
 
-// One labelled text box (or text area when `rows` is given) with its hint and error.
+// One labelled text box (or text area when `rows` is given) with its hint and
+// error; the field owns the value, so the page hands it only strings.
 export function FormField({ label, value, onChange, onBlur, placeholder, hint, error, required, rows, className }: FieldProps) {
-  const id = useId();
-  const hintId = `${id}-hint`;
-  const errorId = `${id}-error`;
-  const describedBy = [hint ? hintId : null, error ? errorId : null].filter(Boolean).join(" ") || undefined;
-  const common = {
-    id,
-    value,
-    placeholder,
-    onBlur,
-    "aria-invalid": error ? true : undefined,
-    "aria-describedby": describedBy,
-  };
   return (
-    <div className={cn("flex flex-col gap-1.5", className)}>
-      <label htmlFor={id} className="text-sm font-medium">
-        {label}
-        {required && <span className="text-destructive"> *</span>}
-      </label>
-      {rows ? (
-        <textarea
-          {...common}
-          rows={rows}
-          onChange={(event) => onChange(event.target.value)}
-          className={cn(textAreaClass, error && "border-destructive")}
-        />
-      ) : (
-        <Input {...common} onChange={(event) => onChange(event.target.value)} className={cn(error && "border-destructive")} />
-      )}
-      {hint && (
-        <p id={hintId} className="text-xs text-muted-foreground">
-          {hint}
-        </p>
-      )}
-      {error && (
-        <p id={errorId} className="text-xs text-destructive">
-          {error}
-        </p>
-      )}
-    </div>
+    <Field label={label} hint={hint} error={error} required={required} className={cn("gap-1.5", className)}>
+      {(control) => {
+        const common = { ...control, value, placeholder, onBlur };
+        return rows ? (
+          <textarea
+            {...common}
+            rows={rows}
+            onChange={(event) => onChange(event.target.value)}
+            className={cn(textAreaClass, error && "border-destructive")}
+          />
+        ) : (
+          <Input {...common} onChange={(event) => onChange(event.target.value)} className={cn(error && "border-destructive")} />
+        );
+      }}
+    </Field>
   );
 }

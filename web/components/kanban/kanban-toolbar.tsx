@@ -1,6 +1,7 @@
 "use client";
 
 import { AlertTriangleIcon, BugIcon, FlagIcon, LayoutListIcon, PinIcon, SparklesIcon, type LucideIcon } from "lucide-react";
+import { AiBadge } from "@/components/common/ai-badge";
 import { SearchInput } from "@/components/common/search-input";
 import { PageHeader } from "@/components/shell/page-header";
 import { Button } from "@/components/ui/button";
@@ -29,7 +30,7 @@ export function KanbanHeader({ canSummarize, onSummarize }: { canSummarize: bool
             <Button variant="outline" disabled={!canSummarize} onClick={onSummarize}>
               <SparklesIcon />
               Summarize
-              <span className="rounded bg-primary/15 px-1 text-[10px] font-semibold text-primary">AI</span>
+              <AiBadge />
             </Button>
           }
         />

@@ -5,6 +5,7 @@ import { useRouter } from "next/navigation";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
+import { errorMessage } from "@/lib/error-message";
 import { SUMMARY_FALLBACK, missingKeyText, summarizeBoard } from "@/lib/kanban/summarize";
 import type { KanbanSummary, KanbanSummaryCard } from "@/lib/providers";
 import type { AppSettings } from "@/lib/settings/settings";
@@ -48,8 +49,7 @@ export function SummaryDialog({
       },
       (error: unknown) => {
         if (id !== request.current) return;
-        const message = error instanceof Error ? error.message : "";
-        setState({ kind: "failed", message: message || SUMMARY_FALLBACK });
+        setState({ kind: "failed", message: errorMessage(error, SUMMARY_FALLBACK) });
       },
     );
   }, [cards, settings]);

@@ -8,6 +8,7 @@ import { FormDialog, sameFormValues, useDiscardGuard } from "@/components/common
 import { Button } from "@/components/ui/button";
 import { DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
+import { NativeSelect } from "@/components/ui/native-select";
 import { errorText } from "@/lib/evidence/actions";
 import { formatFileSize } from "@/lib/format";
 import { KANBAN_PRIORITIES, TASK_TYPES, addLabels, type KanbanCard, type KanbanPriority, type TaskType } from "@/lib/kanban/cards";
@@ -197,23 +198,19 @@ function TaskForm({
         <div className="grid grid-cols-3 gap-3">
           <label className="grid gap-1 text-sm font-medium">
             Type
-            <select className={fieldClass} value={fields.taskType} onChange={(event) => set("taskType", event.currentTarget.value as TaskType)}>
+            <NativeSelect value={fields.taskType} onChange={(event) => set("taskType", event.currentTarget.value as TaskType)}>
               {TASK_TYPES.map((type) => (
                 <option key={type}>{type}</option>
               ))}
-            </select>
+            </NativeSelect>
           </label>
           <label className="grid gap-1 text-sm font-medium">
             Priority
-            <select
-              className={fieldClass}
-              value={fields.priority}
-              onChange={(event) => set("priority", event.currentTarget.value as KanbanPriority)}
-            >
+            <NativeSelect value={fields.priority} onChange={(event) => set("priority", event.currentTarget.value as KanbanPriority)}>
               {KANBAN_PRIORITIES.map((priority) => (
                 <option key={priority}>{priority}</option>
               ))}
-            </select>
+            </NativeSelect>
           </label>
           <label className="grid gap-1 text-sm font-medium">
             Due date

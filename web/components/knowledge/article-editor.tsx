@@ -25,6 +25,7 @@ import {
 import { Fragment, useCallback, useEffect, useRef, useState, type ClipboardEvent, type DragEvent, type ReactNode } from "react";
 import { NotSaved } from "@/components/common/not-saved";
 import { Button } from "@/components/ui/button";
+import { NativeSelect } from "@/components/ui/native-select";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { useAutosave } from "@/lib/autosave/use-autosave";
@@ -272,7 +273,7 @@ export function ArticleEditor({ article, categories, onChange, onDelete, navTogg
                 />
               }
             >
-              <PinIcon className={cn(article.pinned && "fill-amber-500 text-amber-500")} />
+              <PinIcon className={cn(article.pinned && "fill-tint-amber text-tint-amber")} />
             </TooltipTrigger>
             <TooltipContent>{article.pinned ? "Unpin" : "Pin to top"}</TooltipContent>
           </Tooltip>
@@ -305,18 +306,19 @@ export function ArticleEditor({ article, categories, onChange, onDelete, navTogg
               ))}
             </SelectContent>
           </Select>
-          <select
+          <NativeSelect
             aria-label="Status"
             value={article.status}
             onChange={(event) => saveField({ status: event.target.value as ArticleStatus })}
-            className="h-7 rounded-md border border-border bg-background px-2 text-xs text-foreground outline-none focus-visible:ring-2 focus-visible:ring-ring"
+            className="shrink-0"
+            selectClassName="h-7 w-auto pl-2 text-xs"
           >
             {ARTICLE_STATUSES.map((status) => (
               <option key={status} value={status}>
                 {ARTICLE_STATUS_LABELS[status]}
               </option>
             ))}
-          </select>
+          </NativeSelect>
           <span>{`By ${article.author || "Unknown"} · Updated ${formatRelativeTime(article.updatedAt)}`}</span>
         </div>
       </header>

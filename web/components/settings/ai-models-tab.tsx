@@ -3,6 +3,8 @@
 import { RefreshCwIcon } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { ConnectionIndicator } from "@/components/shell/connection-indicator";
+import { NativeSelect } from "@/components/ui/native-select";
+import { Field } from "@/components/ui/field";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { errorMessage } from "@/lib/error-message";
@@ -18,8 +20,7 @@ import {
 import { AI_PROVIDER_IDS, PROVIDER_LABELS, type AiProviderId, type AppSettings, type CloudProviderId } from "@/lib/settings/settings";
 import { useSettings } from "@/lib/settings/use-settings";
 import { useMounted } from "@/lib/use-mounted";
-import { SettingsCard, SettingsField } from "./settings-card";
-import { SettingsSelect } from "./settings-select";
+import { SettingsCard } from "./settings-card";
 
 // Where the key really is: on the desktop in the system's credential store;
 // in web mode the settings record, key included, is saved by the server.
@@ -91,13 +92,13 @@ function ModelChoice({
     const listed = models.find((model) => same(model, value));
     const options = listed !== undefined || value === "" ? models : [value, ...models];
     return (
-      <SettingsSelect id={id} value={listed ?? value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
+      <NativeSelect className="w-full" id={id} value={listed ?? value} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
         {options.map((model) => (
           <option key={model} value={model}>
             {model}
           </option>
         ))}
-      </SettingsSelect>
+      </NativeSelect>
     );
   }
   return (
@@ -140,7 +141,7 @@ function CloudCard({
   }
   return (
     <SettingsCard title={`${PROVIDER_LABELS[provider]} Configuration`} description={isDesktopHost() ? KEY_STORAGE_NOTE_DESKTOP : KEY_STORAGE_NOTE_WEB}>
-      <SettingsField label="API Key" htmlFor={`${provider}-api-key`}>
+      <Field className="gap-2 px-5 py-4" label="API Key" htmlFor={`${provider}-api-key`}>
         <Input
           id={`${provider}-api-key`}
           type="password"
@@ -150,8 +151,9 @@ function CloudCard({
           value={record.apiKey}
           onChange={(event) => update({ ...settings, [provider]: { ...record, apiKey: event.target.value } })}
         />
-      </SettingsField>
-      <SettingsField
+      </Field>
+      <Field
+        className="gap-2 px-5 py-4"
         label="Model"
         htmlFor={`${provider}-model`}
         action={<DetectButton detecting={detection.detecting} disabled={detection.detecting || !hasKey} onClick={onDetect} />}
@@ -164,7 +166,7 @@ function CloudCard({
           onChange={(model) => update({ ...settings, [provider]: { ...record, model } })}
         />
         {hint !== null && <Hint>{hint}</Hint>}
-      </SettingsField>
+      </Field>
     </SettingsCard>
   );
 }
@@ -205,15 +207,16 @@ function OllamaCard({
   );
   return (
     <SettingsCard title="Ollama Configuration" description={description}>
-      <SettingsField label="Host" htmlFor="ollama-host">
+      <Field className="gap-2 px-5 py-4" label="Host" htmlFor="ollama-host">
         <Input
           id="ollama-host"
           spellCheck={false}
           value={record.host}
           onChange={(event) => update({ ...settings, ollama: { ...record, host: event.target.value } })}
         />
-      </SettingsField>
-      <SettingsField
+      </Field>
+      <Field
+        className="gap-2 px-5 py-4"
         label="Model"
         htmlFor="ollama-model"
         action={<DetectButton detecting={detection.detecting} disabled={detection.detecting} onClick={onDetect} />}
@@ -244,7 +247,7 @@ function OllamaCard({
             </Button>
           </div>
         )}
-      </SettingsField>
+      </Field>
     </SettingsCard>
   );
 }
@@ -326,13 +329,13 @@ export function AiModelsTab() {
         description="Pick which model generates your test cases."
       >
         <div className="px-5 py-4">
-          <SettingsSelect
+          <NativeSelect className="w-full"
             aria-label="AI Provider"
             value={active}
             onChange={(event) => updateSettings({ ...settings, activeProvider: event.target.value as AiProviderId })}
           >
             {providerOptions}
-          </SettingsSelect>
+          </NativeSelect>
         </div>
       </SettingsCard>
       {active === "ollama" ? (

@@ -3,6 +3,7 @@
 import { Switch } from "@base-ui/react/switch";
 import { Loader2Icon } from "lucide-react";
 import { useRef, useState, useSyncExternalStore, type ChangeEvent } from "react";
+import { NativeSelect } from "@/components/ui/native-select";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
@@ -29,7 +30,6 @@ import { downloadBlob } from "@/lib/host/download";
 import { toast } from "@/lib/toast";
 import { useMounted } from "@/lib/use-mounted";
 import { SettingsCard, SettingsRow } from "./settings-card";
-import { SettingsSelect } from "./settings-select";
 
 // "n of m files" while the files of a long backup or restore go through.
 const noSubscription = () => () => {};
@@ -198,7 +198,7 @@ export function AutoBackupCard() {
             </Button>
           </SettingsRow>
           <SettingsRow label="Frequency" description="How often a backup runs while the app is open.">
-            <SettingsSelect
+            <NativeSelect
               aria-label="Frequency"
               className="w-44"
               value={String(state.intervalMinutes)}
@@ -209,7 +209,7 @@ export function AutoBackupCard() {
                   Every {minutes} minutes
                 </option>
               ))}
-            </SettingsSelect>
+            </NativeSelect>
           </SettingsRow>
           <SettingsRow label="Last Backup" value={state.lastBackupAt ? formatDateTime(state.lastBackupAt) : "No backup yet"}>
             <Button variant="outline" size="sm" disabled={running} onClick={() => void backUpNow()}>

@@ -5,7 +5,8 @@ import { CheckIcon, ChevronDownIcon, EyeIcon, EyeOffIcon, LoaderCircleIcon, Plug
 import { useSearchParams } from "next/navigation";
 import { useEffect, useId, useState, useSyncExternalStore, type ComponentType, type MouseEvent } from "react";
 import { LoadFailure } from "@/components/common/load-failure";
-import { SettingsCard, SettingsField } from "@/components/settings/settings-card";
+import { SettingsCard } from "@/components/settings/settings-card";
+import { Field } from "@/components/ui/field";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { getApiBaseUrl } from "@/lib/api-base-url";
@@ -236,7 +237,7 @@ function TrackerCard<T extends Record<string, string>>({
         const inputId = `${baseId}-${field.name}`;
         const value = record[field.name] ?? "";
         return (
-          <SettingsField key={field.name} label={field.label} htmlFor={inputId} action={field.link && <VendorLink {...field.link} />}>
+          <Field className="gap-2 px-5 py-4" key={field.name} label={field.label} htmlFor={inputId} action={field.link && <VendorLink {...field.link} />}>
             {field.kind === "secret" ? (
               <SecretInput id={inputId} value={value} placeholder={field.placeholder} disabled={!loaded} onChange={(next) => edit(field.name, next)} />
             ) : (
@@ -251,7 +252,7 @@ function TrackerCard<T extends Record<string, string>>({
                 onChange={(event) => edit(field.name, event.target.value)}
               />
             )}
-          </SettingsField>
+          </Field>
         );
       })}
       <div className="flex flex-wrap items-center gap-3 px-5 py-4">

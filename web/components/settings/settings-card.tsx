@@ -48,18 +48,3 @@ export function SettingsRow({
     </div>
   );
 }
-
-// A labelled field stacked inside a card.
-export function SettingsField({ label, htmlFor, action, children }: { label: string; htmlFor: string; action?: ReactNode; children: ReactNode }) {
-  return (
-    <div className="flex flex-col gap-2 px-5 py-4">
-      <div className="flex items-center justify-between gap-2">
-        <label htmlFor={htmlFor} className="text-sm font-medium">
-          {label}
-        </label>
-        {action}
-      </div>
-      {children}
-    </div>
-  );
-}

@@ -2,6 +2,7 @@
 
 import { AlertTriangleIcon, CheckCircle2Icon, ChevronDownIcon, InfoIcon, Loader2Icon } from "lucide-react";
 import { useState } from "react";
+import { AiBadge } from "@/components/common/ai-badge";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import type { InsightTone, SuiteInsight } from "@/lib/suites/insights";
@@ -38,7 +39,7 @@ function AiAction({
             ) : (
               <>
                 {label}
-                <span className="rounded bg-primary/15 px-1 text-[10px] font-semibold text-primary">AI</span>
+                <AiBadge />
               </>
             )}
           </Button>

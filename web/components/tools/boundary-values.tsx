@@ -3,6 +3,9 @@
 import { DownloadIcon } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { CopyButton } from "@/components/common/copy-button";
+import { NativeSelect } from "@/components/ui/native-select";
+import { Field } from "@/components/ui/field";
+import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import {
@@ -26,7 +29,7 @@ import {
   type CharacterSetId,
 } from "@/lib/tools/boundary-values";
 import { cn } from "@/lib/utils";
-import { ClearButton, GenerateButton, saveTextFile, ToolBadge, ToolField, ToolSelect } from "./tool-controls";
+import { ClearButton, GenerateButton, saveTextFile } from "./tool-controls";
 
 const MODES: readonly { id: BoundaryMode; label: string }[] = [
   { id: "numeric", label: "Numeric Range" },
@@ -103,17 +106,17 @@ export function BoundaryValues() {
         {numeric ? (
           <>
             <div className="grid grid-cols-2 gap-3">
-              <ToolField label="Minimum">{(id) => <Input id={id} inputMode="decimal" value={min} onChange={(event) => setMin(event.target.value)} />}</ToolField>
-              <ToolField label="Maximum">{(id) => <Input id={id} inputMode="decimal" value={max} onChange={(event) => setMax(event.target.value)} />}</ToolField>
+              <Field className="gap-1.5" label="Minimum">{({ id }) => <Input id={id} inputMode="decimal" value={min} onChange={(event) => setMin(event.target.value)} />}</Field>
+              <Field className="gap-1.5" label="Maximum">{({ id }) => <Input id={id} inputMode="decimal" value={max} onChange={(event) => setMax(event.target.value)} />}</Field>
             </div>
-            <ToolField label="Boundary strategy">
-              {(id) => (
-                <ToolSelect id={id} value={strategy} onChange={(event) => setStrategy(event.target.value as BoundaryStrategy)}>
+            <Field className="gap-1.5" label="Boundary strategy">
+              {({ id }) => (
+                <NativeSelect id={id} value={strategy} onChange={(event) => setStrategy(event.target.value as BoundaryStrategy)}>
                   <option value="standard">Standard</option>
                   <option value="extended">Extended</option>
-                </ToolSelect>
+                </NativeSelect>
               )}
-            </ToolField>
+            </Field>
             <Check label="Include invalid values" checked={includeInvalid} onChange={setIncludeInvalid} />
             <Check label="Include typical value" checked={includeTypical} onChange={setIncludeTypical} />
             <PresetList>
@@ -133,24 +136,24 @@ export function BoundaryValues() {
         ) : (
           <>
             <div className="grid grid-cols-2 gap-3">
-              <ToolField label="Minimum length">
-                {(id) => <Input id={id} inputMode="numeric" value={minLength} onChange={(event) => setMinLength(event.target.value)} />}
-              </ToolField>
-              <ToolField label="Maximum length">
-                {(id) => <Input id={id} inputMode="numeric" value={maxLength} onChange={(event) => setMaxLength(event.target.value)} />}
-              </ToolField>
+              <Field className="gap-1.5" label="Minimum length">
+                {({ id }) => <Input id={id} inputMode="numeric" value={minLength} onChange={(event) => setMinLength(event.target.value)} />}
+              </Field>
+              <Field className="gap-1.5" label="Maximum length">
+                {({ id }) => <Input id={id} inputMode="numeric" value={maxLength} onChange={(event) => setMaxLength(event.target.value)} />}
+              </Field>
             </div>
-            <ToolField label="Character set">
-              {(id) => (
-                <ToolSelect id={id} value={charset} onChange={(event) => setCharset(event.target.value as CharacterSetId)}>
+            <Field className="gap-1.5" label="Character set">
+              {({ id }) => (
+                <NativeSelect id={id} value={charset} onChange={(event) => setCharset(event.target.value as CharacterSetId)}>
                   {CHARACTER_SETS.map((set) => (
                     <option key={set.id} value={set.id}>
                       {set.label}
                     </option>
                   ))}
-                </ToolSelect>
+                </NativeSelect>
               )}
-            </ToolField>
+            </Field>
             <Check label="Include invalid lengths" checked={includeInvalid} onChange={setIncludeInvalid} />
             <Check label="Include typical length" checked={includeTypical} onChange={setIncludeTypical} />
             <PresetList>
@@ -247,7 +250,7 @@ function BoundaryTable({ results }: { results: BoundaryResults }) {
                   </div>
                 </td>
                 <td className="px-3 py-2 whitespace-nowrap">
-                  <ToolBadge tone={item.valid ? "green" : "red"}>{statusText(item.valid)}</ToolBadge>
+                  <Badge className="whitespace-normal" tone={item.valid ? "success" : "destructive"}>{statusText(item.valid)}</Badge>
                 </td>
                 <td className="min-w-40 px-3 py-2">{item.description}</td>
               </tr>

@@ -2,8 +2,12 @@
 
 import { DownloadIcon, FileIcon, PackageIcon, RulerIcon } from "lucide-react";
 import { useEffect, useState } from "react";
+import { NativeSelect } from "@/components/ui/native-select";
+import { Field } from "@/components/ui/field";
+import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
+import { formatFileSize } from "@/lib/format";
 import { fileFailureReason } from "@/lib/host/file-failure";
 import { downloadBlob } from "@/lib/host/download";
 import { toast } from "@/lib/toast";
@@ -14,7 +18,6 @@ import {
   contentTypeById,
   customBytes,
   FILE_TYPES,
-  formatSize,
   generateBoundarySet,
   generateFile,
   generateUploadKit,
@@ -31,7 +34,7 @@ import {
 } from "@/lib/tools/file-generator";
 import { renderCanvasImage } from "@/lib/tools/file-images";
 import { cn } from "@/lib/utils";
-import { ClearButton, ToolBadge, ToolField, ToolSelect } from "./tool-controls";
+import { ClearButton } from "./tool-controls";
 import { EmptyResult, OptionBox } from "./test-data-generator";
 import { errorMessage } from "@/lib/error-message";
 
@@ -50,13 +53,13 @@ async function saveBlob(blob: Blob, name: string): Promise<void> {
 
 function UnitSelect({ value, onChange, label }: { value: SizeUnit; onChange: (unit: SizeUnit) => void; label: string }) {
   return (
-    <ToolSelect aria-label={label} className="w-24 shrink-0" value={value} onChange={(event) => onChange(event.target.value as SizeUnit)}>
+    <NativeSelect aria-label={label} className="w-24 shrink-0" value={value} onChange={(event) => onChange(event.target.value as SizeUnit)}>
       {Object.keys(SIZE_UNITS).map((unit) => (
         <option key={unit} value={unit}>
           {unit}
         </option>
       ))}
-    </ToolSelect>
+    </NativeSelect>
   );
 }
 
@@ -74,14 +77,14 @@ function FileCard({ file }: { file: GeneratedFile }) {
         </Button>
       </div>
       <div className="flex flex-wrap gap-1.5">
-        <ToolBadge tone="primary">{file.fileType.toUpperCase()}</ToolBadge>
-        <ToolBadge tone="muted" data-slot="file-size">
-          {formatSize(file.sizeBytes)}
-        </ToolBadge>
-        <ToolBadge tone="muted">{file.generatedAt.toLocaleString()}</ToolBadge>
+        <Badge className="whitespace-normal" tone="primary">{file.fileType.toUpperCase()}</Badge>
+        <Badge className="whitespace-normal" tone="muted" data-slot="file-size">
+          {formatFileSize(file.sizeBytes)}
+        </Badge>
+        <Badge className="whitespace-normal" tone="muted">{file.generatedAt.toLocaleString()}</Badge>
       </div>
       {file.note && (
-        <p data-slot="file-note" className="text-xs text-amber-700 dark:text-amber-400">
+        <p data-slot="file-note" className="text-xs text-warning">
           {file.note}
         </p>
       )}
@@ -166,17 +169,17 @@ export function FileGenerator() {
   return (
     <div className="flex flex-col gap-6 @xl:flex-row @xl:items-start">
       <div className="flex w-full shrink-0 flex-col gap-4 @xl:w-72">
-        <ToolField label="File type">
-          {(id) => (
-            <ToolSelect id={id} value={type} onChange={(event) => setType(event.target.value as FileTypeId)}>
+        <Field className="gap-1.5" label="File type">
+          {({ id }) => (
+            <NativeSelect id={id} value={type} onChange={(event) => setType(event.target.value as FileTypeId)}>
               {FILE_TYPES.map((item) => (
                 <option key={item.id} value={item.id}>
                   {item.label}
                 </option>
               ))}
-            </ToolSelect>
+            </NativeSelect>
           )}
-        </ToolField>
+        </Field>
 
         <div className="flex flex-col gap-1.5">
           <p className="text-sm font-medium">File size</p>
@@ -206,24 +209,24 @@ export function FileGenerator() {
           )}
         </div>
 
-        <ToolField label="Content type">
-          {(id) => (
+        <Field className="gap-1.5" label="Content type">
+          {({ id }) => (
             <div className="flex flex-col gap-1">
-              <ToolSelect id={id} value={content} onChange={(event) => setContent(event.target.value as ContentTypeId)}>
+              <NativeSelect id={id} value={content} onChange={(event) => setContent(event.target.value as ContentTypeId)}>
                 {CONTENT_TYPES.map((item) => (
                   <option key={item.id} value={item.id}>
                     {item.label}
                   </option>
                 ))}
-              </ToolSelect>
+              </NativeSelect>
               <p className="text-xs text-muted-foreground">{contentTypeById(content).description}</p>
             </div>
           )}
-        </ToolField>
+        </Field>
 
         <div className="flex flex-col gap-1.5">
-          <ToolField label="Filename">
-            {(id) => (
+          <Field className="gap-1.5" label="Filename">
+            {({ id }) => (
               <Input
                 id={id}
                 value={filename}
@@ -233,7 +236,7 @@ export function FileGenerator() {
                 }}
               />
             )}
-          </ToolField>
+          </Field>
           <label className="flex items-center gap-2 text-sm">
             <input
               type="checkbox"

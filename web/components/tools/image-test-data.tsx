@@ -2,6 +2,9 @@
 
 import { DownloadIcon, ImageIcon } from "lucide-react";
 import { useEffect, useState } from "react";
+import { NativeSelect } from "@/components/ui/native-select";
+import { Field } from "@/components/ui/field";
+import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { hostFileReason } from "@/lib/host/file-failure";
@@ -21,7 +24,7 @@ import {
   type TestImageFormat,
 } from "@/lib/tools/test-image";
 import { toast } from "@/lib/toast";
-import { ClearButton, ToolBadge, ToolError, ToolField, ToolSelect } from "./tool-controls";
+import { ClearButton, ToolError } from "./tool-controls";
 import { EmptyResult } from "./test-data-generator";
 import { errorMessage } from "@/lib/error-message";
 
@@ -70,9 +73,9 @@ export function ImageTestDataGenerator() {
   return (
     <div className="flex flex-col gap-6 @xl:flex-row @xl:items-start">
       <div className="flex w-full shrink-0 flex-col gap-4 @xl:w-72">
-        <ToolField label="Preset size">
-          {(id) => (
-            <ToolSelect
+        <Field className="gap-1.5" label="Preset size">
+          {({ id }) => (
+            <NativeSelect
               id={id}
               value={preset}
               onChange={(event) => {
@@ -90,12 +93,12 @@ export function ImageTestDataGenerator() {
                   {item.label}
                 </option>
               ))}
-            </ToolSelect>
+            </NativeSelect>
           )}
-        </ToolField>
+        </Field>
         <div className="grid grid-cols-2 gap-3">
-          <ToolField label="Width (px)">
-            {(id) => (
+          <Field className="gap-1.5" label="Width (px)">
+            {({ id }) => (
               <Input
                 id={id}
                 type="number"
@@ -108,9 +111,9 @@ export function ImageTestDataGenerator() {
                 }}
               />
             )}
-          </ToolField>
-          <ToolField label="Height (px)">
-            {(id) => (
+          </Field>
+          <Field className="gap-1.5" label="Height (px)">
+            {({ id }) => (
               <Input
                 id={id}
                 type="number"
@@ -123,34 +126,34 @@ export function ImageTestDataGenerator() {
                 }}
               />
             )}
-          </ToolField>
+          </Field>
         </div>
-        <ToolField label="Format">
-          {(id) => (
-            <ToolSelect id={id} value={format} onChange={(event) => setFormat(event.target.value as TestImageFormat)}>
+        <Field className="gap-1.5" label="Format">
+          {({ id }) => (
+            <NativeSelect id={id} value={format} onChange={(event) => setFormat(event.target.value as TestImageFormat)}>
               {TEST_IMAGE_FORMATS.map((item) => (
                 <option key={item.id} value={item.id}>
                   {item.label}
                 </option>
               ))}
-            </ToolSelect>
+            </NativeSelect>
           )}
-        </ToolField>
+        </Field>
         <div className="flex flex-col gap-1.5">
-          <ToolField label="Target file size (optional)">
-            {(id) => (
+          <Field className="gap-1.5" label="Target file size (optional)">
+            {({ id }) => (
               <div className="flex gap-2">
                 <Input id={id} type="number" min={0} step="any" placeholder="e.g. 500" value={size} onChange={(event) => setSize(event.target.value)} />
-                <ToolSelect aria-label="Target size unit" className="w-20 shrink-0" value={unit} onChange={(event) => setUnit(event.target.value as TargetUnit)}>
+                <NativeSelect aria-label="Target size unit" className="w-20 shrink-0" value={unit} onChange={(event) => setUnit(event.target.value as TargetUnit)}>
                   {Object.keys(TARGET_UNITS).map((item) => (
                     <option key={item} value={item}>
                       {item}
                     </option>
                   ))}
-                </ToolSelect>
+                </NativeSelect>
               </div>
             )}
-          </ToolField>
+          </Field>
           <p className="text-xs text-muted-foreground">Leave blank to use the natural encoded size.</p>
         </div>
         {shownError !== null && <ToolError>{shownError}</ToolError>}
@@ -166,13 +169,13 @@ export function ImageTestDataGenerator() {
         {image ? (
           <>
             <div className="flex flex-wrap items-center gap-1.5">
-              <ToolBadge tone="primary">
+              <Badge className="whitespace-normal" tone="primary">
                 {image.width} × {image.height}
-              </ToolBadge>
-              <ToolBadge tone="muted" data-slot="test-image-size">
+              </Badge>
+              <Badge className="whitespace-normal" tone="muted" data-slot="test-image-size">
                 {formatFileSize(image.blob.size)}
-              </ToolBadge>
-              <ToolBadge tone="muted">{formatInfo(image.format).label}</ToolBadge>
+              </Badge>
+              <Badge className="whitespace-normal" tone="muted">{formatInfo(image.format).label}</Badge>
               <Button size="sm" variant="outline" onClick={() => void save()}>
                 <DownloadIcon />
                 Download

@@ -3,11 +3,12 @@
 import { DownloadIcon } from "lucide-react";
 import { useRef, useState } from "react";
 import { CopyButton } from "@/components/common/copy-button";
+import { Field } from "@/components/ui/field";
 import { Button } from "@/components/ui/button";
 import { formatJson, type JsonOutcome } from "@/lib/tools/json-tools";
 import { runInWorker, runsOffThread } from "@/lib/tools/text-work";
 import { ON_DEMAND_CHARS, previewText, type TextPreview } from "@/lib/tools/text-preview";
-import { ClearButton, OnDemandNote, PreviewNote, saveTextFile, ToolError, ToolField, ToolIntro, ToolTextArea } from "./tool-controls";
+import { ClearButton, OnDemandNote, PreviewNote, saveTextFile, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
 
 interface Formatted {
   text: string;
@@ -105,14 +106,14 @@ export function JsonFormatter() {
       )}
       {error !== null && <ToolError>{error}</ToolError>}
       {output !== null && output.text !== "" && (
-        <ToolField label="Formatted output">
-          {(id) => (
+        <Field className="gap-1.5" label="Formatted output">
+          {({ id }) => (
             <>
               <ToolTextArea id={id} rows={12} mono readOnly value={output.preview.text} />
               <PreviewNote preview={output.preview} />
             </>
           )}
-        </ToolField>
+        </Field>
       )}
     </div>
   );

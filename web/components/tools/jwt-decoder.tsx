@@ -3,6 +3,8 @@
 import { ShieldAlertIcon, ShieldCheckIcon, ShieldIcon, WifiOffIcon } from "lucide-react";
 import { useMemo, useRef, useState, type ReactNode } from "react";
 import { CopyButton } from "@/components/common/copy-button";
+import { Field } from "@/components/ui/field";
+import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
@@ -22,7 +24,7 @@ import { runInWorker, runsOffThread } from "@/lib/tools/text-work";
 import { ON_DEMAND_CHARS, previewText } from "@/lib/tools/text-preview";
 import { relativeTimeFrom } from "@/lib/tools/relative-time";
 import { cn } from "@/lib/utils";
-import { ClearButton, OnDemandNote, PreviewNote, ToolBadge, ToolField, ToolTextArea } from "./tool-controls";
+import { ClearButton, OnDemandNote, PreviewNote, ToolTextArea } from "./tool-controls";
 import { useOnline } from "./use-online";
 
 const SAMPLE_TOKEN = "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiIxMjM0NTY3ODkwIiwicm9sZSI6ImFkbWluIn0.signature";
@@ -217,19 +219,19 @@ function DecodedView(props: DecodedViewProps) {
   return (
     <div className="flex flex-col gap-4">
       <div data-slot="jwt-badges" className="flex flex-wrap items-center gap-2">
-        <ToolBadge tone="green">JWT format valid</ToolBadge>
+        <Badge className="whitespace-normal" tone="success">JWT format valid</Badge>
         {summary.expired !== undefined && (
-          <ToolBadge tone={summary.expired ? "red" : "green"}>{summary.expired ? "Token expired" : "Token active"}</ToolBadge>
+          <Badge className="whitespace-normal" tone={summary.expired ? "destructive" : "success"}>{summary.expired ? "Token expired" : "Token active"}</Badge>
         )}
-        {verification.kind === "valid" && <ToolBadge tone="green">Signature valid</ToolBadge>}
-        {verification.kind === "invalid" && <ToolBadge tone="red">Signature invalid</ToolBadge>}
+        {verification.kind === "valid" && <Badge className="whitespace-normal" tone="success">Signature valid</Badge>}
+        {verification.kind === "invalid" && <Badge className="whitespace-normal" tone="destructive">Signature invalid</Badge>}
         {verification.kind !== "valid" && verification.kind !== "invalid" && (
           <Tooltip>
-            <TooltipTrigger render={<ToolBadge tone="amber" tabIndex={0} />}>Signature not verified</TooltipTrigger>
+            <TooltipTrigger render={<Badge className="whitespace-normal" tone="warning" tabIndex={0} />}>Signature not verified</TooltipTrigger>
             <TooltipContent className="max-w-72">{NOT_VERIFIED_TIP}</TooltipContent>
           </Tooltip>
         )}
-        {summary.role !== undefined && <ToolBadge tone="green">Role: {summary.role}</ToolBadge>}
+        {summary.role !== undefined && <Badge className="whitespace-normal" tone="success">Role: {summary.role}</Badge>}
       </div>
 
       <div data-slot="jwt-tiles" className="grid gap-2 @md:grid-cols-2 @2xl:grid-cols-3">
@@ -288,8 +290,8 @@ function VerifyBox({ alg, verification, online, keyText, onKeyText, jwksUrl, onJ
     const hmac = alg?.startsWith("HS") ?? false;
     body = (
       <>
-        <ToolField label={hmac ? "Shared secret" : "Public key (PEM or JWK JSON)"}>
-          {(id) => (
+        <Field className="gap-1.5" label={hmac ? "Shared secret" : "Public key (PEM or JWK JSON)"}>
+          {({ id }) => (
             <ToolTextArea
               id={id}
               rows={3}
@@ -300,15 +302,15 @@ function VerifyBox({ alg, verification, online, keyText, onKeyText, jwksUrl, onJ
               onChange={(event) => onKeyText(event.target.value)}
             />
           )}
-        </ToolField>
+        </Field>
         <div>
           <Button size="sm" disabled={keyText.trim() === "" || running !== null} onClick={onVerify}>
             <ShieldIcon />
             {running === "verify" ? "Verifying…" : "Verify"}
           </Button>
         </div>
-        <ToolField label="Or fetch the public key from a JWKS URL">
-          {(id) => (
+        <Field className="gap-1.5" label="Or fetch the public key from a JWKS URL">
+          {({ id }) => (
             <div className="flex flex-wrap items-center gap-2">
               <Input
                 id={id}
@@ -329,7 +331,7 @@ function VerifyBox({ alg, verification, online, keyText, onKeyText, jwksUrl, onJ
               </Button>
             </div>
           )}
-        </ToolField>
+        </Field>
         {!online && <p className="text-xs text-muted-foreground">Fetching a JWKS URL needs internet access. Pasting the secret or public key above works offline.</p>}
         <VerificationLine verification={verification} />
       </>

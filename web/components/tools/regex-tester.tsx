@@ -1,11 +1,13 @@
 "use client";
 
 import { useEffect, useMemo, useState } from "react";
+import { Field } from "@/components/ui/field";
+import { Badge } from "@/components/ui/badge";
 import { Input } from "@/components/ui/input";
 import { highlightSegments, matchCountText, MAX_REGEX_MATCHES, type RegexOutcome } from "@/lib/tools/regex-matches";
 import { createRegexRunner, type RegexRunner } from "@/lib/tools/regex-runner";
 import { previewText } from "@/lib/tools/text-preview";
-import { ClearButton, PreviewNote, ToolBadge, ToolError, ToolField, ToolIntro, ToolTextArea } from "./tool-controls";
+import { ClearButton, PreviewNote, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
 
 const LISTED_MATCHES = 50;
 // The highlight shows the head of a long text: laying out a megabyte of
@@ -61,8 +63,8 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
     <div className="flex flex-col gap-4">
       <ToolIntro>Test a JavaScript regular expression against sample text, with matches highlighted and capture groups listed.</ToolIntro>
       <div className="grid gap-3 @lg:grid-cols-[1fr_8rem]">
-        <ToolField label="Pattern">
-          {(id) => (
+        <Field className="gap-1.5" label="Pattern">
+          {({ id }) => (
             <Input
               id={id}
               className="font-mono"
@@ -73,15 +75,15 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
               onChange={(event) => setPattern(event.target.value)}
             />
           )}
-        </ToolField>
-        <ToolField label="Flags">
-          {(id) => (
+        </Field>
+        <Field className="gap-1.5" label="Flags">
+          {({ id }) => (
             <Input id={id} className="font-mono" spellCheck={false} placeholder="gim" value={flags} onChange={(event) => setFlags(event.target.value)} />
           )}
-        </ToolField>
+        </Field>
       </div>
-      <ToolField label="Test string">
-        {(id) => (
+      <Field className="gap-1.5" label="Test string">
+        {({ id }) => (
           <ToolTextArea
             id={id}
             rows={5}
@@ -90,7 +92,7 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
             onChange={(event) => setText(event.target.value)}
           />
         )}
-      </ToolField>
+      </Field>
       {text.length >= PAUSED_CHARS && <p className="text-xs text-muted-foreground">Long text: matching runs when you pause typing.</p>}
       <div>
         <ClearButton
@@ -105,9 +107,9 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
       {highlight !== null && outcome?.ok && (
         <div className="flex flex-col gap-3">
           <div className="flex flex-wrap items-center gap-2">
-            <ToolBadge tone="primary" data-slot="match-count">
+            <Badge className="whitespace-normal" tone="primary" data-slot="match-count">
               {matchCountText(matches.length)}
-            </ToolBadge>
+            </Badge>
             {matches.length >= MAX_REGEX_MATCHES && <span className="text-xs text-muted-foreground">Showing the first 500 only.</span>}
           </div>
           <pre
@@ -131,9 +133,9 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
                 <li key={index} className="flex flex-wrap items-center gap-2 px-3 py-2">
                   <code className="font-mono text-xs break-all">{match.text}</code>
                   {match.groups.map((group, groupIndex) => (
-                    <ToolBadge key={groupIndex} tone="muted" className="font-mono break-all">
+                    <Badge key={groupIndex} tone="muted" className="whitespace-normal font-mono break-all">
                       ${groupIndex + 1}: {group === "" ? "(empty)" : group}
-                    </ToolBadge>
+                    </Badge>
                   ))}
                 </li>
               ))}

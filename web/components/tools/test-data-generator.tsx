@@ -4,6 +4,8 @@ import { ChevronDownIcon, ChevronRightIcon, CopyIcon, DownloadIcon } from "lucid
 import { useMemo, useState, type ReactNode } from "react";
 import { CopyButton } from "@/components/common/copy-button";
 import { SearchInput } from "@/components/common/search-input";
+import { NativeSelect } from "@/components/ui/native-select";
+import { Field } from "@/components/ui/field";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import {
@@ -30,7 +32,7 @@ import {
   type TestDataResult,
 } from "@/lib/tools/test-data";
 import { toast } from "@/lib/toast";
-import { ClearButton, GenerateButton, saveTextFile, ToolField, ToolSelect } from "./tool-controls";
+import { ClearButton, GenerateButton, saveTextFile } from "./tool-controls";
 
 export function OptionBox({ title, children }: { title: string; children: ReactNode }) {
   return (
@@ -193,17 +195,17 @@ export function TestDataGenerator() {
   }
 
   const rateSelect = (label: string, value: number, onChange: (rate: number) => void) => (
-    <ToolField label={label}>
-      {(id) => (
-        <ToolSelect id={id} value={value} onChange={(event) => onChange(Number(event.target.value))}>
+    <Field className="gap-1.5" label={label}>
+      {({ id }) => (
+        <NativeSelect id={id} value={value} onChange={(event) => onChange(Number(event.target.value))}>
           {RATES.map((rate) => (
             <option key={rate} value={rate}>
               {rate}%
             </option>
           ))}
-        </ToolSelect>
+        </NativeSelect>
       )}
-    </ToolField>
+    </Field>
   );
 
   return (
@@ -211,38 +213,38 @@ export function TestDataGenerator() {
       <div className="flex w-full shrink-0 flex-col gap-4 @xl:w-72">
         <FieldPicker selected={fields} onToggle={toggleField} />
         <div className="grid grid-cols-2 gap-3">
-          <ToolField label="Count">
-            {(id) => <Input id={id} type="number" min={1} max={MAX_ROWS} value={count} onChange={(event) => setCount(event.target.value)} />}
-          </ToolField>
-          <ToolField label="Locale">
-            {(id) => (
-              <ToolSelect id={id} value={locale} onChange={(event) => setLocale(event.target.value as LocaleId)}>
+          <Field className="gap-1.5" label="Count">
+            {({ id }) => <Input id={id} type="number" min={1} max={MAX_ROWS} value={count} onChange={(event) => setCount(event.target.value)} />}
+          </Field>
+          <Field className="gap-1.5" label="Locale">
+            {({ id }) => (
+              <NativeSelect id={id} value={locale} onChange={(event) => setLocale(event.target.value as LocaleId)}>
                 {LOCALES.map((item) => (
                   <option key={item.id} value={item.id}>
                     {item.flag} {item.name}
                   </option>
                 ))}
-              </ToolSelect>
+              </NativeSelect>
             )}
-          </ToolField>
+          </Field>
         </div>
-        <ToolField label="Output format">
-          {(id) => (
-            <ToolSelect id={id} value={format} onChange={(event) => setFormat(event.target.value as OutputFormat)}>
+        <Field className="gap-1.5" label="Output format">
+          {({ id }) => (
+            <NativeSelect id={id} value={format} onChange={(event) => setFormat(event.target.value as OutputFormat)}>
               {OUTPUT_FORMATS.map((item) => (
                 <option key={item.id} value={item.id}>
                   {item.label}
                 </option>
               ))}
-            </ToolSelect>
+            </NativeSelect>
           )}
-        </ToolField>
+        </Field>
         {(showPassword || showRange) && (
           <OptionBox title="Advanced">
             {showPassword && (
-              <ToolField label="Password length">
-                {(id) => <Input id={id} type="number" min={4} max={64} value={length} onChange={(event) => setLength(event.target.value)} />}
-              </ToolField>
+              <Field className="gap-1.5" label="Password length">
+                {({ id }) => <Input id={id} type="number" min={4} max={64} value={length} onChange={(event) => setLength(event.target.value)} />}
+              </Field>
             )}
             {showRange && (
               <div className="flex flex-col gap-1.5">
@@ -265,20 +267,20 @@ export function TestDataGenerator() {
             {rateSelect("Null rate", nullRate, setNullRate)}
             {rateSelect("Duplicate rate", duplicateRate, setDuplicateRate)}
           </div>
-          <ToolField label="Invalid data mode">
-            {(id) => (
-              <ToolSelect id={id} value={mode} onChange={(event) => setMode(event.target.value as InvalidMode)}>
+          <Field className="gap-1.5" label="Invalid data mode">
+            {({ id }) => (
+              <NativeSelect id={id} value={mode} onChange={(event) => setMode(event.target.value as InvalidMode)}>
                 {INVALID_MODES.map((item) => (
                   <option key={item} value={item}>
                     {item}
                   </option>
                 ))}
-              </ToolSelect>
+              </NativeSelect>
             )}
-          </ToolField>
-          <ToolField label="Random seed (optional)">
-            {(id) => <Input id={id} value={seed} placeholder="Same seed → same data" onChange={(event) => setSeed(event.target.value)} />}
-          </ToolField>
+          </Field>
+          <Field className="gap-1.5" label="Random seed (optional)">
+            {({ id }) => <Input id={id} value={seed} placeholder="Same seed → same data" onChange={(event) => setSeed(event.target.value)} />}
+          </Field>
         </OptionBox>
         <div className="flex flex-wrap items-center gap-2">
           <GenerateButton onGenerate={generate} disabled={fields.size === 0} />

@@ -2,10 +2,7 @@
 
 import { EraserIcon, ShuffleIcon } from "lucide-react";
 import type { ComponentProps, ReactNode } from "react";
-import { Badge, type BadgeTone } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
-import { Field } from "@/components/ui/field";
-import { NativeSelect } from "@/components/ui/native-select";
 import { fileFailureReason } from "@/lib/host/file-failure";
 import { errorMessage } from "@/lib/error-message";
 import { downloadBlob } from "@/lib/host/download";
@@ -48,27 +45,6 @@ const controlClass =
 
 export function ToolTextArea({ className, mono = false, ...props }: ComponentProps<"textarea"> & { mono?: boolean }) {
   return <textarea spellCheck={false} className={cn(controlClass, "resize-y", mono && "font-mono text-xs", className)} {...props} />;
-}
-
-// The older names the remaining tools use, on the shared primitives.
-export function ToolSelect(props: ComponentProps<typeof NativeSelect>) {
-  return <NativeSelect {...props} />;
-}
-
-export function ToolField({ label, children, className }: { label: string; children: (id: string) => ReactNode; className?: string }) {
-  return (
-    <Field label={label} className={cn("gap-1.5", className)}>
-      {({ id }) => children(id)}
-    </Field>
-  );
-}
-
-const TOOL_TONES = { green: "success", red: "destructive", amber: "warning", primary: "primary", muted: "muted" } as const satisfies Record<string, BadgeTone>;
-
-export type ToolBadgeTone = keyof typeof TOOL_TONES;
-
-export function ToolBadge({ tone, className, ...props }: ComponentProps<"span"> & { tone: ToolBadgeTone }) {
-  return <Badge tone={TOOL_TONES[tone]} className={cn("whitespace-normal", className)} {...props} />;
 }
 
 // Says how much of a long result a preview shows; nothing for a whole one.

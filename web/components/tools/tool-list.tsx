@@ -116,10 +116,10 @@ function ToolRow({ tool, selected, pinned, onSelect, onTogglePin }: { tool: Tool
         onKeyDown={(event) => event.stopPropagation()}
         className={cn(
           "flex size-6 shrink-0 items-center justify-center rounded-sm text-muted-foreground transition-opacity hover:text-foreground focus-visible:opacity-100",
-          pinned ? "text-amber-500 hover:text-amber-600" : "opacity-0 group-hover:opacity-100 group-focus-visible:opacity-100",
+          pinned ? "text-tint-amber hover:text-warning" : "opacity-0 group-hover:opacity-100 group-focus-visible:opacity-100",
         )}
       >
-        <PinIcon className={cn("size-3.5", pinned && "fill-amber-500")} aria-hidden="true" />
+        <PinIcon className={cn("size-3.5", pinned && "fill-tint-amber")} aria-hidden="true" />
       </button>
     </div>
   );

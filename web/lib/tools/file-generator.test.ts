@@ -4,6 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, describe, expect, test } from "vitest";
+import { formatFileSize } from "@/lib/format";
 import { pdfFonts, qpdfCheck, readerText } from "@/lib/pdf/testing/readers";
 import { Pacer } from "./file-bytes";
 import {
@@ -13,7 +14,6 @@ import {
   CORRUPTED_NOTE,
   corruptBlob,
   customBytes,
-  formatSize,
   generateBoundarySet,
   generateFile,
   sizeError,
@@ -61,7 +61,7 @@ describe("sizes and names", () => {
   });
 
   test("sizes read as bytes, KB and MB", () => {
-    expect([500, 1_536, 2 * MB].map(formatSize)).toEqual(["500 B", "1.5 KB", "2.00 MB"]);
+    expect([500, 1_536, 2 * MB].map(formatFileSize)).toEqual(["500 B", "1.5 KB", "2.00 MB"]);
     expect(customBytes("1.5", "KB")).toBe(1_536);
   });
 });
@@ -214,7 +214,7 @@ describe("archives stay valid at their exact size", () => {
   test("a PDF too big for the size keeps its bytes and says so", async () => {
     const { bytes, note } = await saved("pdf", "structured", 1_024);
     expect(bytes.length).toBeGreaterThan(1_024);
-    expect(note).toBe(`Could not shrink below ${formatSize(bytes.length)} for this format. Showing the smallest achievable file.`);
+    expect(note).toBe(`Could not shrink below ${formatFileSize(bytes.length)} for this format. Showing the smallest achievable file.`);
   });
 });
 

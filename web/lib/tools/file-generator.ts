@@ -1,3 +1,4 @@
+import { formatFileSize } from "@/lib/format";
 import { type Bytes, bytesBlob, bytesOf, Pacer, randomBytes, sized, type SizedBlob, zeros } from "./file-bytes";
 import { docxFile, xlsxFile, zipFile } from "./file-office";
 import { buildPackage, jszip, type PackagePart } from "./file-packages";
@@ -48,20 +49,14 @@ export const MAX_FILE_BYTES = 209_715_200;
 export const fileTypeById = (id: FileTypeId) => FILE_TYPES.find((type) => type.id === id) ?? FILE_TYPES[0];
 export const contentTypeById = (id: ContentTypeId) => CONTENT_TYPES.find((type) => type.id === id) ?? CONTENT_TYPES[0];
 
-export function formatSize(bytes: number): string {
-  if (bytes < 1_024) return `${bytes} B`;
-  if (bytes < 1_048_576) return `${(bytes / 1_024).toFixed(1)} KB`;
-  return `${(bytes / 1_048_576).toFixed(2)} MB`;
-}
-
 // NaN for an amount that is no number.
 export function customBytes(amount: string, unit: SizeUnit): number {
   const number = amount.trim() === "" ? Number.NaN : Number(amount);
   return Math.round(number * SIZE_UNITS[unit]);
 }
 
-export const MAX_SIZE_ERROR = `Max size is ${formatSize(MAX_FILE_BYTES)}.`;
-export const MAX_LIMIT_ERROR = `Max limit is ${formatSize(MAX_FILE_BYTES)}.`;
+export const MAX_SIZE_ERROR = `Max size is ${formatFileSize(MAX_FILE_BYTES)}.`;
+export const MAX_LIMIT_ERROR = `Max limit is ${formatFileSize(MAX_FILE_BYTES)}.`;
 export const SIZE_NOT_A_NUMBER_ERROR = "Enter a file size of 0 or more.";
 
 // Null when the size can be generated.
@@ -72,7 +67,7 @@ export function sizeError(bytes: number): string | null {
 }
 
 export function sizeLabel(bytes: number): string {
-  const label = SIZE_PRESETS.find((preset) => preset.bytes === bytes)?.label ?? formatSize(bytes);
+  const label = SIZE_PRESETS.find((preset) => preset.bytes === bytes)?.label ?? formatFileSize(bytes);
   return label.toLowerCase().replace(" ", "");
 }
 
@@ -116,7 +111,7 @@ export async function preloadFileLibraries(): Promise<void> {
   await Promise.all([import("@/lib/pdf"), jszip()]);
 }
 
-export const shrinkNote = (bytes: number) => `Could not shrink below ${formatSize(bytes)} for this format. Showing the smallest achievable file.`;
+export const shrinkNote = (bytes: number) => `Could not shrink below ${formatFileSize(bytes)} for this format. Showing the smallest achievable file.`;
 export const CORRUPTED_NOTE = "Bytes were deliberately damaged after generation. The file is intentionally invalid.";
 
 const BINARY_TYPES: ReadonlySet<FileTypeId> = new Set(["pdf", "docx", "xlsx", "zip", "png", "jpg"]);

@@ -1,5 +1,6 @@
 // Draws and encodes a test image off the page's thread. WEBP pixels go back
 // to the page, which hands them to the WEBP worker.
+import { errorMessage } from "@/lib/error-message";
 import { type DrawReply, drawTestImage, encodeDrawn, type TestImageRequest } from "./test-image-draw";
 
 const reply = (message: DrawReply, transfer: Transferable[] = []) => self.postMessage(message, { transfer });
@@ -20,6 +21,6 @@ self.onmessage = async (event: MessageEvent<{ request: TestImageRequest; emblem:
     }
     reply({ blob: await encodeDrawn({ canvas, context }, request) });
   } catch (error) {
-    reply({ error: error instanceof Error ? error.message : String(error) });
+    reply({ error: errorMessage(error) });
   }
 };
