@@ -29,22 +29,40 @@ export function useRevealNewResult(panelRef: RefObject<HTMLElement | null>) {
       const target = event.target instanceof Element ? event.target : null;
       armedUntil = target && panel.contains(target) && target.closest("button") ? performance.now() + ARMED_MS : 0;
     };
-    const observer = new MutationObserver((records) => {
-      if (performance.now() > armedUntil) return;
-      const added: Element[] = [];
-      for (const record of records) for (const node of record.addedNodes) if (node instanceof Element && node.isConnected) added.push(node);
+    // The box around the added elements, or null while they take no room.
+    const spanOf = (added: readonly Element[]) => {
       let top = Infinity;
       let bottom = -Infinity;
       for (const element of added) {
+        if (!element.isConnected) continue;
         const rect = element.getBoundingClientRect();
         if (rect.height < 1) continue;
         top = Math.min(top, rect.top);
         bottom = Math.max(bottom, rect.bottom);
       }
+      return bottom > top ? { top, bottom } : null;
+    };
+    const observer = new MutationObserver((records) => {
+      if (performance.now() > armedUntil) return;
+      const added: Element[] = [];
+      for (const record of records) for (const node of record.addedNodes) if (node instanceof Element && node.isConnected) added.push(node);
+      const span = spanOf(added);
       // Small additions (an icon swapped on a Copy button) are not a result.
-      if (bottom - top < 24) return;
+      if (!span || span.bottom - span.top < 24) return;
       armedUntil = 0;
-      bringIntoView(panel, { top, bottom });
+      bringIntoView(panel, span);
+      // An image takes its room once it loads: the result is brought in again then.
+      for (const element of added)
+        for (const image of element.matches("img") ? [element] : element.querySelectorAll("img"))
+          if (image instanceof HTMLImageElement && !image.complete)
+            image.addEventListener(
+              "load",
+              () => {
+                const grown = spanOf(added);
+                if (grown) bringIntoView(panel, grown);
+              },
+              { once: true },
+            );
     });
     document.addEventListener("click", onClick, true);
     observer.observe(panel, { childList: true, subtree: true });
