@@ -12,7 +12,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, clickXpath, freshHome, launchApp, screenshot, screenshotDir, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, clickXpath, freshHome, launchApp, mouseClick, screenshot, screenshotDir, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const SHOTS = join(screenshotDir(), "layout-screens");
 const SUITE_ID = "suite-layout";
@@ -173,7 +173,49 @@ async function openTool(app, id) {
 // The panel scrolled to the result's table, as a user scrolls to read it.
 const showResult = (app) => app.driver.executeScript(() => document.querySelector("[data-slot=tool-panel] table").scrollIntoView({ block: "start" }));
 
-const toolNames = { "boundary-values": "Boundary Values", "test-data": "Test Data Generator", "timestamp-converter": "Timestamp Converter" };
+const toolNames = {
+  "boundary-values": "Boundary Values",
+  "test-data": "Test Data Generator",
+  "timestamp-converter": "Timestamp Converter",
+  "json-formatter": "JSON Formatter",
+  "json-diff": "JSON Diff",
+  "regex-tester": "Regex Tester",
+  "jwt-decoder": "JWT Decoder",
+  "lorem-ipsum": "Lorem Ipsum Generator",
+  "image-test-data": "Image Test Data Generator",
+  "uuid-generator": "UUID Generator",
+  "bug-report": "Bug Report Template",
+};
+
+const base64url = (value) => Buffer.from(JSON.stringify(value)).toString("base64url");
+const TOKEN = `${base64url({ alg: "HS256", typ: "JWT" })}.${base64url({ sub: "user-1234567890", role: "qa", exp: 1893456000 })}.c2lnbmF0dXJl`;
+
+// Each tool with a small input, the button that makes its result, and whether
+// the result adds to the panel (a live preview is there from the start).
+const TOOL_RESULTS = [
+  { id: "json-formatter", fill: [["textarea[aria-label='JSON input']", '{"id": 1, "name": "Ada Lovelace-Byron", "tags": ["a", "b"]}']], press: "Format" },
+  {
+    id: "json-diff",
+    fill: [
+      ["//label[normalize-space(.)='Before']/following::textarea[1]", '{"id": 1, "name": "Ada", "tags": ["a"]}'],
+      ["//label[normalize-space(.)='After']/following::textarea[1]", '{"id": 2, "name": "Ada", "tags": ["a", "b"], "role": "qa"}'],
+    ],
+    press: "Compare",
+  },
+  {
+    id: "regex-tester",
+    fill: [
+      ["//label[normalize-space(.)='Pattern']/following::input[1]", "(\\d{4})-(\\d{2})-(\\d{2})"],
+      ["//label[normalize-space(.)='Test string']/following::textarea[1]", "Released 2026-07-07, patched 2026-07-09."],
+    ],
+  },
+  { id: "jwt-decoder", fill: [["textarea[aria-label='JWT token']", TOKEN]], press: "Decode" },
+  { id: "timestamp-converter", fill: [["//label[normalize-space(.)='Timestamp or date']/following::input[1]", "1751848200"]] },
+  { id: "lorem-ipsum", press: "Generate" },
+  { id: "image-test-data", press: "Generate" },
+  { id: "uuid-generator", press: "Generate" },
+  { id: "bug-report", fill: [["//label[normalize-space(.)='Title']/following::input[1]", "Checkout fails after the second factor is entered"]], grows: false },
+];
 
 describe("screens inside the pages at 800×600", () => {
   const home = freshHome();
@@ -246,6 +288,36 @@ describe("screens inside the pages at 800×600", () => {
     );
     assert.deepEqual(cut, []);
     await assertFits(app, "tools-list-shown");
+  });
+
+  test("every tool with a result fits the panel, its result brought into view", async () => {
+    await app.driver.get(`${APP_ORIGIN}/tools`);
+    await waitFor(async () => (await app.driver.findElements(By.css("[data-slot=tool-rail]"))).length > 0, { what: "the Toolbox" });
+    const panelSize = () => app.driver.executeScript(() => document.querySelector("[data-slot=tool-panel]").querySelectorAll("*").length);
+    for (const { id, fill = [], press, grows = true } of TOOL_RESULTS) {
+      await openTool(app, id);
+      const before = await panelSize();
+      for (const [where, text] of fill) {
+        const field = await app.driver.findElement(where.startsWith("//") ? By.xpath(where) : By.css(where));
+        await field.clear();
+        await field.sendKeys(text);
+      }
+      if (press) await clickXpath(app.driver, `//*[@data-slot='tool-panel']//button[normalize-space(.)='${press}']`, `${id}: ${press}`);
+      if (grows) await waitFor(async () => (await panelSize()) > before, { what: `the result of ${id}` });
+      if (press) {
+        // A result past the panel's fold scrolled the panel to it.
+        const seen = await waitFor(
+          () =>
+            app.driver.executeScript(() => {
+              const panel = document.querySelector("[data-slot=tool-panel]");
+              return panel.scrollHeight <= panel.clientHeight + 1 || panel.scrollTop > 0;
+            }),
+          { what: `${id}: the result in view`, timeout: 3_000 },
+        ).catch(() => false);
+        assert.equal(seen, true, `${id}: the result is out of sight`);
+      }
+      await assertFits(app, `tool-${id}`);
+    }
   });
 
   test("a landscape image's preview leaves its details and buttons whole and clickable", async () => {
@@ -362,6 +434,48 @@ describe("screens inside the pages at 800×600", () => {
     await openTool(app, "boundary-values");
     await clickButton(app, "Generate");
     await assertFits(app, "tool-boundary-values-dark");
+  });
+
+  test("a real mouse click reaches the controls of a table scrolled sideways", async () => {
+    await app.driver.get(`${APP_ORIGIN}/results?id=${SUITE_ID}`);
+    await waitForText(app.driver, "Export Test Plan");
+    // A table wider than its box, as in a narrower page than this one.
+    await waitFor(
+      () =>
+        app.driver.executeScript(() => {
+          const table = [...document.querySelectorAll("table")].find((found) => found.querySelector("[aria-label='Row actions']"));
+          if (!table) return false;
+          table.style.minWidth = "1600px";
+          table.parentElement.scrollLeft = 400;
+          return table.parentElement.scrollLeft > 0;
+        }),
+      { what: "the case table scrolled sideways" },
+    );
+    const view = await windowGeometry(app);
+    const sortOrder = () => app.driver.executeScript(() => [...document.querySelectorAll("th")].find((th) => th.textContent.trim() === "Priority").getAttribute("aria-sort"));
+    assert.equal(await sortOrder(), "none");
+    await app.driver.executeScript(() => {
+      const heading = [...document.querySelectorAll("th")].find((th) => th.textContent.trim() === "Priority");
+      heading.querySelector("button").id = "priority-sort";
+    });
+    await app.driver.executeScript(() => {
+      window.__pointerLog = [];
+      for (const type of ["mousedown", "mouseup", "click"])
+        document.addEventListener(type, (event) => window.__pointerLog.push(`${type} ${event.target.tagName} ${event.clientX},${event.clientY}`), true);
+    });
+    await mouseClick(app.driver, view, "#priority-sort");
+    await waitFor(async () => (await sortOrder()) !== "none", { what: "the sort by Priority", timeout: 3_000 }).catch(async () => {
+      const where = await app.driver.executeScript(() => {
+        const { left, top, width, height } = document.querySelector("#priority-sort").getBoundingClientRect();
+        return { box: [left, top, width, height], log: window.__pointerLog };
+      });
+      assert.fail(`the click on Priority did nothing: ${JSON.stringify(where)}, window at ${JSON.stringify(view)}`);
+    });
+    assert.ok(await app.driver.executeScript(() => document.querySelector("#priority-sort").closest("table").parentElement.scrollLeft > 0), "the box stays scrolled");
+
+    await mouseClick(app.driver, view, "[aria-label='Row actions']");
+    await waitFor(async () => (await app.driver.findElements(By.css("[role=menu]"))).length > 0, { what: "the row's menu" });
+    await app.driver.actions().sendKeys("\uE00C").perform();
   });
 
   test("closing the example dialog leaves the focus on the form, not the page's body", async () => {

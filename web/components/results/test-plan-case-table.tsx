@@ -204,8 +204,9 @@ export function TestPlanCaseTable({
       </div>
 
       {/* In a narrow page the cells draw closer and the title wraps sooner, so
-          the columns testers filter by stay in sight beside the title. */}
-      <div className="@container/plan overflow-x-auto rounded-md border border-border">
+          the columns testers filter by stay in sight beside the title. A
+          control scrolled into view stops clear of the sticky Actions column. */}
+      <div className="@container/plan scroll-pr-20 overflow-x-auto rounded-md border border-border">
         <table className="w-full text-sm @max-2xl/plan:[&_td]:px-2 @max-2xl/plan:[&_th]:px-2">
           <thead className="bg-muted text-left text-xs text-muted-foreground">
             <tr>

@@ -1,10 +1,11 @@
 "use client";
 
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { PageHeader } from "@/components/shell/page-header";
 import { DEFAULT_TOOL_ID, type ToolId } from "@/lib/tools/catalog";
 import { pinnedToolsStore, usePinnedTools } from "@/lib/tools/pinned-tools-store";
 import { needsCompressorAttention, videoCompressSessionStore } from "@/lib/tools/video-compress-session";
+import { useRevealNewResult } from "./reveal-result";
 import { toolById } from "./tool-catalog";
 import { ToolList, ToolRail } from "./tool-list";
 
@@ -19,7 +20,10 @@ export function ToolsWorkspace() {
   const [search, setSearch] = useState("");
   const [folded, setFolded] = useState<ReadonlySet<string>>(() => new Set());
 
+  const panelRef = useRef<HTMLElement>(null);
+
   useEffect(() => pinnedToolsStore.load(), []);
+  useRevealNewResult(panelRef);
 
   const tool = toolById(selectedId);
   const Icon = tool.icon;
@@ -63,6 +67,7 @@ export function ToolsWorkspace() {
           />
         )}
         <section
+          ref={panelRef}
           data-slot="tool-panel"
           aria-labelledby="tool-panel-title"
           className="@container min-w-0 flex-1 overflow-y-auto rounded-xl border border-border bg-card p-4 @md:p-5"

@@ -1,7 +1,7 @@
 "use client";
 
 import { ChevronDownIcon } from "lucide-react";
-import type { ComponentProps } from "react";
+import { type ComponentProps, useLayoutEffect, useRef } from "react";
 import { cn } from "@/lib/utils";
 
 // The engine's own select face is bevelled and ignores the dark theme, so it
@@ -12,8 +12,14 @@ export const nativeSelectClass =
 
 // `className` places and sizes the select; `selectClassName` styles the box.
 export function NativeSelect({ className, selectClassName, children, ...props }: ComponentProps<"select"> & { selectClassName?: string }) {
+  const wrapper = useRef<HTMLDivElement>(null);
+  // A choice cut short by a narrow box shows whole on hover.
+  useLayoutEffect(() => {
+    const select = wrapper.current?.querySelector("select");
+    if (wrapper.current && select) wrapper.current.title = select.selectedOptions[0]?.text ?? "";
+  });
   return (
-    <div data-slot="native-select-wrapper" className={cn("relative min-w-0", className)}>
+    <div ref={wrapper} data-slot="native-select-wrapper" className={cn("relative min-w-0", className)}>
       <select data-slot="native-select" className={cn(nativeSelectClass, selectClassName)} {...props}>
         {children}
       </select>

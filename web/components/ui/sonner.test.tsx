@@ -39,12 +39,25 @@ describe("toasts", () => {
     expect(document.querySelector("[data-sonner-toaster]")?.getAttribute("data-sonner-theme")).toBe("dark");
   });
 
-  test("show at most three at once", () => {
-    renderToaster();
-    show(() => {
-      for (const n of [1, 2, 3, 4, 5]) toast.info(`Notice ${n}`);
+  test.each([
+    { window: "a large window", small: false, shown: 3 },
+    { window: "the default window or smaller", small: true, shown: 1 },
+  ])("show at most $shown at once in $window", ({ small, shown }) => {
+    const matchMedia = window.matchMedia.bind(window);
+    const spy = vi.spyOn(window, "matchMedia").mockImplementation((query) => {
+      const list = matchMedia(query);
+      if (query.includes("max-height: 720px")) Object.defineProperty(list, "matches", { value: small });
+      return list;
     });
-    expect(shownToasts()).toHaveLength(3);
+    try {
+      renderToaster();
+      show(() => {
+        for (const n of [1, 2, 3, 4, 5]) toast.info(`Notice ${n}`);
+      });
+      expect(shownToasts()).toHaveLength(shown);
+    } finally {
+      spy.mockRestore();
+    }
   });
 
   test.each([

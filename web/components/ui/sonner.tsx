@@ -1,6 +1,7 @@
 "use client";
 
 import { CircleAlertIcon, CircleCheckIcon, InfoIcon, Loader2Icon, TriangleAlertIcon } from "lucide-react";
+import { useSyncExternalStore } from "react";
 import { Toaster as Sonner } from "sonner";
 import { TOAST_DEFAULT_DURATION } from "@/lib/toast";
 
@@ -10,9 +11,27 @@ import { TOAST_DEFAULT_DURATION } from "@/lib/toast";
 // banner's Cancel for its whole duration.
 export const TOAST_OFFSET = { right: 16, bottom: "var(--toast-offset-bottom)" } as const;
 
+// A window about the default size or smaller: there one notice at a time
+// shows, so a pile of them never lies over the page's controls.
+const SMALL_WINDOW = "(max-height: 720px), (max-width: 900px)";
+
+function subscribeSmallWindow(onChange: () => void) {
+  const query = window.matchMedia(SMALL_WINDOW);
+  query.addEventListener("change", onChange);
+  return () => query.removeEventListener("change", onChange);
+}
+
+const useSmallWindow = () =>
+  useSyncExternalStore(
+    subscribeSmallWindow,
+    () => window.matchMedia(SMALL_WINDOW).matches,
+    () => false,
+  );
+
 // Always dark, whatever the interface theme: the cards are drawn for a dark
 // backdrop (see the toast rules in globals.css).
 export function Toaster() {
+  const small = useSmallWindow();
   return (
     <Sonner
       theme="dark"
@@ -20,7 +39,7 @@ export function Toaster() {
       offset={TOAST_OFFSET}
       mobileOffset={TOAST_OFFSET}
       gap={12}
-      visibleToasts={3}
+      visibleToasts={small ? 1 : 3}
       duration={TOAST_DEFAULT_DURATION}
       closeButton
       icons={{

@@ -1,0 +1,74 @@
+import { type RefObject, useEffect } from "react";
+
+// How long after a press a result may still arrive: workers and file encoders
+// answer later than the click.
+const ARMED_MS = 10_000;
+
+// Scrolls `panel` just far enough that `rect` is in view, as block "nearest"
+// does, without moving the page around the panel.
+function bringIntoView(panel: HTMLElement, rect: { top: number; bottom: number }) {
+  const box = panel.getBoundingClientRect();
+  const top = box.top + panel.clientTop;
+  const bottom = top + panel.clientHeight;
+  if (rect.top >= top && rect.bottom <= bottom) return;
+  // Taller than the panel, or above it: its top goes to the panel's top.
+  const delta = rect.top < top || rect.bottom - rect.top > panel.clientHeight ? rect.top - top : rect.bottom - bottom;
+  panel.scrollTop += delta;
+}
+
+// After a button press inside the panel, the content the press adds (a result,
+// an error) is brought into view, since results are drawn below the inputs and
+// often past the panel's fold. A press anywhere else disarms it: the next
+// tool's whole form, opened from the list, is not a result.
+export function useRevealNewResult(panelRef: RefObject<HTMLElement | null>) {
+  useEffect(() => {
+    const panel = panelRef.current;
+    if (!panel) return;
+    let armedUntil = 0;
+    const onClick = (event: MouseEvent) => {
+      const target = event.target instanceof Element ? event.target : null;
+      armedUntil = target && panel.contains(target) && target.closest("button") ? performance.now() + ARMED_MS : 0;
+    };
+    // The box around the added elements, or null while they take no room.
+    const spanOf = (added: readonly Element[]) => {
+      let top = Infinity;
+      let bottom = -Infinity;
+      for (const element of added) {
+        if (!element.isConnected) continue;
+        const rect = element.getBoundingClientRect();
+        if (rect.height < 1) continue;
+        top = Math.min(top, rect.top);
+        bottom = Math.max(bottom, rect.bottom);
+      }
+      return bottom > top ? { top, bottom } : null;
+    };
+    const observer = new MutationObserver((records) => {
+      if (performance.now() > armedUntil) return;
+      const added: Element[] = [];
+      for (const record of records) for (const node of record.addedNodes) if (node instanceof Element && node.isConnected) added.push(node);
+      const span = spanOf(added);
+      // Small additions (an icon swapped on a Copy button) are not a result.
+      if (!span || span.bottom - span.top < 24) return;
+      armedUntil = 0;
+      bringIntoView(panel, span);
+      // An image takes its room once it loads: the result is brought in again then.
+      for (const element of added)
+        for (const image of element.matches("img") ? [element] : element.querySelectorAll("img"))
+          if (image instanceof HTMLImageElement && !image.complete)
+            image.addEventListener(
+              "load",
+              () => {
+                const grown = spanOf(added);
+                if (grown) bringIntoView(panel, grown);
+              },
+              { once: true },
+            );
+    });
+    document.addEventListener("click", onClick, true);
+    observer.observe(panel, { childList: true, subtree: true });
+    return () => {
+      document.removeEventListener("click", onClick, true);
+      observer.disconnect();
+    };
+  }, [panelRef]);
+}
