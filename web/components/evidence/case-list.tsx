@@ -1,7 +1,7 @@
 "use client";
 
 import { ChevronDownIcon, ChevronRightIcon, FilterIcon, MoreHorizontalIcon, PinIcon, Trash2Icon, XIcon } from "lucide-react";
-import type { MouseEvent, ReactNode } from "react";
+import { memo, type MouseEvent, type ReactNode } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
 import {
@@ -30,6 +30,7 @@ export interface CaseRowActions {
 
 export function CaseList({
   search,
+  query,
   onSearchChange,
   pinnedOnly,
   onPinnedOnlyChange,
@@ -47,6 +48,8 @@ export function CaseList({
   onOpenRecycleBin,
 }: {
   search: string;
+  // The search the shown cases were filtered by.
+  query: string;
   onSearchChange: (text: string) => void;
   pinnedOnly: boolean;
   onPinnedOnlyChange: (on: boolean) => void;
@@ -80,7 +83,7 @@ export function CaseList({
   const empty = groups.pinned.length === 0 && groups.unpinned.length === 0;
 
   return (
-    <div data-slot="evidence-case-list" className="flex min-h-0 flex-col gap-2">
+    <div data-slot="evidence-case-list" data-search={query} className="flex min-h-0 flex-col gap-2">
       <div className="flex items-center gap-2">
         <SearchInput
           value={search}
@@ -184,7 +187,8 @@ function CaseGroupSection({ label, folded, onToggle, children }: { label: string
   );
 }
 
-function CaseRow({
+// Redrawn only when what it shows changes, not on each keystroke of a search.
+const CaseRow = memo(function CaseRow({
   evidenceCase,
   fileCount,
   selected,
@@ -255,4 +259,4 @@ function CaseRow({
       </div>
     </li>
   );
-}
+});

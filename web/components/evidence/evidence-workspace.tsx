@@ -2,7 +2,7 @@
 
 import { PlusIcon } from "lucide-react";
 import { useSearchParams } from "next/navigation";
-import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { useDeferredValue, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { LoadFailure } from "@/components/common/load-failure";
 import { RecycleBinDialog } from "@/components/common/recycle-bin-dialog";
@@ -29,7 +29,7 @@ import { plural } from "@/lib/format";
 import { useEvidence } from "@/lib/stores/use-evidence";
 import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
-import { CaseList, type CaseGroup } from "./case-list";
+import { CaseList, type CaseGroup, type CaseRowActions } from "./case-list";
 import { CaseNameDialog, MoveFileDialog } from "./case-dialogs";
 import { NoOpenCase, OpenCase, type CaseTab } from "./open-case";
 import { PreviewDialog } from "./preview-dialog";
@@ -76,7 +76,9 @@ export function EvidenceWorkspace() {
     if (requestedCaseId && evidenceCases.some((c) => c.id === requestedCaseId && c.deletedAt === null)) setOpenCaseId(requestedCaseId);
   }, [loaded, requestedCaseId, evidenceCases]);
 
-  const shown = useMemo(() => shownCases(evidenceCases, search, pinnedOnly), [evidenceCases, search, pinnedOnly]);
+  // The field shows each keystroke at once; the list follows when it can.
+  const query = useDeferredValue(search);
+  const shown = useMemo(() => shownCases(evidenceCases, query, pinnedOnly), [evidenceCases, query, pinnedOnly]);
   const groups = useMemo(() => groupCases(shown), [shown]);
   const shownIds = useMemo(() => [...groups.pinned, ...groups.unpinned].map((c) => c.id), [groups]);
   const selectedIds = shownSelection(selection, shownIds);
@@ -91,6 +93,19 @@ export function EvidenceWorkspace() {
   const openCase = evidenceCases.find((c) => c.id === openCaseId && c.deletedAt === null) ?? null;
   const openItems = useMemo(() => (openCase ? evidenceItems.filter((item) => item.caseId === openCase.id) : []), [evidenceItems, openCase]);
   const previewItem = openItems.find((item) => item.id === previewId) ?? null;
+
+  // The same for every render, so rows the search keeps are not redrawn;
+  // each call reaches the handlers of the latest render.
+  const latest = useRef<CaseRowActions | null>(null);
+  const rowActions = useMemo<CaseRowActions>(
+    () => ({
+      onClick: (event, evidenceCase) => latest.current?.onClick(event, evidenceCase),
+      onTogglePin: (evidenceCase) => latest.current?.onTogglePin(evidenceCase),
+      onRename: (evidenceCase) => latest.current?.onRename(evidenceCase),
+      onDelete: (evidenceCase) => latest.current?.onDelete(evidenceCase),
+    }),
+    [],
+  );
 
   if (status === "failed") return <LoadFailure what="your evidence" error={error} onRetry={retry} />;
   if (!loaded) return <div data-slot="evidence-loading" className="h-96 animate-pulse rounded-lg bg-muted" />;
@@ -111,6 +126,16 @@ export function EvidenceWorkspace() {
 
   const closeIfOpen = (ids: readonly string[]) => {
     if (openCaseId !== null && ids.includes(openCaseId)) openById(null);
+  };
+
+  latest.current = {
+    onClick: onCaseClick,
+    onTogglePin: (evidenceCase) => void togglePinned(evidenceCase.id),
+    onRename: (evidenceCase) => setNameDialog({ mode: "rename", caseId: evidenceCase.id, name: evidenceCase.name }),
+    onDelete: (evidenceCase) => {
+      closeIfOpen([evidenceCase.id]);
+      void recycleCase(evidenceCase.id);
+    },
   };
 
   const addFiles = async (caseId: string, files: File[]) => {
@@ -154,6 +179,7 @@ export function EvidenceWorkspace() {
           <aside aria-label="Evidence cases" className="flex max-h-72 min-w-0 flex-col rounded-lg border border-border p-2 @4xl:max-h-[calc(100vh-12rem)] @4xl:min-h-80">
             <CaseList
               search={search}
+              query={query}
               onSearchChange={setSearch}
               pinnedOnly={pinnedOnly}
               onPinnedOnlyChange={setPinnedOnly}
@@ -172,15 +198,7 @@ export function EvidenceWorkspace() {
               openCaseId={openCase?.id ?? null}
               onClearSelection={() => setSelection((current) => ({ anchor: current.anchor, selected: new Set() }))}
               onDeleteSelected={() => setDeletingIds(selectedIds)}
-              actions={{
-                onClick: onCaseClick,
-                onTogglePin: (evidenceCase) => void togglePinned(evidenceCase.id),
-                onRename: (evidenceCase) => setNameDialog({ mode: "rename", caseId: evidenceCase.id, name: evidenceCase.name }),
-                onDelete: (evidenceCase) => {
-                  closeIfOpen([evidenceCase.id]);
-                  void recycleCase(evidenceCase.id);
-                },
-              }}
+              actions={rowActions}
               recycleBinCount={binned.length}
               onOpenRecycleBin={() => setBinOpen(true)}
             />
