@@ -30,7 +30,6 @@ export interface CaseRowActions {
 
 export function CaseList({
   search,
-  query,
   onSearchChange,
   pinnedOnly,
   onPinnedOnlyChange,
@@ -48,8 +47,6 @@ export function CaseList({
   onOpenRecycleBin,
 }: {
   search: string;
-  // The search the shown cases were filtered by.
-  query: string;
   onSearchChange: (text: string) => void;
   pinnedOnly: boolean;
   onPinnedOnlyChange: (on: boolean) => void;
@@ -83,7 +80,7 @@ export function CaseList({
   const empty = groups.pinned.length === 0 && groups.unpinned.length === 0;
 
   return (
-    <div data-slot="evidence-case-list" data-search={query} className="flex min-h-0 flex-col gap-2">
+    <div data-slot="evidence-case-list" className="flex min-h-0 flex-col gap-2">
       <div className="flex items-center gap-2">
         <SearchInput
           value={search}

@@ -2,7 +2,7 @@
 
 import { PlusIcon } from "lucide-react";
 import { useSearchParams } from "next/navigation";
-import { useDeferredValue, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { LoadFailure } from "@/components/common/load-failure";
 import { RecycleBinDialog } from "@/components/common/recycle-bin-dialog";
@@ -76,9 +76,7 @@ export function EvidenceWorkspace() {
     if (requestedCaseId && evidenceCases.some((c) => c.id === requestedCaseId && c.deletedAt === null)) setOpenCaseId(requestedCaseId);
   }, [loaded, requestedCaseId, evidenceCases]);
 
-  // The field shows each keystroke at once; the list follows when it can.
-  const query = useDeferredValue(search);
-  const shown = useMemo(() => shownCases(evidenceCases, query, pinnedOnly), [evidenceCases, query, pinnedOnly]);
+  const shown = useMemo(() => shownCases(evidenceCases, search, pinnedOnly), [evidenceCases, search, pinnedOnly]);
   const groups = useMemo(() => groupCases(shown), [shown]);
   const shownIds = useMemo(() => [...groups.pinned, ...groups.unpinned].map((c) => c.id), [groups]);
   const selectedIds = shownSelection(selection, shownIds);
@@ -179,7 +177,6 @@ export function EvidenceWorkspace() {
           <aside aria-label="Evidence cases" className="flex max-h-72 min-w-0 flex-col rounded-lg border border-border p-2 @4xl:max-h-[calc(100vh-12rem)] @4xl:min-h-80">
             <CaseList
               search={search}
-              query={query}
               onSearchChange={setSearch}
               pinnedOnly={pinnedOnly}
               onPinnedOnlyChange={setPinnedOnly}
