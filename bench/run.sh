@@ -85,9 +85,9 @@ TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/large-suite.mjs"
 
 # Typing 20 characters into the Knowledge search over 500 articles of 2.4 KB
-# in 5 unfolded categories, and into the Kanban search over 300 cards: each
-# keystroke to its painted result (budget ≤ 50 ms) and the longest frame gap
-# (budget ≤ 100 ms).
+# in 5 unfolded categories, the Kanban search over 300 cards and the Evidence
+# search over 400 cases: each keystroke to its painted result (budget ≤ 50 ms)
+# and the longest frame gap (budget ≤ 100 ms).
 TEVARION_BIN="$build/tevarion" "$root/tests/e2e/desktop/desktop-session.sh" node "$root/bench/search-lists.mjs"
 
 # Download Backup, Delete Everything and Restore of 1,000 suites and 200 MB

@@ -1,9 +1,9 @@
-// Typing into the searches of the two biggest lists a user keeps: Knowledge
-// with 500 articles of about 2.4 KB in 5 categories, all unfolded, and Kanban
-// with 300 cards. 20 characters are typed one a keystroke; each figure is the
-// time from a keystroke to the frame that paints its result, beside the
-// longest frame gap over the whole typing. Runs of each are repeated and the
-// median run reported. bench/run.sh runs this inside a throwaway desktop.
+// Typing into the searches of the biggest lists a user keeps: Knowledge
+// with 500 articles of about 2.4 KB in 5 categories, all unfolded, Kanban
+// with 300 cards and Evidence with 400 cases. 20 characters are typed one a
+// keystroke; each figure is the time from a keystroke to the frame that
+// paints its result, beside the longest frame gap over the whole typing. Runs
+// of each are repeated and the median run reported. bench/run.sh runs this inside a throwaway desktop.
 
 import { APP_ORIGIN, enterWorkspace, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
 import { reportStall, typeInPage } from "./frame-watch.mjs";
@@ -11,9 +11,10 @@ import { reportStall, typeInPage } from "./frame-watch.mjs";
 const ARTICLES = 500;
 const CATEGORIES = 5;
 const CARDS = 300;
+const CASES = 400;
 const RUNS = Number(process.env.SEARCH_RUNS ?? 5);
-// Which lists to time: "knowledge", "kanban" or both (the default).
-const LISTS = (process.env.SEARCH_LISTS ?? "knowledge,kanban").split(",");
+// Which lists to time: "knowledge", "kanban", "evidence" (all by default).
+const LISTS = (process.env.SEARCH_LISTS ?? "knowledge,kanban,evidence").split(",");
 // 20 characters; the first few match nearly everything, the last few a handful.
 const QUERY = "gateway retry window";
 
@@ -66,7 +67,7 @@ try {
   await driver.manage().setTimeouts({ script: 600_000 });
 
   const seeded = await driver.executeAsyncScript(
-    function (ARTICLES, CATEGORIES, CARDS, articleTexts) {
+    function (ARTICLES, CATEGORIES, CARDS, CASES, articleTexts) {
       const done = arguments[arguments.length - 1];
       const provider = window.__TEVARION_STORAGE__.provider;
       const at = (n) => new Date(Date.UTC(2026, 0, 1) + n * 60_000).toISOString();
@@ -120,12 +121,25 @@ try {
       (async () => {
         for (const category of categories) await provider.saveKnowledgeCategory(category);
         for (let n = 0; n < ARTICLES; n++) await provider.saveKnowledgeArticle(article(n));
+        for (let n = 0; n < CASES; n++) {
+          await provider.saveEvidenceCase({
+            id: `bench-case-${n}`,
+            // A tenth of the cases name the full phrase.
+            name: n % 10 === 0 ? `Checkout gateway retry window ${n}` : `Checkout ${articleTexts[n].slice(12, 40)}`,
+            notes: "",
+            pinned: n % 40 === 0,
+            createdAt: at(n),
+            updatedAt: at(n),
+            deletedAt: null,
+          });
+        }
         return true;
       })().then(done, (error) => done(String(error)));
     },
     ARTICLES,
     CATEGORIES,
     CARDS,
+    CASES,
     Array.from({ length: ARTICLES }, (_, n) => prose(n, 2400)),
   );
   if (seeded !== true) throw new Error(`seeding failed: ${seeded}`);
@@ -151,6 +165,15 @@ try {
     reportStall(
       `Kanban search, ${CARDS} cards, ${QUERY.length} characters typed`,
       await typeRuns(driver, kanbanField, showing("div:has(> section[data-column])"), clearField(kanbanField)),
+    );
+  }
+
+  const evidenceField = 'input[aria-label="Search cases"]';
+  if (LISTS.includes("evidence")) {
+    await go("/evidence", `document.querySelectorAll("[data-case-id]").length > 0`, "the cases");
+    reportStall(
+      `Evidence search, ${CASES} cases, ${QUERY.length} characters typed`,
+      await typeRuns(driver, evidenceField, showing("[data-slot=evidence-case-list]"), clearField(evidenceField)),
     );
   }
 } finally {

@@ -1,7 +1,7 @@
 "use client";
 
 import { ChevronDownIcon, ChevronRightIcon, FilterIcon, MoreHorizontalIcon, PinIcon, Trash2Icon, XIcon } from "lucide-react";
-import type { MouseEvent, ReactNode } from "react";
+import { memo, type MouseEvent, type ReactNode } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { Button } from "@/components/ui/button";
 import {
@@ -184,7 +184,8 @@ function CaseGroupSection({ label, folded, onToggle, children }: { label: string
   );
 }
 
-function CaseRow({
+// Redrawn only when what it shows changes, not on each keystroke of a search.
+const CaseRow = memo(function CaseRow({
   evidenceCase,
   fileCount,
   selected,
@@ -255,4 +256,4 @@ function CaseRow({
       </div>
     </li>
   );
-}
+});

@@ -29,7 +29,7 @@ import { plural } from "@/lib/format";
 import { useEvidence } from "@/lib/stores/use-evidence";
 import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
-import { CaseList, type CaseGroup } from "./case-list";
+import { CaseList, type CaseGroup, type CaseRowActions } from "./case-list";
 import { CaseNameDialog, MoveFileDialog } from "./case-dialogs";
 import { NoOpenCase, OpenCase, type CaseTab } from "./open-case";
 import { PreviewDialog } from "./preview-dialog";
@@ -92,6 +92,19 @@ export function EvidenceWorkspace() {
   const openItems = useMemo(() => (openCase ? evidenceItems.filter((item) => item.caseId === openCase.id) : []), [evidenceItems, openCase]);
   const previewItem = openItems.find((item) => item.id === previewId) ?? null;
 
+  // The same for every render, so rows the search keeps are not redrawn;
+  // each call reaches the handlers of the latest render.
+  const latest = useRef<CaseRowActions | null>(null);
+  const rowActions = useMemo<CaseRowActions>(
+    () => ({
+      onClick: (event, evidenceCase) => latest.current?.onClick(event, evidenceCase),
+      onTogglePin: (evidenceCase) => latest.current?.onTogglePin(evidenceCase),
+      onRename: (evidenceCase) => latest.current?.onRename(evidenceCase),
+      onDelete: (evidenceCase) => latest.current?.onDelete(evidenceCase),
+    }),
+    [],
+  );
+
   if (status === "failed") return <LoadFailure what="your evidence" error={error} onRetry={retry} />;
   if (!loaded) return <div data-slot="evidence-loading" className="h-96 animate-pulse rounded-lg bg-muted" />;
 
@@ -111,6 +124,16 @@ export function EvidenceWorkspace() {
 
   const closeIfOpen = (ids: readonly string[]) => {
     if (openCaseId !== null && ids.includes(openCaseId)) openById(null);
+  };
+
+  latest.current = {
+    onClick: onCaseClick,
+    onTogglePin: (evidenceCase) => void togglePinned(evidenceCase.id),
+    onRename: (evidenceCase) => setNameDialog({ mode: "rename", caseId: evidenceCase.id, name: evidenceCase.name }),
+    onDelete: (evidenceCase) => {
+      closeIfOpen([evidenceCase.id]);
+      void recycleCase(evidenceCase.id);
+    },
   };
 
   const addFiles = async (caseId: string, files: File[]) => {
@@ -172,15 +195,7 @@ export function EvidenceWorkspace() {
               openCaseId={openCase?.id ?? null}
               onClearSelection={() => setSelection((current) => ({ anchor: current.anchor, selected: new Set() }))}
               onDeleteSelected={() => setDeletingIds(selectedIds)}
-              actions={{
-                onClick: onCaseClick,
-                onTogglePin: (evidenceCase) => void togglePinned(evidenceCase.id),
-                onRename: (evidenceCase) => setNameDialog({ mode: "rename", caseId: evidenceCase.id, name: evidenceCase.name }),
-                onDelete: (evidenceCase) => {
-                  closeIfOpen([evidenceCase.id]);
-                  void recycleCase(evidenceCase.id);
-                },
-              }}
+              actions={rowActions}
               recycleBinCount={binned.length}
               onOpenRecycleBin={() => setBinOpen(true)}
             />

@@ -1,7 +1,7 @@
 "use client";
 
 import { BookOpenIcon, BugIcon, CheckSquareIcon, PaperclipIcon, PinIcon, PinOffIcon, SparklesIcon, Trash2Icon, type LucideIcon } from "lucide-react";
-import type { DragEvent } from "react";
+import { memo, type DragEvent } from "react";
 import { dropPosition, dueDateLabel, isBeforeToday, type DropPosition, type KanbanCard, type TaskType } from "@/lib/kanban/cards";
 import { PRIORITY_BADGE_CLASSES } from "@/lib/suites/constants";
 import { cn } from "@/lib/utils";
@@ -17,7 +17,9 @@ export const TASK_TYPE_ICONS: Readonly<Record<TaskType, LucideIcon>> = {
 
 const BADGE = "inline-flex items-center gap-1 rounded border px-1.5 py-0.5 text-[11px] leading-none font-medium";
 
-export function CardTile({
+// Redrawn only when what it shows changes: a search redraws its column on
+// each keystroke, and the cards it keeps need not follow.
+export const CardTile = memo(function CardTile({
   card,
   index,
   measure,
@@ -44,13 +46,13 @@ export function CardTile({
   ringed: boolean;
   dragging: boolean;
   marker: DropPosition | null;
-  onOpen: () => void;
-  onTogglePin: () => void;
-  onDelete: () => void;
-  onDragStart: () => void;
+  onOpen: (id: string) => void;
+  onTogglePin: (id: string) => void;
+  onDelete: (id: string) => void;
+  onDragStart: (id: string) => void;
   onDragEnd: () => void;
-  onDragOverCard: (position: DropPosition) => boolean;
-  onDropOnCard: (position: DropPosition) => void;
+  onDragOverCard: (id: string, position: DropPosition) => boolean;
+  onDropOnCard: (id: string, position: DropPosition) => void;
 }) {
   const TypeIcon = TASK_TYPE_ICONS[card.taskType];
   const files = card.attachments.length + card.evidenceIds.length;
@@ -58,7 +60,7 @@ export function CardTile({
   const onDragOver = (event: DragEvent<HTMLElement>) => {
     // Cards never count as their column's free area.
     event.stopPropagation();
-    if (!onDragOverCard(positionOf(event))) return;
+    if (!onDragOverCard(card.id, positionOf(event))) return;
     event.preventDefault();
     event.dataTransfer.dropEffect = "move";
   };
@@ -71,17 +73,17 @@ export function CardTile({
       draggable
       tabIndex={0}
       hidden={hidden || undefined}
-      onClick={onOpen}
+      onClick={() => onOpen(card.id)}
       onKeyDown={(event) => {
         if (event.target === event.currentTarget && (event.key === "Enter" || event.key === " ")) {
           event.preventDefault();
-          onOpen();
+          onOpen(card.id);
         }
       }}
       onDragStart={(event) => {
         event.dataTransfer.setData(CARD_DRAG_TYPE, card.id);
         event.dataTransfer.effectAllowed = "move";
-        onDragStart();
+        onDragStart(card.id);
       }}
       onDragEnd={onDragEnd}
       onDragEnter={onDragOver}
@@ -89,7 +91,7 @@ export function CardTile({
       onDrop={(event) => {
         event.preventDefault();
         event.stopPropagation();
-        onDropOnCard(positionOf(event));
+        onDropOnCard(card.id, positionOf(event));
       }}
       className={cn(
         "group relative flex cursor-pointer flex-col gap-1.5 rounded-md border border-border bg-background p-2 text-sm shadow-xs outline-none select-none hover:border-primary/50 focus-visible:ring-2 focus-visible:ring-ring",
@@ -112,7 +114,7 @@ export function CardTile({
           aria-label={card.pinned ? "Unpin card" : "Pin card to top"}
           onClick={(event) => {
             event.stopPropagation();
-            onTogglePin();
+            onTogglePin(card.id);
           }}
           className={cn(
             "rounded p-0.5 text-muted-foreground hover:text-foreground",
@@ -126,7 +128,7 @@ export function CardTile({
           aria-label="Delete card"
           onClick={(event) => {
             event.stopPropagation();
-            onDelete();
+            onDelete(card.id);
           }}
           className="rounded p-0.5 text-muted-foreground opacity-0 group-focus-within:opacity-100 group-hover:opacity-100 hover:text-destructive"
         >
@@ -163,4 +165,4 @@ export function CardTile({
       </div>
     </li>
   );
-}
+});

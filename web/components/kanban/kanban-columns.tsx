@@ -84,6 +84,21 @@ function KanbanColumn({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [highlight]);
 
+  // The same callbacks for every card, so a card's memo holds.
+  const onDragEnd = useCallback(() => {
+    onDragging(null);
+    onMarker(null);
+  }, [onDragging, onMarker]);
+  const onDragOverCard = useCallback(
+    (cardId: string, position: DropPosition) => {
+      if (!dragging) return false;
+      if (!(marker && "cardId" in marker && marker.cardId === cardId && marker.position === position)) onMarker({ cardId, position });
+      return true;
+    },
+    [dragging, marker, onMarker],
+  );
+  const onDropOnCard = useCallback((cardId: string, position: DropPosition) => onDrop({ kind: "card", cardId, position }), [onDrop]);
+
   const onColumnDragOver = (event: DragEvent<HTMLElement>) => {
     if (!dragging) return;
     event.preventDefault();
@@ -137,22 +152,13 @@ function KanbanColumn({
               ringed={ringed === card.id}
               dragging={dragging === card.id}
               marker={marker && "cardId" in marker && marker.cardId === card.id ? marker.position : null}
-              onOpen={() => onOpen(card.id)}
-              onTogglePin={() => onTogglePin(card.id)}
-              onDelete={() => onDelete(card.id)}
-              onDragStart={() => onDragging(card.id)}
-              onDragEnd={() => {
-                onDragging(null);
-                onMarker(null);
-              }}
-              onDragOverCard={(position) => {
-                if (!dragging) return false;
-                if (!(marker && "cardId" in marker && marker.cardId === card.id && marker.position === position)) {
-                  onMarker({ cardId: card.id, position });
-                }
-                return true;
-              }}
-              onDropOnCard={(position) => onDrop({ kind: "card", cardId: card.id, position })}
+              onOpen={onOpen}
+              onTogglePin={onTogglePin}
+              onDelete={onDelete}
+              onDragStart={onDragging}
+              onDragEnd={onDragEnd}
+              onDragOverCard={onDragOverCard}
+              onDropOnCard={onDropOnCard}
             />
           );
         })}

@@ -91,13 +91,22 @@ function DropLine({ position }: { position: DropPosition | null }) {
 // only once the menu has closed, or closing would take it back.
 function useRowMenu(onRename: () => void) {
   const [open, setOpen] = useState(false);
+  // A menu costs a row more than all the rest of it: it is made the first
+  // time it is asked for, and kept from then on.
+  const [made, setMade] = useState(false);
   const renameAfterClose = useRef(false);
+  const openMenu = () => {
+    setMade(true);
+    setOpen(true);
+  };
   return {
     open,
+    made: made || open,
     setOpen,
+    openMenu,
     openAt: (event: MouseEvent) => {
       event.preventDefault();
-      setOpen(true);
+      openMenu();
     },
     requestRename: () => {
       renameAfterClose.current = true;
@@ -215,34 +224,48 @@ export const ArticleRow = memo(function ArticleRow({
             onClick={(event) => event.stopPropagation()}
             onKeyDown={(event) => event.stopPropagation()}
           >
-            <DropdownMenu open={menu.open} onOpenChange={menu.setOpen} onOpenChangeComplete={menu.onOpenChangeComplete}>
-              <DropdownMenuTrigger
+            {!menu.made ? (
+              <Button
+                variant="ghost"
+                size="icon-sm"
+                className="size-6"
                 aria-label={`More actions for ${title}`}
-                render={<Button variant="ghost" size="icon-sm" className="size-6" />}
+                aria-haspopup="menu"
+                aria-expanded={false}
+                onClick={menu.openMenu}
               >
                 <MoreHorizontalIcon />
-              </DropdownMenuTrigger>
-              <DropdownMenuContent align="end">
-                <DropdownMenuItem onClick={menu.requestRename}>Rename</DropdownMenuItem>
-                <DropdownMenuItem onClick={() => actions.onDuplicate(article)}>Duplicate</DropdownMenuItem>
-                <DropdownMenuSub>
-                  <DropdownMenuSubTrigger disabled={otherCategories.length === 0}>Move</DropdownMenuSubTrigger>
-                  <DropdownMenuSubContent>
-                    {otherCategories.map((category) => (
-                      <DropdownMenuItem key={category.id} onClick={() => actions.onMove(article, category.id)}>
-                        <CategoryIcon icon={category.icon} color={category.color} />
-                        <span className="truncate">{category.name}</span>
-                      </DropdownMenuItem>
-                    ))}
-                  </DropdownMenuSubContent>
-                </DropdownMenuSub>
-                <DropdownMenuItem onClick={() => actions.onTogglePin(article)}>{article.pinned ? "Unpin" : "Pin"}</DropdownMenuItem>
-                <DropdownMenuSeparator />
-                <DropdownMenuItem variant="destructive" onClick={() => actions.onArchive(article)}>
-                  Delete
-                </DropdownMenuItem>
-              </DropdownMenuContent>
-            </DropdownMenu>
+              </Button>
+            ) : (
+              <DropdownMenu open={menu.open} onOpenChange={menu.setOpen} onOpenChangeComplete={menu.onOpenChangeComplete}>
+                <DropdownMenuTrigger
+                  aria-label={`More actions for ${title}`}
+                  render={<Button variant="ghost" size="icon-sm" className="size-6" />}
+                >
+                  <MoreHorizontalIcon />
+                </DropdownMenuTrigger>
+                <DropdownMenuContent align="end">
+                  <DropdownMenuItem onClick={menu.requestRename}>Rename</DropdownMenuItem>
+                  <DropdownMenuItem onClick={() => actions.onDuplicate(article)}>Duplicate</DropdownMenuItem>
+                  <DropdownMenuSub>
+                    <DropdownMenuSubTrigger disabled={otherCategories.length === 0}>Move</DropdownMenuSubTrigger>
+                    <DropdownMenuSubContent>
+                      {otherCategories.map((category) => (
+                        <DropdownMenuItem key={category.id} onClick={() => actions.onMove(article, category.id)}>
+                          <CategoryIcon icon={category.icon} color={category.color} />
+                          <span className="truncate">{category.name}</span>
+                        </DropdownMenuItem>
+                      ))}
+                    </DropdownMenuSubContent>
+                  </DropdownMenuSub>
+                  <DropdownMenuItem onClick={() => actions.onTogglePin(article)}>{article.pinned ? "Unpin" : "Pin"}</DropdownMenuItem>
+                  <DropdownMenuSeparator />
+                  <DropdownMenuItem variant="destructive" onClick={() => actions.onArchive(article)}>
+                    Delete
+                  </DropdownMenuItem>
+                </DropdownMenuContent>
+              </DropdownMenu>
+            )}
           </div>
         )}
         <DropLine position={marker} />
