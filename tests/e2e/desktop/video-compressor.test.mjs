@@ -51,15 +51,17 @@ function assertShowedProgress(seen) {
 // Client-side navigation, so the page (and its session) stays.
 const goTo = (driver, href) => driver.executeScript((target) => document.querySelector(`nav a[href="${target}"], a[href="${target}"]`).click(), href);
 
-// Waits for the compression to end. A failure ends the wait at once with the
-// tool's own words; a compression that never ends says at which stage it stood.
-async function waitForResult(app) {
+// Waits for the compression of `fileName` to end. A failure or a stop ends the
+// wait at once with the tool's own words; a compression that never ends says
+// at which stage it stood. An earlier clip's notice may still be on the screen.
+async function waitForResult(app, fileName) {
+  const ended = [`Failed to compress "${fileName}"`, `Compression of "${fileName}" was cancelled.`];
   let failure;
   try {
     await waitFor(
       async () => {
         const text = await app.driver.findElement(By.css("body")).getText();
-        failure = text.split("\n").find((line) => line.startsWith("Failed to compress "));
+        failure = text.split("\n").find((line) => ended.some((start) => line.startsWith(start)));
         return failure !== undefined || text.includes("Not saved yet. Download it before closing the app.");
       },
       { timeout: ENCODE_TIMEOUT_MS, what: "the compression to end" },
@@ -130,7 +132,7 @@ describe("video compression in the desktop window", () => {
     await recordProgress(driver);
     await clickXpath(driver, button("Compress"), "Compress");
     await waitForText(driver, "Feel free to switch tools or browse elsewhere.");
-    await waitForResult(app);
+    await waitForResult(app, "Screen Recording.MOV");
     await waitFor(async () => driver.executeScript(() => document.querySelector('video[aria-label="Compressed video"]')?.readyState >= 1), {
       what: "the result's player to load",
     });
@@ -176,7 +178,7 @@ describe("video compression in the desktop window", () => {
     await chooseClip(driver, `${cdn.origin}/small.mp4`, "small.mp4");
     await recordProgress(driver);
     await clickXpath(driver, button("Compress"), "Compress");
-    await waitForResult(app);
+    await waitForResult(app, "small.mp4");
     // The second compression of the page shows its own progress too.
     assertShowedProgress(await progressSeen(driver));
     await saveResult(app, savePath);

@@ -168,6 +168,24 @@ describe("Media Compressor, video mode", () => {
     expect(unloadBlocked()).toBe(false);
   });
 
+  test.each([
+    ["a failure", () => engine.compressVideo.mockRejectedValue(new Error("The compression engine stopped responding.")), "alert", 'Failed to compress "clip.mp4": The compression engine stopped responding.'],
+    ["a cancel", () => engine.compressVideo.mockImplementation(() => new Promise((_, reject) => engine.cancelCompression.mockImplementation(() => reject(new Error("Compression cancelled."))))), "status", 'Compression of "clip.mp4" was cancelled.'],
+  ] as const)("%s stays said in the card until another clip is chosen", async (_case, script, role, text) => {
+    script();
+    openVideo();
+    await screen.findByText("Drop a video or click to browse");
+    pickVideo(file("clip.mp4", "video/mp4"));
+    fireEvent.click(button("Compress"));
+    if (role === "status") fireEvent.click(button("Cancel"));
+    expect((await screen.findByRole(role)).textContent).toBe(text);
+    // The clip stays chosen, ready for another try.
+    expect(button("Compress").disabled).toBe(false);
+
+    pickVideo(file("other.mp4", "video/mp4"));
+    expect(screen.queryByText(text)).toBeNull();
+  });
+
   test("removing the engine asks first, then needs a new download", async () => {
     openVideo();
     fireEvent.click(await screen.findByRole("button", { name: "Remove downloaded engine (30.85 MB)" }));

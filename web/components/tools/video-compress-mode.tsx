@@ -7,7 +7,7 @@ import { downloadBlob } from "@/lib/host/download";
 import { hostFileReason } from "@/lib/host/file-failure";
 import { DEFAULT_COMPRESSION_LEVEL, type CompressionLevelId } from "@/lib/tools/compression-levels";
 import { acceptsExtension, compressedName } from "@/lib/tools/image-compress";
-import { needsCompressorAttention, useVideoCompressSession } from "@/lib/tools/video-compress-session";
+import { compressionNotice, needsCompressorAttention, useVideoCompressSession } from "@/lib/tools/video-compress-session";
 import { ACCEPTED_EXTENSIONS, downloadEngine, isEngineDownloaded, uninstallEngine } from "@/lib/tools/video-engine";
 import { toast } from "@/lib/toast";
 import { ChosenFile, DropZone, EmptyState, LevelPicker, messageOf, SizeSummary, useObjectUrl } from "./media-parts";
@@ -49,6 +49,7 @@ export function VideoMode() {
   const working = session.status === "working";
   const chosenUrl = useObjectUrl(file && !working && session.status !== "done" ? file : null);
   const attention = needsCompressorAttention(session);
+  const notice = compressionNotice(session);
 
   useEffect(() => {
     let live = true;
@@ -103,6 +104,12 @@ export function VideoMode() {
     }
     setFile(next);
     setError(null);
+    session.dismiss();
+  }
+
+  function pickLevel(next: CompressionLevelId) {
+    setLevel(next);
+    session.dismiss();
   }
 
   function clear() {
@@ -133,8 +140,14 @@ export function VideoMode() {
         <div className="flex w-full shrink-0 flex-col gap-4 @xl:w-72">
           <DropZone title="Drop a video or click to browse" hint="MP4, MOV, AVI, MKV" accept={ACCEPTED_EXTENSIONS} disabled={working} onFile={choose} inputRef={inputRef} />
           {file && <ChosenFile file={file} />}
-          <LevelPicker value={level} onChange={setLevel} disabled={working} />
+          <LevelPicker value={level} onChange={pickLevel} disabled={working} />
           {error !== null && <ToolError>{error}</ToolError>}
+          {notice?.kind === "error" && <ToolError>{notice.text}</ToolError>}
+          {notice?.kind === "info" && (
+            <p role="status" className="text-sm break-words text-muted-foreground">
+              {notice.text}
+            </p>
+          )}
           <div className="flex flex-wrap items-center gap-2">
             <Button size="sm" disabled={working || !file} onClick={() => file && session.start(file, level)}>
               <Minimize2Icon />

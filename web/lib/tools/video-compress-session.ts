@@ -55,6 +55,13 @@ function revokePreview() {
   if (previewUrl) URL.revokeObjectURL(previewUrl);
 }
 
+// What a run that ended without a result says, in its notice and in the tool's card alike.
+export function compressionNotice({ status, fileName, error }: Pick<VideoCompressSessionState, "status" | "fileName" | "error">) {
+  if (status === "cancelled") return { kind: "info" as const, text: `Compression of "${fileName}" was cancelled.` };
+  if (status === "error") return { kind: "error" as const, text: `Failed to compress "${fileName}": ${error ?? COMPRESSION_FAILED}` };
+  return null;
+}
+
 export const progressPercent = (fraction: number) => Math.min(100, Math.round(clampFraction(fraction) * 100));
 
 export const videoCompressSessionStore = {
@@ -88,12 +95,12 @@ export const videoCompressSessionStore = {
         if (!current()) return;
         if (cancelRequested) {
           set({ status: "cancelled", error: null });
-          toast.info(`Compression of "${fileName}" was cancelled.`);
+          toast.info(compressionNotice(state.get())!.text);
           return;
         }
         const message = failure instanceof Error && failure.message !== "" ? failure.message : COMPRESSION_FAILED;
         set({ status: "error", error: message });
-        toast.error(`Failed to compress "${fileName}": ${message}`);
+        toast.error(compressionNotice(state.get())!.text);
       },
     );
   },
@@ -102,6 +109,12 @@ export const videoCompressSessionStore = {
     if (state.get().status !== "working") return;
     cancelRequested = true;
     cancelCompression();
+  },
+
+  // The user moved on (another clip, another level): the last run's notice goes.
+  dismiss(): void {
+    const { status } = state.get();
+    if (status === "error" || status === "cancelled") set({ status: "idle", error: null });
   },
 
   markDownloaded(): void {
@@ -129,6 +142,7 @@ export function useVideoCompressSession() {
     start: videoCompressSessionStore.start,
     cancel: videoCompressSessionStore.cancel,
     markDownloaded: videoCompressSessionStore.markDownloaded,
+    dismiss: videoCompressSessionStore.dismiss,
     reset: videoCompressSessionStore.reset,
   };
 }
