@@ -552,18 +552,17 @@ export async function mouseDrag(driver, view, fromCss, toCss, { fromFx = 0.5, fy
 
 // In a narrow window the Toolbox folds its tool list to the rail; tests that
 // pick tools from the list show it first, as a user would.
-export function showToolList(driver) {
+export async function showToolList(driver) {
+  const shown = () =>
+    driver.executeScript(() => {
+      const visible = (selector) => Boolean(document.querySelector(selector)?.getClientRects().length);
+      return visible("[data-slot=tool-list]") ? "list" : visible("[data-slot=tool-rail]") ? "rail" : null;
+    });
   // Right after a navigation neither may be there yet: the page shows one of them first.
-  return waitFor(
-    () =>
-      driver.executeScript(() => {
-        const shown = (selector) => Boolean(document.querySelector(selector)?.getClientRects().length);
-        if (shown("[data-slot=tool-list]")) return true;
-        if (shown("[data-slot=tool-rail]")) document.querySelector("[data-slot=tool-rail] button[aria-label='Show sidebar']").click();
-        return false;
-      }),
-    { what: "the tool list" },
-  );
+  const first = await waitFor(shown, { what: "the tool list or its rail" });
+  if (first === "list") return;
+  await driver.executeScript(() => document.querySelector("[data-slot=tool-rail] button[aria-label='Show sidebar']").click());
+  await waitFor(async () => (await shown()) === "list", { what: "the tool list after Show sidebar" });
 }
 
 // A fresh app on the Toolbox whose save dialog answers with the returned
