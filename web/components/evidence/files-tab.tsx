@@ -26,9 +26,6 @@ export interface FileRowActions {
   onDelete: (item: EvidenceItem) => void;
 }
 
-// The media tools still take the hook from here.
-export { useFileDrop };
-
 export function FilesTab({ items, onFiles, actions }: { items: EvidenceItem[]; onFiles: (files: File[]) => void; actions: FileRowActions }) {
   const { over, handlers } = useFileDrop(onFiles);
   // The rows share one menu, each handing it its file.

@@ -2,7 +2,7 @@
 
 import { UploadIcon } from "lucide-react";
 import { useEffect, useState } from "react";
-import { useFileDrop } from "@/components/evidence/files-tab";
+import { useFileDrop } from "@/components/common/use-file-drop";
 import { Button } from "@/components/ui/button";
 import { formatFileSize, percentReduced } from "@/lib/format";
 import { COMPRESSION_LEVELS, type CompressionLevelId } from "@/lib/tools/compression-levels";
