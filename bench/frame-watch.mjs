@@ -21,8 +21,15 @@ export async function timedInPage(driver, act, ready, { limitMs = 300_000 } = {}
       requestAnimationFrame(frame);
       const holds = window.__frameWatchReady;
       const start = performance.now();
-      Promise.resolve()
-        .then(() => window.__frameWatchAct())
+      // The act runs in this task, as a user's input would, not in a later
+      // microtask: React may flush its updates between the two.
+      let acted;
+      try {
+        acted = window.__frameWatchAct();
+      } catch (error) {
+        acted = Promise.reject(error);
+      }
+      Promise.resolve(acted)
         .then(() => {
           const limit = start + limitMs;
           const check = () => {
