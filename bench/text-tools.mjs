@@ -40,12 +40,25 @@ const MAKE_JWT = `
 `;
 const MAKE_REGEX = `window.__benchText = "Released 2026-07-07, patched 2026-07-09. ".repeat(25000);`;
 
-// Sets a field's whole value the way a paste reaches React.
+// The clipboard's side of a paste, made before the timing starts.
+const CLIPBOARD = `
+  window.__benchClipboard = new DataTransfer();
+  window.__benchClipboard.setData("text/plain", window.__benchText);
+`;
+
+// Pastes the text into an emptied field: a paste event carrying it, as the
+// clipboard delivers one. A page that leaves the paste to the field gets the
+// field's whole value set instead, which is what the field's own paste does.
 const pasteInto = (selector) => `
   const field = document.querySelector(${JSON.stringify(selector)});
-  const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(prototype, "value").set.call(field, window.__benchText);
-  field.dispatchEvent(new Event("input", { bubbles: true }));
+  field.focus();
+  field.setSelectionRange(0, field.value.length);
+  const event = new ClipboardEvent("paste", { clipboardData: window.__benchClipboard, bubbles: true, cancelable: true });
+  if (field.dispatchEvent(event)) {
+    const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(prototype, "value").set.call(field, window.__benchText);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+  }
 `;
 const clickButton = (text) => `[...document.querySelectorAll("button")].find((button) => button.textContent.trim() === ${JSON.stringify(text)}).click();`;
 const buttonEnabled = (text) => `[...document.querySelectorAll("button")].some((button) => button.textContent.trim() === ${JSON.stringify(text)} && !button.disabled)`;
@@ -99,7 +112,7 @@ const showsOutput = `[...document.querySelectorAll("label")].some((label) => lab
 async function jsonRow(driver, sizeMb) {
   const label = `JSON Formatter, ${sizeMb} MB`;
   await selectTool(driver, "json-formatter", "JSON Formatter");
-  await driver.executeScript(MAKE_JSON.replace("SIZE", String(sizeMb * 1_000_000)));
+  await driver.executeScript(MAKE_JSON.replace("SIZE", String(sizeMb * 1_000_000)) + CLIPBOARD);
   const selector = "textarea[aria-label='JSON input']";
   reportStall(`${label}, paste`, await timedInPage(driver, pasteInto(selector), buttonEnabled("Format")));
   reportStall(`${label}, Format`, await timedInPage(driver, clickButton("Format"), showsOutput));
@@ -109,7 +122,7 @@ async function jsonRow(driver, sizeMb) {
 async function jwtRow(driver) {
   const label = "JWT Decoder, 6.7 MB token";
   await selectTool(driver, "jwt-decoder", "JWT Decoder");
-  await driver.executeScript(MAKE_JWT.replace("SIZE", String(6_700_000)));
+  await driver.executeScript(MAKE_JWT.replace("SIZE", String(6_700_000)) + CLIPBOARD);
   const selector = "textarea[aria-label='JWT token']";
   reportStall(`${label}, paste`, await timedInPage(driver, pasteInto(selector), buttonEnabled("Decode")));
   reportStall(`${label}, Decode`, await timedInPage(driver, clickButton("Decode"), `${shows("JWT format valid")} || ${shows("Invalid JWT")}`));
@@ -119,7 +132,7 @@ async function jwtRow(driver) {
 async function regexRow(driver) {
   const label = "Regex Tester, date pattern on 1,025,000 characters";
   await selectTool(driver, "regex-tester", "Regex Tester");
-  await driver.executeScript(MAKE_REGEX);
+  await driver.executeScript(MAKE_REGEX + CLIPBOARD);
   await markField(driver, "Pattern");
   await driver.executeScript(() => {
     const field = document.querySelector("[data-bench-field=Pattern]");

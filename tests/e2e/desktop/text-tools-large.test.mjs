@@ -83,7 +83,7 @@ describe("big inputs in the text tools", () => {
       return { length: value.length, start: window.__pasted.startsWith(value), total: window.__pasted.length };
     });
     assert.ok(input.total > 10_000_000, `the paste is ${input.total} characters`);
-    assert.ok(input.length > 0 && input.length <= 50_000, `the box holds ${input.length} characters`);
+    assert.ok(input.length > 0 && input.length <= 20_000, `the box holds ${input.length} characters`);
     assert.equal(input.start, true);
     assert.match(
       await driver.executeScript(() => document.querySelector("[data-slot=held-note]").textContent),
@@ -148,7 +148,7 @@ describe("big inputs in the text tools", () => {
       box: document.querySelector("[data-test-string]").value.length,
     }));
     // Set whole by a script, the box is still cut to a head.
-    assert.ok(shown.box <= 50_000, `the box holds ${shown.box} characters`);
+    assert.ok(shown.box <= 20_000, `the box holds ${shown.box} characters`);
     assert.equal(shown.alert, null);
     assert.equal(shown.first, "2026-07-07");
     assert.ok(shown.marks > 0 && shown.marks <= 500, `${shown.marks} marks`);
