@@ -3,16 +3,19 @@
 // with a 6.7 MB token, Regex Tester with the date pattern over 1,025,000
 // characters. Each row prints the work's own time and the longest frame gap
 // while it runs, then the same while 20 characters are typed into the input.
+// The 10 MB JSON is also pasted once through the system clipboard with Ctrl+V,
+// where the engine's own read of the clipboard is part of the cost.
 // bench/run.sh runs this inside a throwaway desktop.
 //
-// TEXT_BENCH_ROWS picks rows (json-1mb,json-10mb,jwt,regex); typing stops once
+// TEXT_BENCH_ROWS picks rows (json-1mb,json-10mb,json-10mb-clipboard,jwt,regex); typing stops once
 // TEXT_BENCH_TYPE_LIMIT_MS have passed, so a page that takes minutes a
 // keystroke still gives its figures.
 
-import { APP_ORIGIN, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
-import { reportStall, timedInPage, typeInPage } from "./frame-watch.mjs";
+import { spawnSync } from "node:child_process";
+import { APP_ORIGIN, launchApp, pressKeys, waitFor, windowGeometry } from "../tests/e2e/desktop/harness.mjs";
+import { reportStall, startFrameWatch, stopFrameWatch, timedInPage, typeInPage } from "./frame-watch.mjs";
 
-const ROWS = (process.env.TEXT_BENCH_ROWS ?? "json-1mb,json-10mb,jwt,regex").split(",");
+const ROWS = (process.env.TEXT_BENCH_ROWS ?? "json-1mb,json-10mb,json-10mb-clipboard,jwt,regex").split(",");
 const TYPE_LIMIT_MS = Number(process.env.TEXT_BENCH_TYPE_LIMIT_MS ?? 120_000);
 const TYPED = "abcdefghijklmnopqrst";
 
@@ -40,12 +43,25 @@ const MAKE_JWT = `
 `;
 const MAKE_REGEX = `window.__benchText = "Released 2026-07-07, patched 2026-07-09. ".repeat(25000);`;
 
-// Sets a field's whole value the way a paste reaches React.
+// The clipboard's side of a paste, made before the timing starts.
+const CLIPBOARD = `
+  window.__benchClipboard = new DataTransfer();
+  window.__benchClipboard.setData("text/plain", window.__benchText);
+`;
+
+// Pastes the text into an emptied field: a paste event carrying it, as the
+// clipboard delivers one. A page that leaves the paste to the field gets the
+// field's whole value set instead, which is what the field's own paste does.
 const pasteInto = (selector) => `
   const field = document.querySelector(${JSON.stringify(selector)});
-  const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(prototype, "value").set.call(field, window.__benchText);
-  field.dispatchEvent(new Event("input", { bubbles: true }));
+  field.focus();
+  field.setSelectionRange(0, field.value.length);
+  const event = new ClipboardEvent("paste", { clipboardData: window.__benchClipboard, bubbles: true, cancelable: true });
+  if (field.dispatchEvent(event)) {
+    const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(prototype, "value").set.call(field, window.__benchText);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+  }
 `;
 const clickButton = (text) => `[...document.querySelectorAll("button")].find((button) => button.textContent.trim() === ${JSON.stringify(text)}).click();`;
 const buttonEnabled = (text) => `[...document.querySelectorAll("button")].some((button) => button.textContent.trim() === ${JSON.stringify(text)} && !button.disabled)`;
@@ -99,17 +115,37 @@ const showsOutput = `[...document.querySelectorAll("label")].some((label) => lab
 async function jsonRow(driver, sizeMb) {
   const label = `JSON Formatter, ${sizeMb} MB`;
   await selectTool(driver, "json-formatter", "JSON Formatter");
-  await driver.executeScript(MAKE_JSON.replace("SIZE", String(sizeMb * 1_000_000)));
+  await driver.executeScript(MAKE_JSON.replace("SIZE", String(sizeMb * 1_000_000)) + CLIPBOARD);
   const selector = "textarea[aria-label='JSON input']";
   reportStall(`${label}, paste`, await timedInPage(driver, pasteInto(selector), buttonEnabled("Format")));
   reportStall(`${label}, Format`, await timedInPage(driver, clickButton("Format"), showsOutput));
   reportTyping(label, await typeTwenty(driver, selector));
 }
 
+// Ctrl+V in the window, so the text comes from the system clipboard; timed
+// from the key press to the painted frame with Format on.
+async function jsonClipboardRow(app) {
+  const { driver } = app;
+  const label = "JSON Formatter, 10 MB, paste through the system clipboard";
+  await selectTool(driver, "json-formatter", "JSON Formatter");
+  const written = await driver.executeAsyncScript(
+    MAKE_JSON.replace("SIZE", String(10_000_000)) + "navigator.clipboard.writeText(window.__benchText).then(() => arguments[0](true), (error) => arguments[0](String(error)));",
+  );
+  if (written !== true) throw new Error(`${label}: the clipboard refused the text: ${written}`);
+  const { id } = await windowGeometry(app);
+  spawnSync("xdotool", ["windowactivate", id], { timeout: 10_000 });
+  await waitFor(() => spawnSync("xdotool", ["getactivewindow"], { encoding: "utf8" }).stdout.trim() === id, { what: "the window to have the focus" });
+  await driver.executeScript(() => document.querySelector("textarea[aria-label='JSON input']").focus());
+  await startFrameWatch(driver);
+  pressKeys("ctrl+v");
+  await waitFor(() => driver.executeScript(`return ${buttonEnabled("Format")}`), { timeout: 300_000, interval: 5, what: "Format to be on" });
+  reportStall(label, await stopFrameWatch(driver));
+}
+
 async function jwtRow(driver) {
   const label = "JWT Decoder, 6.7 MB token";
   await selectTool(driver, "jwt-decoder", "JWT Decoder");
-  await driver.executeScript(MAKE_JWT.replace("SIZE", String(6_700_000)));
+  await driver.executeScript(MAKE_JWT.replace("SIZE", String(6_700_000)) + CLIPBOARD);
   const selector = "textarea[aria-label='JWT token']";
   reportStall(`${label}, paste`, await timedInPage(driver, pasteInto(selector), buttonEnabled("Decode")));
   reportStall(`${label}, Decode`, await timedInPage(driver, clickButton("Decode"), `${shows("JWT format valid")} || ${shows("Invalid JWT")}`));
@@ -119,7 +155,7 @@ async function jwtRow(driver) {
 async function regexRow(driver) {
   const label = "Regex Tester, date pattern on 1,025,000 characters";
   await selectTool(driver, "regex-tester", "Regex Tester");
-  await driver.executeScript(MAKE_REGEX);
+  await driver.executeScript(MAKE_REGEX + CLIPBOARD);
   await markField(driver, "Pattern");
   await driver.executeScript(() => {
     const field = document.querySelector("[data-bench-field=Pattern]");
@@ -144,6 +180,7 @@ try {
     await driver.get(`${APP_ORIGIN}/tools`);
     if (row === "json-1mb") await jsonRow(driver, 1);
     else if (row === "json-10mb") await jsonRow(driver, 10);
+    else if (row === "json-10mb-clipboard") await jsonClipboardRow(app);
     else if (row === "jwt") await jwtRow(driver);
     else if (row === "regex") await regexRow(driver);
     else throw new Error(`unknown row ${row}`);

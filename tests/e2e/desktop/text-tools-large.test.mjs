@@ -1,10 +1,12 @@
-// The text tools with inputs of megabytes: the answer comes and the page
-// shows a bounded part of it, while Copy and Download still take the whole.
+// The text tools with inputs of megabytes: a long paste keeps only its head
+// in the box, the answer comes and the page shows a bounded part of it, while
+// Copy and Download still take the whole.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { existsSync, readFileSync, rmSync, statSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 
-import { launchToolbox, waitFor, waitForText } from "./harness.mjs";
+import { launchToolbox, pressKeys, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 async function selectTool(driver, id, title) {
   await waitFor(
@@ -21,8 +23,8 @@ async function selectTool(driver, id, title) {
   );
 }
 
-// Sets a field's whole value from a text built in the page, the way a paste
-// reaches React. A script string: the page's policy refuses `new Function`.
+// Sets a field's whole value from a text built in the page, as a script does.
+// A script string: the page's policy refuses `new Function`.
 const paste = (driver, selector, build) =>
   driver.executeScript(`
     const field = document.querySelector(${JSON.stringify(selector)});
@@ -30,6 +32,25 @@ const paste = (driver, selector, build) =>
     Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(field, value);
     field.dispatchEvent(new Event("input", { bubbles: true }));
   `);
+
+// A paste as the user makes one: the text goes on the system clipboard, and
+// Ctrl+V is pressed in the window with the field focused.
+async function clipboardPaste(app, selector, build) {
+  const { driver } = app;
+  const written = await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    window.__pasted = (() => { ${build} })();
+    navigator.clipboard.writeText(window.__pasted).then(() => done(true), (error) => done(String(error)));
+  `);
+  assert.equal(written, true);
+  const { id } = await windowGeometry(app);
+  spawnSync("xdotool", ["windowactivate", id], { timeout: 10_000 });
+  await waitFor(() => spawnSync("xdotool", ["getactivewindow"], { encoding: "utf8", timeout: 5_000 }).stdout.trim() === id, {
+    what: "the window to have the focus",
+  });
+  await driver.executeScript((selector) => document.querySelector(selector).focus(), selector);
+  pressKeys("ctrl+v");
+}
 
 const click = (driver, text) =>
   driver.executeScript((text) => [...document.querySelectorAll("button")].find((button) => button.textContent.trim() === text).click(), text);
@@ -49,12 +70,25 @@ describe("big inputs in the text tools", () => {
   });
   after(() => app?.quit());
 
-  test("a 10 MB JSON formats, shows its head, and Copy and Download take all of it", async () => {
+  test("a 10 MB JSON pasted keeps its head in the box, formats whole, and Copy and Download take all of it", async () => {
     const { driver } = app;
     await selectTool(driver, "json-formatter", "JSON Formatter");
-    await paste(driver, "textarea[aria-label='JSON input']", BIG_JSON);
-    const inputLength = await driver.executeScript(() => document.querySelector("textarea[aria-label='JSON input']").value.length);
-    assert.ok(inputLength > 10_000_000, `the input is ${inputLength} characters`);
+    await clipboardPaste(app, "textarea[aria-label='JSON input']", BIG_JSON);
+    await waitFor(() => driver.executeScript(() => document.querySelector("[data-slot=held-note]") !== null), {
+      timeout: 60_000,
+      what: "the note of the held paste",
+    });
+    const input = await driver.executeScript(() => {
+      const value = document.querySelector("textarea[aria-label='JSON input']").value;
+      return { length: value.length, start: window.__pasted.startsWith(value), total: window.__pasted.length };
+    });
+    assert.ok(input.total > 10_000_000, `the paste is ${input.total} characters`);
+    assert.ok(input.length > 0 && input.length <= 20_000, `the box holds ${input.length} characters`);
+    assert.equal(input.start, true);
+    assert.match(
+      await driver.executeScript(() => document.querySelector("[data-slot=held-note]").textContent),
+      /^Showing the start of a long paste for editing; \d+\.\d\d MB more are kept after it as pasted\.Drop the rest$/,
+    );
     await waitForText(driver, "Large input: the tool works on it only when you ask, not as you type.");
     await click(driver, "Format");
     await waitFor(() => driver.executeScript(() => document.querySelector("[data-slot=preview-note]") !== null), {
@@ -111,7 +145,10 @@ describe("big inputs in the text tools", () => {
       first: document.querySelector("[data-slot=regex-highlight] mark").textContent,
       alert: document.querySelector("[role=alert]")?.textContent ?? null,
       note: document.querySelector("[data-slot=preview-note]")?.textContent ?? null,
+      box: document.querySelector("[data-test-string]").value.length,
     }));
+    // Set whole by a script, the box is still cut to a head.
+    assert.ok(shown.box <= 20_000, `the box holds ${shown.box} characters`);
     assert.equal(shown.alert, null);
     assert.equal(shown.first, "2026-07-07");
     assert.ok(shown.marks > 0 && shown.marks <= 500, `${shown.marks} marks`);

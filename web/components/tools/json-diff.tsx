@@ -1,11 +1,13 @@
 "use client";
 
-import { useState } from "react";
+import { useMemo, useState } from "react";
+import { joinHeld } from "@/lib/tools/held-text";
 import { compareJsonTexts, type JsonDiffEntry, type JsonDiffKind } from "@/lib/tools/json-tools";
 import { Button } from "@/components/ui/button";
 import { Field } from "@/components/ui/field";
 import { Badge, type BadgeTone } from "@/components/ui/badge";
-import { ClearButton, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
+import { ClearButton, HeldNote, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
+import { useHeldText } from "./use-held-text";
 
 const KINDS: Record<JsonDiffKind, { label: string; tone: BadgeTone }> = {
   added: { label: "Added", tone: "success" },
@@ -20,8 +22,14 @@ const jsonText = (value: unknown) => JSON.stringify(value);
 const LISTED_DIFFERENCES = 500;
 
 export function JsonDiff() {
-  const [before, setBefore] = useState("");
-  const [after, setAfter] = useState("");
+  const [beforeHead, setBeforeHead] = useState("");
+  const [afterHead, setAfterHead] = useState("");
+  // A long paste keeps most of a document out of its box; `before` and
+  // `after` are the whole documents.
+  const heldBefore = useHeldText(setBeforeHead);
+  const heldAfter = useHeldText(setAfterHead);
+  const before = useMemo(() => joinHeld(beforeHead, heldBefore.rest), [beforeHead, heldBefore.rest]);
+  const after = useMemo(() => joinHeld(afterHead, heldAfter.rest), [afterHead, heldAfter.rest]);
   const [entries, setEntries] = useState<JsonDiffEntry[] | null>(null);
   const [error, setError] = useState<string | null>(null);
 
@@ -37,24 +45,52 @@ export function JsonDiff() {
       <div className="grid gap-4 @2xl:grid-cols-2">
         <Field label="Before" className="gap-1.5">
           {({ id }) => (
-            <ToolTextArea id={id} rows={8} mono placeholder='{"status": "expected"}' value={before} onChange={(event) => setBefore(event.target.value)} />
+            <>
+              <ToolTextArea
+                id={id}
+                rows={8}
+                mono
+                placeholder='{"status": "expected"}'
+                value={beforeHead}
+                onChange={(event) => {
+                  if (!heldBefore.cutOverfull(event.target.value)) setBeforeHead(event.target.value);
+                }}
+                {...heldBefore.boxProps}
+              />
+              <HeldNote rest={heldBefore.rest} onDrop={heldBefore.drop} />
+            </>
           )}
         </Field>
         <Field label="After" className="gap-1.5">
           {({ id }) => (
-            <ToolTextArea id={id} rows={8} mono placeholder='{"status": "actual"}' value={after} onChange={(event) => setAfter(event.target.value)} />
+            <>
+              <ToolTextArea
+                id={id}
+                rows={8}
+                mono
+                placeholder='{"status": "actual"}'
+                value={afterHead}
+                onChange={(event) => {
+                  if (!heldAfter.cutOverfull(event.target.value)) setAfterHead(event.target.value);
+                }}
+                {...heldAfter.boxProps}
+              />
+              <HeldNote rest={heldAfter.rest} onDrop={heldAfter.drop} />
+            </>
           )}
         </Field>
       </div>
       <div className="flex flex-wrap items-center gap-2">
-        <Button size="sm" disabled={before.trim() === "" || after.trim() === ""} onClick={compare}>
+        <Button size="sm" disabled={!/\S/.test(before) || !/\S/.test(after)} onClick={compare}>
           Compare
         </Button>
         <ClearButton
           disabled={before === "" && after === ""}
           onClear={() => {
-            setBefore("");
-            setAfter("");
+            heldBefore.clear();
+            heldAfter.clear();
+            setBeforeHead("");
+            setAfterHead("");
             setEntries(null);
             setError(null);
           }}

@@ -8,7 +8,8 @@ import { Button } from "@/components/ui/button";
 import { formatJson, type JsonOutcome } from "@/lib/tools/json-tools";
 import { runInWorker, runsOffThread } from "@/lib/tools/text-work";
 import { ON_DEMAND_CHARS, previewText, type TextPreview } from "@/lib/tools/text-preview";
-import { ClearButton, OnDemandNote, PreviewNote, saveTextFile, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
+import { ClearButton, HeldNote, OnDemandNote, PreviewNote, saveTextFile, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
+import { useHeldText } from "./use-held-text";
 
 interface Formatted {
   text: string;
@@ -25,8 +26,12 @@ const NO_INPUT: Input = { empty: true, blank: true, large: false };
 
 // The input is left to the browser and read when a button asks for it: a
 // controlled box of megabytes is copied and compared on every keystroke.
+// A long paste keeps most of itself out of the box (see useHeldText).
 export function JsonFormatter() {
-  const field = useRef<HTMLTextAreaElement>(null);
+  const held = useHeldText((head, rest) => {
+    if (held.box.current) held.box.current.value = head;
+    noteInput(head, rest);
+  });
   const [input, setInput] = useState(NO_INPUT);
   const [output, setOutput] = useState<Formatted | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -40,7 +45,7 @@ export function JsonFormatter() {
   }
 
   async function run(style: "format" | "minify") {
-    const text = field.current?.value ?? "";
+    const text = held.whole(held.box.current?.value ?? "");
     const id = ++serial.current;
     if (!runsOffThread(text)) {
       show(formatJson(text, style));
@@ -55,9 +60,14 @@ export function JsonFormatter() {
     }
   }
 
-  function noteInput(value: string) {
+  // Of the whole text: the box's and the held part after it.
+  function noteInput(value: string, rest: string) {
     // A search for one non-space character, not a trimmed copy of the text.
-    const next = { empty: value === "", blank: !/\S/.test(value), large: value.length > ON_DEMAND_CHARS };
+    const next = {
+      empty: value === "" && rest === "",
+      blank: !/\S/.test(value) && !/\S/.test(rest),
+      large: value.length + rest.length > ON_DEMAND_CHARS,
+    };
     setInput((last) => (last.empty === next.empty && last.blank === next.blank && last.large === next.large ? last : next));
   }
 
@@ -66,14 +76,17 @@ export function JsonFormatter() {
     <div className="flex flex-col gap-4">
       <ToolIntro>Paste JSON to validate, pretty-print, or minify. Nothing leaves this window.</ToolIntro>
       <ToolTextArea
-        ref={field}
+        {...held.boxProps}
         aria-label="JSON input"
         rows={8}
         mono
         placeholder='{"paste": "your JSON here"}'
-        onChange={(event) => noteInput(event.target.value)}
+        onChange={(event) => {
+          if (!held.cutOverfull(event.target.value)) noteInput(event.target.value, held.rest);
+        }}
         aria-invalid={error !== null || undefined}
       />
+      <HeldNote rest={held.rest} onDrop={held.drop} className="-mt-2" />
       {input.large && <OnDemandNote />}
       <div className="flex flex-wrap items-center gap-2">
         <Button size="sm" disabled={input.blank || busy} onClick={() => void run("format")}>
@@ -91,7 +104,8 @@ export function JsonFormatter() {
           disabled={input.empty && output === null}
           onClear={() => {
             serial.current++;
-            if (field.current) field.current.value = "";
+            held.clear();
+            if (held.box.current) held.box.current.value = "";
             setInput(NO_INPUT);
             setOutput(null);
             setError(null);

@@ -20,11 +20,13 @@ import {
   type ShowOutcome,
   type Verification,
 } from "@/lib/tools/jwt";
+import { joinHeld } from "@/lib/tools/held-text";
 import { runInWorker, runsOffThread } from "@/lib/tools/text-work";
 import { ON_DEMAND_CHARS, previewText } from "@/lib/tools/text-preview";
 import { relativeTimeFrom } from "@/lib/tools/relative-time";
 import { cn } from "@/lib/utils";
-import { ClearButton, OnDemandNote, PreviewNote, ToolTextArea } from "./tool-controls";
+import { ClearButton, HeldNote, OnDemandNote, PreviewNote, ToolTextArea } from "./tool-controls";
+import { useHeldText } from "./use-held-text";
 import { useOnline } from "./use-online";
 
 const SAMPLE_TOKEN = "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiIxMjM0NTY3ODkwIiwicm9sZSI6ImFkbWluIn0.signature";
@@ -48,6 +50,9 @@ const NONE: Verification = { kind: "none" };
 export function JwtDecoder() {
   const online = useOnline();
   const [token, setToken] = useState("");
+  // A long paste keeps most of the token out of the box; `whole` is all of it.
+  const held = useHeldText(setToken);
+  const whole = useMemo(() => joinHeld(token, held.rest), [token, held.rest]);
   const [decoded, setDecoded] = useState<DecodedJwt>({ kind: "none" });
   const [decodedToken, setDecodedToken] = useState("");
   const [keyText, setKeyText] = useState("");
@@ -58,7 +63,7 @@ export function JwtDecoder() {
   // Bumped by every decode and by Clear, so a late answer never lands.
   const serial = useRef(0);
   // Trimmed once per change of the text, not on every render.
-  const tokenText = useMemo(() => token.trim(), [token]);
+  const tokenText = useMemo(() => whole.trim(), [whole]);
 
   const verification =
     checked !== null &&
@@ -74,16 +79,16 @@ export function JwtDecoder() {
   async function decode(): Promise<boolean> {
     const id = ++serial.current;
     let outcome: ShowOutcome;
-    if (runsOffThread(token)) {
+    if (runsOffThread(whole)) {
       setDecoding(true);
       try {
-        outcome = await runInWorker({ kind: "jwt", token });
+        outcome = await runInWorker({ kind: "jwt", token: whole });
       } finally {
         if (id === serial.current) setDecoding(false);
       }
       if (id !== serial.current) return false;
     } else {
-      outcome = showJwt(token);
+      outcome = showJwt(whole);
     }
     if (outcome.kind === "empty") return false;
     if (outcome.kind === "failure") {
@@ -92,7 +97,7 @@ export function JwtDecoder() {
       return false;
     }
     setChecked(null);
-    setDecodedToken(token.trim());
+    setDecodedToken(tokenText);
     setDecoded({ kind: "success", shown: outcome.shown, decodedAt: Date.now() });
     return true;
   }
@@ -129,18 +134,23 @@ export function JwtDecoder() {
         placeholder={SAMPLE_TOKEN}
         value={token}
         aria-invalid={decoded.kind === "failure" || undefined}
-        onChange={(event) => setToken(event.target.value)}
+        onChange={(event) => {
+          if (!held.cutOverfull(event.target.value)) setToken(event.target.value);
+        }}
+        {...held.boxProps}
       />
-      {token.length > ON_DEMAND_CHARS && <OnDemandNote />}
+      <HeldNote rest={held.rest} onDrop={held.drop} className="-mt-2" />
+      {whole.length > ON_DEMAND_CHARS && <OnDemandNote />}
       <div className="flex flex-wrap items-center gap-2">
         <Button size="sm" disabled={tokenText === "" || decoding} onClick={() => void decode()}>
           Decode
         </Button>
         <ClearButton
-          disabled={token === "" && decoded.kind === "none"}
+          disabled={whole === "" && decoded.kind === "none"}
           onClear={() => {
             serial.current++;
             setDecoding(false);
+            held.clear();
             setToken("");
             setDecoded({ kind: "none" });
           }}

@@ -6,8 +6,10 @@ import { Badge } from "@/components/ui/badge";
 import { Input } from "@/components/ui/input";
 import { highlightSegments, matchCountText, MAX_REGEX_MATCHES, type RegexOutcome } from "@/lib/tools/regex-matches";
 import { createRegexRunner, type RegexRunner } from "@/lib/tools/regex-runner";
+import { joinHeld } from "@/lib/tools/held-text";
 import { previewText } from "@/lib/tools/text-preview";
-import { ClearButton, PreviewNote, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
+import { ClearButton, HeldNote, PreviewNote, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
+import { useHeldText } from "./use-held-text";
 
 const LISTED_MATCHES = 50;
 // The highlight shows the head of a long text: laying out a megabyte of
@@ -25,7 +27,10 @@ interface Checked {
 export function RegexTester({ createRunner = createRegexRunner }: { createRunner?: () => RegexRunner }) {
   const [pattern, setPattern] = useState("");
   const [flags, setFlags] = useState("g");
-  const [text, setText] = useState("");
+  const [head, setHead] = useState("");
+  // A long paste keeps most of the text out of the box; `text` is all of it.
+  const held = useHeldText(setHead);
+  const text = useMemo(() => joinHeld(head, held.rest), [head, held.rest]);
   const [runner] = useState(createRunner);
   // The outcome keeps the text it was found in, so the highlight never mixes
   // an older answer with newer text.
@@ -88,18 +93,23 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
             id={id}
             rows={5}
             placeholder="Released 2026-07-07, patched 2026-07-09."
-            value={text}
-            onChange={(event) => setText(event.target.value)}
+            value={head}
+            onChange={(event) => {
+              if (!held.cutOverfull(event.target.value)) setHead(event.target.value);
+            }}
+            {...held.boxProps}
           />
         )}
       </Field>
+      <HeldNote rest={held.rest} onDrop={held.drop} className="-mt-2" />
       {text.length >= PAUSED_CHARS && <p className="text-xs text-muted-foreground">Long text: matching runs when you pause typing.</p>}
       <div>
         <ClearButton
           disabled={pattern === "" && text === ""}
           onClear={() => {
             setPattern("");
-            setText("");
+            held.clear();
+            setHead("");
           }}
         />
       </div>

@@ -7,6 +7,7 @@ import { fileFailureReason } from "@/lib/host/file-failure";
 import { errorMessage } from "@/lib/error-message";
 import { downloadBlob } from "@/lib/host/download";
 import { toast } from "@/lib/toast";
+import { heldNote } from "@/lib/tools/held-text";
 import { ON_DEMAND_NOTE, previewNote, type TextPreview } from "@/lib/tools/text-preview";
 import { cn } from "@/lib/utils";
 
@@ -62,6 +63,20 @@ export function OnDemandNote() {
   return (
     <p data-slot="on-demand-note" className="text-xs text-muted-foreground">
       {ON_DEMAND_NOTE}
+    </p>
+  );
+}
+
+// Under a box that holds the start of a long paste: how much more is held,
+// and a way to let it go.
+export function HeldNote({ rest, onDrop, className }: { rest: string; onDrop: () => void; className?: string }) {
+  if (rest === "") return null;
+  return (
+    <p data-slot="held-note" className={cn("flex flex-wrap items-center gap-x-2 text-xs text-muted-foreground", className)}>
+      <span>{heldNote(rest)}</span>
+      <Button variant="link" className="h-auto p-0 text-xs" onClick={onDrop}>
+        Drop the rest
+      </Button>
     </p>
   );
 }
