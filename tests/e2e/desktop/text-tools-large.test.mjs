@@ -106,8 +106,8 @@ describe("big inputs in the text tools", () => {
       return { length: output.value.length, head: output.value.slice(0, 40), note: document.querySelector("[data-slot=preview-note]").textContent };
     });
     assert.equal(shown.head, expected.head);
-    assert.ok(shown.length <= 100_000, `the preview holds ${shown.length} characters`);
-    assert.match(shown.note, /^Showing the first 9\d\.\d KB of \d+\.\d\d MB\.$/);
+    assert.ok(shown.length <= 20_000, `the preview holds ${shown.length} characters`);
+    assert.match(shown.note, /^Showing the first 1\d\.\d KB of \d+\.\d\d MB\.$/);
 
     await click(driver, "Copy");
     const copied = await driver.executeAsyncScript(function () {

@@ -13,7 +13,7 @@ describe("previewText", () => {
 
   test("the note tells the shown size against the whole, and is absent for a whole text", () => {
     const text = "x".repeat(3_000_000);
-    expect(previewNote(previewText(text))).toBe("Showing the first 97.7 KB of 2.86 MB.");
+    expect(previewNote(previewText(text))).toBe("Showing the first 19.5 KB of 2.86 MB.");
     expect(previewNote(previewText("{}"))).toBeNull();
   });
 });

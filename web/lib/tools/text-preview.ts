@@ -1,8 +1,8 @@
 import { formatFileSize } from "@/lib/format";
 
-// Shown of a result at most: a web view lays out a few hundred kilobytes in a
-// moment, while megabytes in one control freeze the page for seconds.
-export const PREVIEW_CHARS = 100_000;
+// Shown of a result at most: the web view lays out some 20,000 characters
+// within a frame; 100,000 already stalled it for a quarter of a second.
+export const PREVIEW_CHARS = 20_000;
 
 // From this size on a tool works only when asked (and off the page's thread),
 // never on each keystroke.
