@@ -254,6 +254,19 @@ export async function store(app, method, record) {
   assert.ok(result.ok, `${method}: ${result.message}`);
 }
 
+// Saves a suite through the page's provider and reloads the suite store, so
+// the open page lists it at once.
+export async function storeSuite(app, suite) {
+  await store(app, "saveTestSuite", suite);
+  const result = await app.driver.executeAsyncScript((done) =>
+    window.__TEVARION_STORAGE__.reloadTestSuites().then(
+      () => done({ ok: true }),
+      (error) => done({ ok: false, message: String(error && error.message) }),
+    ),
+  );
+  assert.ok(result.ok, `reloadTestSuites: ${result.message}`);
+}
+
 // Points the local guest's model settings at a (fake) Ollama server. The
 // shell's first storage call creates the schema, so this waits for it; the
 // page reads the row at its next load.
