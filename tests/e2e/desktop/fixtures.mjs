@@ -41,6 +41,31 @@ export function loginSuite(id, testCases) {
   };
 }
 
+// A case of the "Checkout" suites; `overrides` replace fields as given.
+export function checkoutCase(id, title, overrides = {}) {
+  return loginCase(id, title, {
+    objective: `Verify ${title.toLowerCase()}`,
+    feature: "Checkout",
+    module: "Payments",
+    requirementReference: "REQ-7",
+    preconditions: "",
+    steps: ["Open the cart", "Pay by card"],
+    expectedResults: "The order is placed",
+    ...overrides,
+  });
+}
+
+// A stored suite "Checkout" (module "Payments") holding `testCases`.
+export function checkoutSuite(id, testCases, overrides = {}) {
+  return {
+    ...loginSuite(id, testCases),
+    featureName: "Checkout",
+    module: "Payments",
+    input: { featureName: "Checkout", module: "Payments", userStory: "", acceptanceCriteria: "", testingCategories: ["Functional"] },
+    ...overrides,
+  };
+}
+
 // The feature of the Generate page's example requirement.
 export const SAMPLE_FEATURE = "User Authentication";
 

@@ -578,6 +578,20 @@ export async function showToolList(driver) {
   await waitFor(async () => (await shown()) === "list", { what: "the tool list after Show sidebar" });
 }
 
+// The Toolbox with its tool list shown, past the launch screen if it shows.
+export async function openToolbox(driver) {
+  await driver.get(`${APP_ORIGIN}/tools`);
+  await waitFor(
+    async () => {
+      const launch = await driver.findElements(By.xpath("//button[normalize-space()='Launch Workspace']"));
+      if (launch.length > 0) await launch[0].click();
+      return (await driver.findElements(By.css("[data-slot=tool-list]"))).length > 0;
+    },
+    { timeout: 20_000, what: "the Toolbox" },
+  );
+  await showToolList(driver);
+}
+
 // A fresh app on the Toolbox whose save dialog answers with the returned
 // `savePath` (a hook of test builds).
 export async function launchToolbox() {
