@@ -66,6 +66,43 @@ export function checkoutSuite(id, testCases, overrides = {}) {
   };
 }
 
+// A case's entry in a run; `overrides` replace fields as given.
+export function resultEntry(testCaseId, result, overrides = {}) {
+  return {
+    testCaseId,
+    result,
+    actualResult: "",
+    defectRef: "",
+    notes: "",
+    stepResults: [],
+    evidenceIds: [],
+    executedAt: new Date().toISOString(),
+    ...overrides,
+  };
+}
+
+// A stored run, in progress since now unless `overrides` say otherwise.
+export function executionRun(overrides = {}) {
+  return {
+    id: "run-1",
+    suiteId: "suite-1",
+    name: "Run 1",
+    status: "in_progress",
+    environment: "QA",
+    buildVersion: "",
+    browserDevice: "",
+    tester: "Guest",
+    tags: [],
+    notes: "",
+    startedAt: new Date().toISOString(),
+    completedAt: null,
+    results: {},
+    archivedAt: null,
+    deletedAt: null,
+    ...overrides,
+  };
+}
+
 // The feature of the Generate page's example requirement.
 export const SAMPLE_FEATURE = "User Authentication";
 
