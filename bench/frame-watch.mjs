@@ -3,22 +3,29 @@
 // frame that paints its result. Every benchmark of a big input uses these, so
 // their figures read the same way.
 
+// The one frame watch, defined in the page: from its start, the longest gap
+// between two animation frames, until `on` is cleared.
+const FRAME_WATCH = [
+  [],
+  `const watch = { start: performance.now(), last: performance.now(), worst: 0, on: true };
+const frame = (now) => {
+  watch.worst = Math.max(watch.worst, now - watch.last);
+  watch.last = now;
+  if (watch.on) requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+return watch;`,
+];
+
 // Runs `act` (a function body, run in the page) with a frame watch on, then
 // waits for `ready` (an expression) to hold on a painted frame. Resolves with
 // { ms, worst }: the time from the act and the longest frame gap meanwhile.
 export async function timedInPage(driver, act, ready, { limitMs = 300_000 } = {}) {
-  await definePageFunctions(driver, { __frameWatchAct: [[], act], __frameWatchReady: [[], `return (${ready});`] });
+  await definePageFunctions(driver, { __frameWatch: FRAME_WATCH, __frameWatchAct: [[], act], __frameWatchReady: [[], `return (${ready});`] });
   return driver.executeAsyncScript(
     function (act, ready, limitMs) {
       const done = arguments[arguments.length - 1];
-      const watch = { last: performance.now(), worst: 0 };
-      let on = true;
-      const frame = (now) => {
-        watch.worst = Math.max(watch.worst, now - watch.last);
-        watch.last = now;
-        if (on) requestAnimationFrame(frame);
-      };
-      requestAnimationFrame(frame);
+      const watch = window.__frameWatch();
       const holds = window.__frameWatchReady;
       const start = performance.now();
       // The act runs in this task, as a user's input would, not in a later
@@ -36,13 +43,13 @@ export async function timedInPage(driver, act, ready, { limitMs = 300_000 } = {}
             if (holds()) {
               // One more frame: the one that shows it.
               requestAnimationFrame(() => {
-                on = false;
+                watch.on = false;
                 done({ ms: performance.now() - start, worst: Math.max(watch.worst, performance.now() - watch.last) });
               });
               return;
             }
             if (performance.now() > limit) {
-              on = false;
+              watch.on = false;
               return done({ error: `never held: ${ready}` });
             }
             setTimeout(check, 5);
@@ -50,7 +57,7 @@ export async function timedInPage(driver, act, ready, { limitMs = 300_000 } = {}
           check();
         })
         .catch((error) => {
-          on = false;
+          watch.on = false;
           done({ error: String(error && error.message ? error.message : error) });
         });
     },
@@ -76,7 +83,7 @@ export async function typeInPage(driver, selector, text, ready = "true", { appen
     const [element, attribute] = [JSON.stringify(ready.selector), JSON.stringify(ready.attribute)];
     ready = `(() => { const e = document.querySelector(${element}); return e !== null && (!e.hasAttribute(${attribute}) || e.getAttribute(${attribute}) === typed); })()`;
   }
-  await definePageFunctions(driver, { __frameWatchTyped: [["typed"], `return (${ready});`] });
+  await definePageFunctions(driver, { __frameWatch: FRAME_WATCH, __frameWatchTyped: [["typed"], `return (${ready});`] });
   return driver.executeAsyncScript(
     function (selector, text, ready, append, insert) {
       const done = arguments[arguments.length - 1];
@@ -85,20 +92,13 @@ export async function typeInPage(driver, selector, text, ready = "true", { appen
       const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
       const setter = Object.getOwnPropertyDescriptor(prototype, "value").set;
       const holds = window.__frameWatchTyped;
-      const watch = { last: performance.now(), worst: 0 };
-      let on = true;
-      const frame = (now) => {
-        watch.worst = Math.max(watch.worst, now - watch.last);
-        watch.last = now;
-        if (on) requestAnimationFrame(frame);
-      };
-      requestAnimationFrame(frame);
+      const watch = window.__frameWatch();
       const base = append && !insert ? field.value : "";
       const keys = [];
       let index = 0;
       const next = () => {
         if (index === text.length) {
-          on = false;
+          watch.on = false;
           const sorted = [...keys].sort((a, b) => a - b);
           return done({ worstKeyMs: sorted[sorted.length - 1], medianKeyMs: sorted[Math.floor(sorted.length / 2)], worst: watch.worst });
         }
@@ -126,7 +126,7 @@ export async function typeInPage(driver, selector, text, ready = "true", { appen
             return;
           }
           if (performance.now() > limit) {
-            on = false;
+            watch.on = false;
             return done({ error: `never held after "${typed}": ${ready}` });
           }
           setTimeout(check, 1);
@@ -170,16 +170,10 @@ export function reportStall(label, { ms, worst, worstKeyMs, medianKeyMs, error }
 // For work that WebDriver starts (a file picked through an input, a click
 // from outside): starts the same frame watch in the page; `stopFrameWatch`
 // ends it and resolves with { ms, worst } since the start.
-export function startFrameWatch(driver) {
+export async function startFrameWatch(driver) {
+  await definePageFunctions(driver, { __frameWatch: FRAME_WATCH });
   return driver.executeScript(() => {
-    const watch = { start: performance.now(), last: performance.now(), worst: 0, on: true };
-    const frame = (now) => {
-      watch.worst = Math.max(watch.worst, now - watch.last);
-      watch.last = now;
-      if (watch.on) requestAnimationFrame(frame);
-    };
-    requestAnimationFrame(frame);
-    window.__benchFrameWatch = watch;
+    window.__benchFrameWatch = window.__frameWatch();
   });
 }
 

@@ -4,21 +4,12 @@ import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, launchApp, showToolList, waitFor, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, launchApp, openToolbox, waitFor, windowGeometry } from "./harness.mjs";
 
 const ALARMS_KEY = "tevarion:alarms";
 
 async function openAlarmTool(driver) {
-  await driver.get(`${APP_ORIGIN}/tools`);
-  await waitFor(
-    async () => {
-      const launch = await driver.findElements(By.xpath("//button[normalize-space()='Launch Workspace']"));
-      if (launch.length > 0) await launch[0].click();
-      return (await driver.findElements(By.css("[data-slot=tool-list]"))).length > 0;
-    },
-    { timeout: 20_000, what: "the Toolbox" },
-  );
-  await showToolList(driver);
+  await openToolbox(driver);
   const row = await driver.findElement(By.css('[data-slot=tool-row][data-tool-id="alarm"]'));
   await driver.executeScript((target) => target.scrollIntoView({ block: "center" }), row);
   await row.click();

@@ -3,6 +3,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
+import { executionRun, resultEntry } from "./fixtures.mjs";
 import { APP_ORIGIN, freshHome, launchApp, pageOverflows, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 const SEVERITIES = ["Critical", "Major", "Minor", "Trivial"];
@@ -50,26 +51,10 @@ function runs(suiteId, ids) {
       ids.map((id, position) => {
         const result = position === 0 ? first : position === 1 ? second : "pass";
         const defectRef = result === "fail" ? `PROJ-${index}${position} (https://tracker.example/PROJ-${index}${position})` : "";
-        return [id, { testCaseId: id, result, actualResult: "", defectRef, notes: "", stepResults: [], evidenceIds: [], executedAt: at }];
+        return [id, resultEntry(id, result, { defectRef, executedAt: at })];
       }),
     );
-    return {
-      id: `run-${index + 1}`,
-      suiteId,
-      name: `Checkout Run ${index + 1}`,
-      status: "completed",
-      environment: "QA",
-      buildVersion: "",
-      browserDevice: "",
-      tester: "Guest",
-      tags: [],
-      notes: "",
-      startedAt: at,
-      completedAt: at,
-      results,
-      archivedAt: null,
-      deletedAt: null,
-    };
+    return executionRun({ id: `run-${index + 1}`, suiteId, name: `Checkout Run ${index + 1}`, status: "completed", startedAt: at, completedAt: at, results });
   });
 }
 
@@ -107,6 +92,9 @@ const drawn = (app, css) =>
       return box.width > 0 && box.height > 0;
     }).length;
   }, css);
+// A chart draws once its box has been measured, which may be a frame or more
+// after its texts are in.
+const drawnCount = (app, css, count) => waitFor(async () => (await drawn(app, css)) === count, { what: `${count} drawn of ${css}` });
 
 describe("execution analyses on the desktop", () => {
   let app;
@@ -127,8 +115,8 @@ describe("execution analyses on the desktop", () => {
     await app.driver.get(`${APP_ORIGIN}/executor?view=trends&suite=s-checkout`);
     await waitForText(app.driver, "Pass Rate Over Time");
     await waitForText(app.driver, "4 completed runs");
-    assert.equal(await drawn(app, "[data-slot=pass-rate-chart] .recharts-line-curve"), 1);
-    assert.equal(await drawn(app, "[data-slot=pass-rate-chart] .recharts-line-dots circle"), 4);
+    await drawnCount(app, "[data-slot=pass-rate-chart] .recharts-line-curve", 1);
+    await drawnCount(app, "[data-slot=pass-rate-chart] .recharts-line-dots circle", 4);
     const row = await app.driver.executeScript(() =>
       [...document.querySelectorAll("section[aria-label='Flaky Tests'] tbody tr")][0]?.innerText.split("\t").map((cell) => cell.trim()),
     );
@@ -144,7 +132,7 @@ describe("execution analyses on the desktop", () => {
     const tiles = await app.driver.executeScript(() => document.querySelector("ul[aria-label='Defect figures']").innerText.split("\n").filter(Boolean));
     assert.deepEqual(tiles, ["Total Defects", "3", "Filed This Week", "1", "Suites Affected", "1"]);
     // This week's and the one two weeks back.
-    assert.equal(await drawn(app, "[data-slot=weekly-defects-chart] .recharts-bar-rectangle path"), 2);
+    await drawnCount(app, "[data-slot=weekly-defects-chart] .recharts-bar-rectangle path", 2);
     const links = await app.driver.executeScript(() =>
       [...document.querySelectorAll("section[aria-label='Recent Defects'] a")].map((link) => [link.innerText.trim(), link.getAttribute("href")]),
     );

@@ -6,37 +6,12 @@ import { By } from "selenium-webdriver";
 
 import { startFakeJira } from "../../fakes/jira.mjs";
 import { startFakeModelChat } from "../../fakes/model-chat.mjs";
+import { checkoutCase, checkoutSuite } from "./fixtures.mjs";
 import { APP_ORIGIN, clickButton, clickXpath, freshHome, launchApp, pageScreenshot, screenshotDir, sql, store, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
 
 const NOW = new Date().toISOString();
 
-const testCase = (id, title) => ({
-  id,
-  title,
-  objective: `Verify ${title.toLowerCase()}`,
-  feature: "Checkout",
-  module: "Payments",
-  requirementReference: "REQ-7",
-  category: "Functional",
-  priority: "High",
-  severity: "Major",
-  preconditions: "",
-  testData: "",
-  steps: ["Open the cart", "Pay by card"],
-  expectedResults: "The order is placed",
-  automationCandidate: false,
-  notes: "",
-});
-
-const SUITE = {
-  id: "suite-bugs",
-  featureName: "Checkout",
-  module: "Payments",
-  provider: "ollama",
-  createdAt: NOW,
-  input: { featureName: "Checkout", module: "Payments", userStory: "", acceptanceCriteria: "", testingCategories: ["Functional"] },
-  testCases: [testCase("TC-001", "Pay by card"), testCase("TC-002", "Pay by voucher")],
-};
+const SUITE = checkoutSuite("suite-bugs", [checkoutCase("TC-001", "Pay by card"), checkoutCase("TC-002", "Pay by voucher")], { createdAt: NOW });
 
 const evidence = (id, name, mimeType) => ({
   id,

@@ -6,6 +6,7 @@ import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
 import { startFakeVideoEngineCdn } from "../../fakes/video-engine-cdn.mjs";
+import { loginCase, loginSuite } from "./fixtures.mjs";
 import {
   APP_ORIGIN,
   clickXpath,
@@ -16,6 +17,8 @@ import {
   launchApp,
   launchUndriven,
   screenshotDir,
+  store,
+  storeSuite,
   waitFor,
   waitForText,
   windowGeometry,
@@ -241,11 +244,7 @@ describe("closing right after typing in an editor keeps the text", () => {
     app = await openWorkspace(home);
     const time = new Date().toISOString();
     const record = { id: "close-case", name: "Checkout", notes: "", pinned: false, createdAt: time, updatedAt: time, deletedAt: null };
-    const stored = await app.driver.executeAsyncScript(
-      (evidenceCase, done) => window.__TEVARION_STORAGE__.provider.saveEvidenceCase(evidenceCase).then(() => done(true), (error) => done(String(error))),
-      record,
-    );
-    assert.equal(stored, true);
+    await store(app, "saveEvidenceCase", record);
     await app.driver.get(`${APP_ORIGIN}/evidence?case=close-case`);
     await clickXpath(app.driver, "//*[@role='tab'][normalize-space(.)='Notes']", "the Notes tab");
     await typeThenClose(await field("[aria-label=Notes][contenteditable]", "the notes editor"), "Typed just before closing");
@@ -268,28 +267,8 @@ describe("closing right after typing in an editor keeps the text", () => {
   });
 
   test("a run result's notes", async () => {
-    const suite = {
-      id: "suite-close",
-      featureName: "Login",
-      module: "Account",
-      provider: "ollama",
-      createdAt: new Date().toISOString(),
-      input: { featureName: "Login", module: "Account", userStory: "", acceptanceCriteria: "", testingCategories: ["Functional"] },
-      testCases: [
-        {
-          id: "TC-001", title: "Wrong password is refused", objective: "", feature: "Login", module: "Account", requirementReference: "",
-          category: "Functional", priority: "High", severity: "Major", preconditions: "", testData: "", steps: ["Sign in"],
-          expectedResults: "Refused", automationCandidate: false, notes: "",
-        },
-      ],
-    }; // prettier-ignore
-    const saved = await app.driver.executeAsyncScript(
-      `const done = arguments[arguments.length - 1];
-       const storage = window.__TEVARION_STORAGE__;
-       storage.provider.saveTestSuite(arguments[0]).then(() => storage.reloadTestSuites()).then(() => done(true), (error) => done(String(error)));`,
-      suite,
-    );
-    assert.equal(saved, true);
+    const suite = loginSuite("suite-close", [loginCase("TC-001", "Wrong password is refused")]);
+    await storeSuite(app, suite);
     await app.driver.get(`${APP_ORIGIN}/executor?suite=${suite.id}`);
     await clickXpath(app.driver, button("Start Run"), "Start Run");
     await waitForText(app.driver, "Complete Run");

@@ -6,35 +6,16 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { By } from "selenium-webdriver";
 
-import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
-import { APP_ORIGIN, clickXpath, invoke, launchApp, screenshot, screenshotDir, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
+import { startFakeModelChat } from "../../fakes/model-chat.mjs";
+import { APP_PAGES, generateSampleSuite, pageReady, SAMPLE_FEATURE } from "./fixtures.mjs";
+import { APP_ORIGIN, clickButton, clickXpath, launchApp, screenshot, screenshotDir, sql, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
 
-const DB = "sqlite:tevarion.db";
 const SHOTS = join(screenshotDir(), "contrast");
-const FEATURE = "User Authentication";
+const FEATURE = SAMPLE_FEATURE;
 
-// [name, path, the page's heading, a text that shows its content is in].
-const PAGES = [
-  ["dashboard", "/", "Welcome back", "Recent Test Suites"],
-  ["generate", "/generate", "Generate Test Cases", "Feature Details"],
-  ["suites", "/suites", "Test Suites", FEATURE],
-  ["results", "/results?id=", FEATURE, "Export Test Plan"],
-  ["executor", "/executor", "Executions", "Passed"],
-  ["evidence", "/evidence", "Evidence Vault"],
-  ["knowledge", "/knowledge", "Knowledge Hub"],
-  ["kanban", "/kanban", "Kanban"],
-  ["tools", "/tools", "Toolbox"],
-  ["activity", "/activity", "Activity"],
-  ["docs", "/docs", "Documentation"],
-  ["updates", "/updates", "Updates"],
-  ["settings-general", "/settings?tab=general", "Settings", "Local session, no account"],
-  ["settings-appearance", "/settings?tab=appearance", "Settings", "Choose how Tevarion looks."],
-  ["settings-ai-models", "/settings?tab=ai-models", "Settings", "Ollama Configuration"],
-  ["settings-integrations", "/settings?tab=integrations", "Settings", "Test Connection"],
-  ["settings-about", "/settings?tab=about", "Settings", "Copy System Info"],
-];
+// Every page; the executor's counts show once its run is in.
+const PAGES = APP_PAGES.map((page) => (page[0] === "executor" ? [...page.slice(0, 3), "Passed"] : page));
 
 // Runs in the page: every text node shown, its colour composited over the
 // backgrounds under it (the first opaque one up the tree, and every
@@ -135,29 +116,6 @@ function lowContrastTexts() {
   return offenders;
 }
 
-async function sql(app, command, query, values = []) {
-  const result = await invoke(app.driver, `plugin:sql|${command}`, { db: DB, query, values });
-  assert.ok(result.ok, `${command} failed: ${result.message}`);
-  return result.value;
-}
-
-const clickButton = (app, text) => clickXpath(app.driver, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
-
-function pageReady(app, heading, text) {
-  return waitFor(
-    () =>
-      app.driver.executeScript(
-        function (heading, text) {
-          const main = document.querySelector("main");
-          const h1 = main && main.querySelector("h1");
-          return Boolean(h1 && h1.textContent === heading && (!text || main.innerText.includes(text)));
-        },
-        heading,
-        text ?? null,
-      ),
-    { timeout: 15_000, what: `the page "${heading}"${text ? ` showing "${text}"` : ""}` },
-  );
-}
 
 // Waits out transitions and entry animations, which blend colours on the way.
 function settled(app) {
@@ -190,20 +148,7 @@ describe("text contrast in both themes", () => {
     await useLocalOllama(app.driver, ollama.origin);
 
     // A generated suite of ten cases and a run with every kind of result.
-    ollama.answer(fakeAnalysis({ featureName: FEATURE, module: "Login", categories: ["Functional", "Negative", "Boundary", "Validation", "Security"] }));
-    await app.driver.get(`${APP_ORIGIN}/generate`);
-    await clickButton(app, "View Sample Requirement");
-    await clickButton(app, "Use This Example");
-    await waitFor(async () => (await app.driver.findElements(By.css("[data-sonner-toast]"))).length === 0, { what: "the notice to go" });
-    await clickButton(app, "AIGenerate Test Cases");
-    const landed = await waitFor(
-      async () => {
-        const path = await app.driver.executeScript("return location.pathname + location.search");
-        return path.startsWith("/results?id=") && path;
-      },
-      { timeout: 30_000, what: "the new suite's test plan" },
-    );
-    suiteId = new URLSearchParams(landed.split("?")[1]).get("id");
+    suiteId = await generateSampleSuite(app, ollama);
     const suite = JSON.parse((await sql(app, "select", "SELECT data FROM test_suites WHERE id = $1", [suiteId]))[0].data);
     const now = new Date().toISOString();
     const results = Object.fromEntries(

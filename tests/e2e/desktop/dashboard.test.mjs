@@ -9,6 +9,7 @@ import { after, before, describe, test } from "node:test";
 
 import { By } from "selenium-webdriver";
 
+import { executionRun, resultEntry } from "./fixtures.mjs";
 import { APP_ORIGIN, clickXpath, enterWorkspace, launchApp, screenshot, screenshotDir, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const SHOTS = join(screenshotDir(), "dashboard");
@@ -49,34 +50,15 @@ const SUITES = [
   suite("s-old", "Old Feature", "Legacy", 4, 4, { deletedAt: new Date().toISOString() }),
 ];
 
-const entry = (id, result) => ({
-  testCaseId: id,
-  result,
-  actualResult: "",
-  defectRef: "",
-  notes: "",
-  stepResults: [],
-  evidenceIds: [],
-  executedAt: new Date().toISOString(),
-});
-const run = (id, suiteId, name, byId, extra = {}) => ({
-  id,
-  suiteId,
-  name,
-  status: "in_progress",
-  environment: "QA",
-  buildVersion: "",
-  browserDevice: "",
-  tester: "Guest",
-  tags: [],
-  notes: "",
-  startedAt: new Date(Date.now() - HOUR).toISOString(),
-  completedAt: null,
-  results: Object.fromEntries(Object.entries(byId).map(([caseId, result]) => [caseId, entry(caseId, result)])),
-  archivedAt: null,
-  deletedAt: null,
-  ...extra,
-});
+const run = (id, suiteId, name, byId, extra = {}) =>
+  executionRun({
+    id,
+    suiteId,
+    name,
+    startedAt: new Date(Date.now() - HOUR).toISOString(),
+    results: Object.fromEntries(Object.entries(byId).map(([caseId, result]) => [caseId, resultEntry(caseId, result)])),
+    ...extra,
+  });
 const completed = (index, result) =>
   run(`r-search-${index}`, "s-search", `Search Run ${index}`, { "TC-001": result }, {
     status: "completed",

@@ -6,37 +6,16 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, enterWorkspace, invoke, launchApp, mouseClick, pressKeys, screenshot, screenshotDir, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { checkoutCase, checkoutSuite } from "./fixtures.mjs";
+import { APP_ORIGIN, enterWorkspace, invoke, launchApp, mouseClick, pressKeys, screenshot, screenshotDir, store, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const SHOTS = join(screenshotDir(), "dialogs");
 
-const CASE = {
-  id: "TC-1",
-  title: "Pay by card",
-  objective: "Card payments work",
-  feature: "Checkout",
-  module: "Payments",
-  requirementReference: "",
-  category: "Functional",
-  priority: "Medium",
-  severity: "Minor",
-  preconditions: "",
-  testData: "",
-  steps: ["Open the cart", "Pay by card"],
-  expectedResults: "The order is placed",
-  automationCandidate: false,
-  notes: "",
-};
-
-const SUITE = {
-  id: "suite-dialogs",
-  featureName: "Checkout",
-  module: "Payments",
-  provider: "anthropic",
-  createdAt: "2026-01-02T00:00:00.000Z",
-  input: { featureName: "Checkout", module: "Payments", userStory: "", acceptanceCriteria: "", testingCategories: ["Functional"] },
-  testCases: [CASE],
-};
+const SUITE = checkoutSuite(
+  "suite-dialogs",
+  [checkoutCase("TC-1", "Pay by card", { objective: "Card payments work", requirementReference: "", priority: "Medium", severity: "Minor" })],
+  { provider: "anthropic", createdAt: "2026-01-02T00:00:00.000Z" },
+);
 
 const titleBox = "[role=dialog] [data-slot=test-case-fields] input:not([readonly])";
 
@@ -46,15 +25,7 @@ describe("the discard question on the desktop", () => {
   before(async () => {
     app = await launchApp();
     await enterWorkspace(app);
-    const stored = await app.driver.executeAsyncScript(
-      (suite, done) =>
-        window.__TEVARION_STORAGE__.provider.saveTestSuite(suite).then(
-          () => done(true),
-          (error) => done(String(error)),
-        ),
-      SUITE,
-    );
-    assert.equal(stored, true);
+    await store(app, "saveTestSuite", SUITE);
   });
   after(async () => {
     await app?.quit();

@@ -5,6 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
+import { executionRun, resultEntry } from "./fixtures.mjs";
 import { APP_ORIGIN, clickButton, clickXpath, freshHome, invoke, launchApp, pageOverflows, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
 
 // The run summary's report and the History's results CSV, saved through the
@@ -42,18 +43,8 @@ const suite = {
   input: { featureName: "Checkout", module: "Payments", requirementRef: "REQ-7", userStory: "", acceptanceCriteria: "", testingCategories: ["Functional"] },
   testCases: cases,
 };
-const entry = (testCaseId, result, extra = {}) => ({
-  testCaseId,
-  result,
-  actualResult: "",
-  defectRef: "",
-  notes: "",
-  stepResults: [],
-  evidenceIds: [],
-  executedAt: "2026-03-04T09:10:00.000Z",
-  ...extra,
-});
-const run = {
+const entry = (testCaseId, result, extra = {}) => resultEntry(testCaseId, result, { executedAt: "2026-03-04T09:10:00.000Z", ...extra });
+const run = executionRun({
   id: "run-e2e",
   suiteId: suite.id,
   name: RUN_NAME,
@@ -62,7 +53,6 @@ const run = {
   buildVersion: "2.4.0",
   browserDevice: "Firefox 130",
   tester: "Ada",
-  tags: [],
   notes: "Two providers were slow. 日本語 Привет",
   startedAt: "2026-03-04T09:05:00.000Z",
   completedAt: "2026-03-04T09:17:30.000Z",
@@ -70,9 +60,7 @@ const run = {
     "TC-001": entry("TC-001", "pass"),
     "TC-002": entry("TC-002", "fail", { actualResult: "Error 500", defectRef: "BUG-42" }),
   },
-  archivedAt: null,
-  deletedAt: null,
-};
+});
 
 describe("the run summary's exports on the desktop", () => {
   let app;

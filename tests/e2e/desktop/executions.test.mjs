@@ -2,10 +2,11 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
+import { startFakeModelChat } from "../../fakes/model-chat.mjs";
+import { generateSampleSuite, SAMPLE_FEATURE } from "./fixtures.mjs";
 import { APP_ORIGIN, clickButton, clickXpath, freshHome, launchApp, pageOverflows, sql, useLocalOllama, waitFor, waitForText } from "./harness.mjs";
 
-const FEATURE = "User Authentication";
+const FEATURE = SAMPLE_FEATURE;
 const RUN_NAME = `${FEATURE} Run 1`;
 
 const runs = async (app) => (await sql(app, "select", "SELECT data FROM execution_runs ORDER BY updated_at")).map((row) => JSON.parse(row.data));
@@ -36,22 +37,7 @@ describe("execution runs on the desktop", () => {
     await useLocalOllama(app.driver, ollama.origin);
 
     // A generated suite of ten cases.
-    ollama.answer(fakeAnalysis({ featureName: FEATURE, module: "Login", categories: ["Functional", "Negative", "Boundary", "Validation", "Security"] }));
-    await app.driver.get(`${APP_ORIGIN}/generate`);
-    await clickButton(app, "View Sample Requirement");
-    await clickButton(app, "Use This Example");
-    await waitForText(app.driver, "Example loaded. Edit it or generate as-is.");
-    // The notice sits over the button, and a pointer resting on it keeps it up.
-    await waitFor(async () => (await app.driver.findElements(By.css("[data-sonner-toast]"))).length === 0, { what: "the notice to go" });
-    await clickButton(app, "AIGenerate Test Cases");
-    const landed = await waitFor(
-      async () => {
-        const path = await app.driver.executeScript("return location.pathname + location.search");
-        return path.startsWith("/results?id=") && path;
-      },
-      { timeout: 30_000, what: "the new suite's test plan" },
-    );
-    suiteId = new URLSearchParams(landed.split("?")[1]).get("id");
+    suiteId = await generateSampleSuite(app, ollama);
   });
   after(async () => {
     await app?.quit();

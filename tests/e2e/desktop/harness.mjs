@@ -254,6 +254,19 @@ export async function store(app, method, record) {
   assert.ok(result.ok, `${method}: ${result.message}`);
 }
 
+// Saves a suite through the page's provider and reloads the suite store, so
+// the open page lists it at once.
+export async function storeSuite(app, suite) {
+  await store(app, "saveTestSuite", suite);
+  const result = await app.driver.executeAsyncScript((done) =>
+    window.__TEVARION_STORAGE__.reloadTestSuites().then(
+      () => done({ ok: true }),
+      (error) => done({ ok: false, message: String(error && error.message) }),
+    ),
+  );
+  assert.ok(result.ok, `reloadTestSuites: ${result.message}`);
+}
+
 // Points the local guest's model settings at a (fake) Ollama server. The
 // shell's first storage call creates the schema, so this waits for it; the
 // page reads the row at its next load.
@@ -563,6 +576,20 @@ export async function showToolList(driver) {
   if (first === "list") return;
   await driver.executeScript(() => document.querySelector("[data-slot=tool-rail] button[aria-label='Show sidebar']").click());
   await waitFor(async () => (await shown()) === "list", { what: "the tool list after Show sidebar" });
+}
+
+// The Toolbox with its tool list shown, past the launch screen if it shows.
+export async function openToolbox(driver) {
+  await driver.get(`${APP_ORIGIN}/tools`);
+  await waitFor(
+    async () => {
+      const launch = await driver.findElements(By.xpath("//button[normalize-space()='Launch Workspace']"));
+      if (launch.length > 0) await launch[0].click();
+      return (await driver.findElements(By.css("[data-slot=tool-list]"))).length > 0;
+    },
+    { timeout: 20_000, what: "the Toolbox" },
+  );
+  await showToolList(driver);
 }
 
 // A fresh app on the Toolbox whose save dialog answers with the returned

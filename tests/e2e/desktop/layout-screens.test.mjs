@@ -12,44 +12,17 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, clickXpath, freshHome, launchApp, mouseClick, screenshot, screenshotDir, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { loginCase, loginSuite } from "./fixtures.mjs";
+import { APP_ORIGIN, clickButton, clickXpath, freshHome, launchApp, mouseClick, screenshot, screenshotDir, store, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const SHOTS = join(screenshotDir(), "layout-screens");
 const SUITE_ID = "suite-layout";
 
-function testCase(id, title) {
-  return {
-    id,
-    title,
-    objective: `Checks ${title.toLowerCase()}`,
-    feature: "Login",
-    module: "Account",
-    requirementReference: "",
-    category: "Functional",
-    priority: "High",
-    severity: "Major",
-    preconditions: "A registered user",
-    testData: "",
-    steps: ["Open the sign-in page", "Enter the password", "Press Sign In"],
-    expectedResults: "The dashboard shows",
-    automationCandidate: false,
-    notes: "",
-  };
-}
-
-const SUITE = {
-  id: SUITE_ID,
-  featureName: "Login",
-  module: "Account",
-  provider: "ollama",
-  createdAt: new Date().toISOString(),
-  input: { featureName: "Login", module: "Account", userStory: "", acceptanceCriteria: "", testingCategories: ["Functional"] },
-  testCases: [
-    testCase("TC-001", "Valid password signs in and lands on the dashboard with the last visited project"),
-    testCase("TC-002", "Wrong password is refused"),
-    testCase("TC-003", "Locked account"),
-  ],
-};
+const SUITE = loginSuite(SUITE_ID, [
+  loginCase("TC-001", "Valid password signs in and lands on the dashboard with the last visited project"),
+  loginCase("TC-002", "Wrong password is refused"),
+  loginCase("TC-003", "Locked account"),
+]);
 
 // What is wrong on screen, measured in the page, inside `scope` (a dialog, or
 // the whole page when none is open).
@@ -150,18 +123,6 @@ async function assertFits(app, shot, scope) {
   await waitFor(async () => (problems = await audit(app.driver, scope)).length === 0, { timeout: 3_000, what: `${shot} to settle` }).catch(() => {});
   await screenshot(app, join(SHOTS, `${shot}.png`));
   assert.deepEqual(problems, [], `${shot}: what is wrong on screen`);
-}
-
-const clickButton = (app, text) => clickXpath(app.driver, `//button[normalize-space(.)='${text}']`, `the button "${text}"`);
-
-async function store(app, method, record) {
-  const result = await app.driver.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
-     window.__TEVARION_STORAGE__.provider[arguments[0]](arguments[1]).then(() => done(true), (error) => done(String(error)));`,
-    method,
-    record,
-  );
-  assert.equal(result, true, `${method}: ${result}`);
 }
 
 async function openTool(app, id) {

@@ -2,7 +2,7 @@
 // in screenshotDir()/layout, to be looked at), and the checks a script can
 // make: nothing wider than the window, the top bar's connection indicator
 // shown whole, and no toast lying on a page's primary buttons. Add each new
-// page to PAGES.
+// page to APP_PAGES in fixtures.mjs.
 
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
@@ -11,7 +11,8 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { fakeAnalysis, startFakeModelChat } from "../../fakes/model-chat.mjs";
+import { startFakeModelChat } from "../../fakes/model-chat.mjs";
+import { APP_PAGES, pageReady, sampleAnalysis } from "./fixtures.mjs";
 import {
   APP_ORIGIN,
   clickButton,
@@ -27,30 +28,6 @@ import {
 } from "./harness.mjs";
 
 const SHOTS = join(screenshotDir(), "layout");
-
-// [screenshot name, path, the page's heading, a text of its content (optional)].
-// The suite id of /results is filled in once the suite exists.
-const PAGES = [
-  ["dashboard", "/", "Welcome back", "Recent Test Suites"],
-  ["generate", "/generate", "Generate Test Cases", "Feature Details"],
-  ["suites", "/suites", "Test Suites", "User Authentication"],
-  ["results", "/results?id=", "User Authentication", "Export Test Plan"],
-  ["executor", "/executor", "Executions"],
-  ["evidence", "/evidence", "Evidence Vault"],
-  ["knowledge", "/knowledge", "Knowledge Hub"],
-  ["kanban", "/kanban", "Kanban"],
-  ["tools", "/tools", "Toolbox"],
-  ["activity", "/activity", "Activity"],
-  ["docs", "/docs", "Documentation"],
-  ["updates", "/updates", "Updates"],
-  ["settings-general", "/settings?tab=general", "Settings", "Local session, no account"],
-  ["settings-theme", "/settings?tab=appearance", "Settings", "Choose how Tevarion looks."],
-  ["settings-ai-models", "/settings?tab=ai-models", "Settings", "Ollama Configuration"],
-  ["settings-integrations", "/settings?tab=integrations", "Settings", "Test Connection"],
-  ["settings-shortcuts", "/settings?tab=shortcuts", "Settings", "Keyboard Shortcuts"],
-  ["settings-updates", "/settings?tab=updates", "Settings", "Software Update"],
-  ["settings-about", "/settings?tab=about", "Settings", "Copy System Info"],
-];
 
 // What the page measures of itself: overflow, the indicator's text against
 // its box, and the primary (filled) buttons in view.
@@ -114,22 +91,6 @@ const centreInside = (button, zone) => {
   const y = (button.top + button.bottom) / 2;
   return x >= zone.left && x <= zone.right && y >= zone.top && y <= zone.bottom;
 };
-
-function pageReady(app, heading, text) {
-  return waitFor(
-    () =>
-      app.driver.executeScript(
-        function (heading, text) {
-          const main = document.querySelector("main");
-          const h1 = main && main.querySelector("h1");
-          return Boolean(h1 && h1.textContent === heading && (!text || main.innerText.includes(text)));
-        },
-        heading,
-        text ?? null,
-      ),
-    { timeout: 15_000, what: `the page "${heading}"${text ? ` showing "${text}"` : ""}` },
-  );
-}
 
 describe("every page in the default 800×600 window", () => {
   let app;
@@ -220,9 +181,7 @@ describe("every page in the default 800×600 window", () => {
     toastBox = seen;
 
     // A real click while the toast shows: WebDriver refuses a covered element.
-    ollama.answer(
-      fakeAnalysis({ featureName: "User Authentication", module: "Login", categories: ["Functional", "Negative", "Boundary", "Validation", "Security"] }),
-    );
+    ollama.answer(sampleAnalysis());
     await app.driver.findElement(By.xpath("//button[normalize-space(.)='AIGenerate Test Cases']")).click();
     const path = await waitFor(
       async () => {
@@ -236,7 +195,7 @@ describe("every page in the default 800×600 window", () => {
     assert.equal(seen.hitsButton, true, "the Generate button is the element under its own centre");
   });
 
-  for (const [name, path, heading, text] of PAGES) {
+  for (const [name, path, heading, text] of APP_PAGES) {
     test(`${path} (${name})`, async () => {
       assert.ok(toastBox && suiteId, "runs after the Generate test");
       await app.driver.get(`${APP_ORIGIN}${path}${path === "/results?id=" ? suiteId : ""}`);

@@ -5,47 +5,22 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, clickButton, clickXpath, freshHome, invoke, launchApp, pageOverflows, pageScreenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
+import { loginCase, loginSuite } from "./fixtures.mjs";
+import { APP_ORIGIN, clickButton, clickXpath, freshHome, launchApp, pageOverflows, pageScreenshot, screenshotDir, sql, storeSuite, waitFor, waitForText } from "./harness.mjs";
 
-const DB = "sqlite:tevarion.db";
 const SUITE_ID = "suite-run-screen";
 const CASES = ["TC-001", "TC-002", "TC-003"];
 
-function testCase(id, title) {
-  return {
-    id,
-    title,
-    objective: `Checks ${title.toLowerCase()}`,
-    feature: "Login",
-    module: "Account",
-    requirementReference: "",
-    category: "Functional",
-    priority: "High",
-    severity: "Major",
-    preconditions: "A registered user",
-    testData: "",
-    steps: ["Open the sign-in page", "Enter the password", "Press Sign In"],
-    expectedResults: "The dashboard shows",
-    automationCandidate: false,
-    notes: "",
-  };
-}
-
-const SUITE = {
-  id: SUITE_ID,
-  featureName: "Login",
-  module: "Account",
-  provider: "ollama",
-  createdAt: new Date().toISOString(),
-  input: { featureName: "Login", module: "Account", userStory: "", acceptanceCriteria: "", testingCategories: ["Functional"] },
-  testCases: [testCase(CASES[0], "Valid password signs in"), testCase(CASES[1], "Wrong password is refused"), testCase(CASES[2], "Locked account")],
-};
+const SUITE = loginSuite(SUITE_ID, [
+  loginCase(CASES[0], "Valid password signs in"),
+  loginCase(CASES[1], "Wrong password is refused"),
+  loginCase(CASES[2], "Locked account"),
+]);
 
 async function storedRun(app) {
-  const result = await invoke(app.driver, "plugin:sql|select", { db: DB, query: "SELECT data FROM execution_runs", values: [] });
-  assert.ok(result.ok, result.message);
-  assert.equal(result.value.length, 1);
-  return JSON.parse(result.value[0].data);
+  const rows = await sql(app, "select", "SELECT data FROM execution_runs");
+  assert.equal(rows.length, 1);
+  return JSON.parse(rows[0].data);
 }
 
 const click = (app, xpath, what) => clickXpath(app.driver, xpath, what);
@@ -71,13 +46,7 @@ describe("the run screen on the desktop", () => {
     await waitForText(app.driver, "Launch Workspace");
     await clickButton(app, "Launch Workspace");
     await waitFor(() => app.driver.executeScript(() => Boolean(window.__TEVARION_STORAGE__)), { what: "the storage hook" });
-    const saved = await app.driver.executeAsyncScript(
-      `const done = arguments[arguments.length - 1];
-       const storage = window.__TEVARION_STORAGE__;
-       storage.provider.saveTestSuite(arguments[0]).then(() => storage.reloadTestSuites()).then(() => done(true), (error) => done(String(error)));`,
-      SUITE,
-    );
-    assert.equal(saved, true);
+    await storeSuite(app, SUITE);
   });
   after(() => app?.quit());
 

@@ -4,22 +4,9 @@ import { createServer } from "node:http";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, clickButton, launchApp, showToolList, waitFor, waitForText } from "./harness.mjs";
+import { APP_ORIGIN, clickButton, launchApp, openToolbox, showToolList, waitFor, waitForText } from "./harness.mjs";
 
 const PINS_KEY = "tevarion:favorite-tools";
-
-async function openToolbox(driver) {
-  await driver.get(`${APP_ORIGIN}/tools`);
-  await waitFor(
-    async () => {
-      const launch = await driver.findElements(By.xpath("//button[normalize-space()='Launch Workspace']"));
-      if (launch.length > 0) await launch[0].click();
-      return (await driver.findElements(By.css("[data-slot=tool-list]"))).length > 0;
-    },
-    { timeout: 20_000, what: "the Toolbox" },
-  );
-  await showToolList(driver);
-}
 
 // The driver does not scroll inside the page's own scroll boxes, so elements
 // there are brought into view first.

@@ -1,55 +1,30 @@
 // @vitest-environment happy-dom
+import { writeFileSync, mkdirSync } from "node:fs";
+import { join } from "node:path";
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { resetBugDraftsForTests } from "@/lib/bugs/draft-cache";
-import type { TestCase, TestSuite } from "@/lib/generation/types";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
+import { Toaster } from "@/components/ui/sonner";
+import { attachDiskFolder, type DiskFolder } from "@/lib/evidence/testing";
+import type { TestCase } from "@/lib/generation/types";
+import { attachHttpCommands } from "@/lib/host/testing";
+import { buildBugReportPrompt } from "@/lib/providers/prompts";
 import type { BugReportDraft } from "@/lib/providers/schemas";
-import { DEFAULT_SETTINGS, EMPTY_JIRA_SETTINGS, type AppSettings } from "@/lib/settings/settings";
-import { IntegrationApiError } from "@/lib/trackers/errors";
-import type { ExecutionRun, TestCaseExecution } from "@/lib/types/execution";
-import { FileBugDialog } from "./file-bug-dialog";
+import { plainBugBody } from "@/lib/trackers/text";
+import { DEFAULT_SETTINGS, EMPTY_JIRA_SETTINGS, type AppSettings, type JiraSettings } from "@/lib/settings/settings";
+import type { StorageProvider } from "@/lib/storage";
+import { makeEvidenceCase, makeEvidenceItem, makeRun, makeSuite } from "@/lib/storage/testing/fixtures";
+import { startSqliteHost, type SqliteHost } from "@/lib/storage/testing/sqlite-host";
 import { deferred } from "@/lib/testing/deferred";
+import { toast } from "@/lib/toast";
+import type { TestCaseExecution } from "@/lib/types/execution";
+import { startFakeJira, type FakeJira } from "../../../tests/fakes/jira.mjs";
+import { mountModelChat, startFakeModelChat, type FakeModelChat, type ModelChatController } from "../../../tests/fakes/model-chat.mjs";
 
-const JIRA = { baseUrl: "https://acme.example", email: "qa@example.com", apiToken: "t", defaultProjectKey: "SHOP" };
-
-const mocks = vi.hoisted(() => ({
-  push: vi.fn(),
-  toast: Object.assign(vi.fn(), { success: vi.fn(), error: vi.fn(), info: vi.fn() }),
-  settings: null as unknown as AppSettings,
-  jira: null as unknown as typeof JIRA,
-  draft: vi.fn(),
-  create: vi.fn(),
-  attach: vi.fn(),
-  append: vi.fn(),
-  read: vi.fn(),
-  open: vi.fn(),
-  items: [] as unknown[],
-}));
-
+// The router is the framework's; storage is the real provider on a real SQLite.
+const mocks = vi.hoisted(() => ({ push: vi.fn(), provider: undefined as unknown as StorageProvider }));
 vi.mock("next/navigation", () => ({ useRouter: () => ({ push: mocks.push }) }));
-vi.mock("@/lib/toast", () => ({ toast: mocks.toast }));
-vi.mock("@/lib/settings/use-settings", () => ({ useSettings: () => ({ settings: mocks.settings, loaded: true }) }));
-vi.mock("@/lib/trackers/settings-hooks", async () => {
-  const { EMPTY_AZURE_SETTINGS, EMPTY_GITHUB_SETTINGS, EMPTY_TRELLO_SETTINGS } = await import("@/lib/settings/settings");
-  return {
-    useJiraSettings: () => ({ jiraSettings: mocks.jira, loaded: true }),
-    useAzureSettings: () => ({ azureSettings: EMPTY_AZURE_SETTINGS, loaded: true }),
-    useGithubSettings: () => ({ githubSettings: EMPTY_GITHUB_SETTINGS, loaded: true }),
-    useTrelloSettings: () => ({ trelloSettings: EMPTY_TRELLO_SETTINGS, loaded: true }),
-  };
-});
-vi.mock("@/lib/stores/use-test-suites", () => ({ useTestSuiteSummaries: () => ({ summaries: SUITES }) }));
-vi.mock("@/lib/generation/workflow", () => ({ draftBugReport: mocks.draft }));
-vi.mock("@/lib/bugs/tracker-calls", () => ({ createTrackerIssue: mocks.create, attachTrackerFile: mocks.attach }));
-vi.mock("@/lib/executions/run-operations", () => ({ appendDefectReference: mocks.append }));
-vi.mock("@/lib/stores/evidence-store", () => ({
-  evidenceStore: { get: () => ({ evidenceItems: mocks.items, evidenceCases: [] }), ensureLoaded: async () => {} },
-}));
-vi.mock("@/lib/host/evidence-file-store", () => ({ getEvidenceFileStore: () => ({ read: mocks.read }) }));
-vi.mock("@/lib/host/external-url", () => ({ openExternalUrl: mocks.open }));
-
-const SUITES = [{ id: "suite-1", featureName: "Checkout" } as TestSuite];
+vi.mock("@/lib/stores/storage", () => ({ getStorageProvider: () => mocks.provider }));
 
 const CASE: TestCase = {
   id: "TC-1",
@@ -69,14 +44,7 @@ const CASE: TestCase = {
   notes: "",
 };
 
-const RUN = {
-  id: "run-1",
-  suiteId: "suite-1",
-  environment: "QA",
-  buildVersion: "1.2.3",
-  browserDevice: "Chrome",
-  results: {},
-} as unknown as ExecutionRun;
+const RUN = makeRun({ id: "run-1", suiteId: "suite-1", environment: "QA", buildVersion: "1.2.3", browserDevice: "Chrome" });
 
 const DRAFT: BugReportDraft = {
   title: "Card payment fails",
@@ -91,13 +59,70 @@ function execution(overrides: Partial<TestCaseExecution> = {}): TestCaseExecutio
   return { testCaseId: "TC-1", result: "fail", actualResult: "Error 500", defectRef: "", notes: "seen twice", stepResults: [], evidenceIds: [], executedAt: null, ...overrides };
 }
 
-function setup(props: { execution?: TestCaseExecution; onFiled?: (reference: string) => void } = {}) {
+let model: FakeModelChat;
+let openai: ModelChatController;
+let jira: FakeJira;
+let host: SqliteHost;
+let disk: DiskFolder;
+let jiraSettings: JiraSettings;
+let settings: AppSettings;
+
+beforeAll(async () => {
+  model = await startFakeModelChat("ollama");
+  // Only to show that no cloud model is asked when setup is missing.
+  openai = mountModelChat(model.server, "openai");
+});
+afterAll(() => model.close());
+
+beforeEach(async () => {
+  // Every store and the draft cache live in modules: each case is a fresh page.
+  vi.resetModules();
+  model.clear();
+  model.requests.length = 0;
+  jira = await startFakeJira();
+  host = await startSqliteHost();
+  disk = attachDiskFolder(host.bridge);
+  attachHttpCommands(host.bridge);
+  host.bridge.replies.set("plugin:opener|open_url", () => null);
+  window.__TEVARION_TEST_VENDOR_URLS__ = { openai: model.origin };
+  mocks.provider = host.provider();
+  settings = { ...DEFAULT_SETTINGS, activeProvider: "ollama", ollama: { host: model.origin, model: "llama3.1" } };
+  jiraSettings = { ...EMPTY_JIRA_SETTINGS, baseUrl: jira.origin, email: "qa@example.com", apiToken: "jira-token", defaultProjectKey: "SHOP" };
+});
+afterEach(async () => {
+  // The toast queue outlives a page in tests; a new toaster would show the old ones.
+  toast.dismiss();
+  delete window.__TEVARION_TEST_VENDOR_URLS__;
+  host.remove();
+  disk.remove();
+  await jira.close();
+  vi.clearAllMocks();
+});
+
+// Stores the records, then opens the dialog as the run screen does.
+async function setup(props: { execution?: TestCaseExecution; onFiled?: (reference: string) => void; evidence?: Record<string, string> } = {}) {
+  await mocks.provider.setSettings(settings);
+  await mocks.provider.setJiraSettings(jiraSettings);
+  await mocks.provider.saveTestSuite(makeSuite({ id: "suite-1", featureName: "Checkout", testCases: [CASE] }));
+  await mocks.provider.saveExecutionRun(RUN);
+  await mocks.provider.saveEvidenceCase(makeEvidenceCase());
+  mkdirSync(disk.evidenceDir, { recursive: true });
+  for (const [name, text] of Object.entries(props.evidence ?? {})) {
+    const id = name.split(".")[0];
+    await mocks.provider.saveEvidenceItem(makeEvidenceItem({ id, name, mimeType: name.endsWith(".png") ? "image/png" : "text/plain" }));
+    if (text !== "") writeFileSync(join(disk.evidenceDir, id), text);
+  }
+  const { FileBugDialog } = await import("./file-bug-dialog");
   const onOpenChange = vi.fn();
   const view = (open: boolean) => (
-    <FileBugDialog open={open} onOpenChange={onOpenChange} run={RUN} testCase={CASE} execution={props.execution ?? execution()} onFiled={props.onFiled} />
+    <>
+      <FileBugDialog open={open} onOpenChange={onOpenChange} run={RUN} testCase={CASE} execution={props.execution ?? execution()} onFiled={props.onFiled} />
+      <Toaster />
+    </>
   );
   const rendered = render(view(true));
   return {
+    user: userEvent.setup(),
     onOpenChange,
     close: () => rendered.rerender(view(false)),
     reopen: () => rendered.rerender(view(true)),
@@ -106,32 +131,23 @@ function setup(props: { execution?: TestCaseExecution; onFiled?: (reference: str
 
 const titleBox = () => screen.getByLabelText("Title") as HTMLInputElement;
 const fileButton = () => screen.getByRole("button", { name: "File Bug Report" }) as HTMLButtonElement;
-
-beforeEach(() => {
-  resetBugDraftsForTests();
-  mocks.settings = { ...DEFAULT_SETTINGS, anthropic: { apiKey: "k", model: "m" } };
-  mocks.jira = JIRA;
-  mocks.items = [];
-  mocks.draft.mockResolvedValue(DRAFT);
-  mocks.append.mockResolvedValue(true);
-  mocks.open.mockResolvedValue(undefined);
-});
-afterEach(() => {
-  vi.clearAllMocks();
-  vi.resetAllMocks();
-});
+const toasts = () => [...document.querySelectorAll("[data-sonner-toast]")].map((toast) => toast.querySelector("[data-title]")?.textContent);
+const drafted = () => waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
+const storedRef = async () => (await mocks.provider.listExecutionRuns()).find((run) => run.id === "run-1")?.results["TC-1"]?.defectRef ?? "";
 
 describe("opening", () => {
   test("a case with a reference asks first; after confirming, the model drafts from the case, the run and the notes", async () => {
-    const user = userEvent.setup();
-    setup({ execution: execution({ defectRef: "SHOP-7 (https://acme.example/browse/SHOP-7)" }) });
-    expect(screen.getByText("A bug has already been filed for this test case:")).toBeTruthy();
+    model.answer(DRAFT);
+    const { user } = await setup({ execution: execution({ defectRef: "SHOP-7 (https://acme.example/browse/SHOP-7)" }) });
+    expect(await screen.findByText("A bug has already been filed for this test case:")).toBeTruthy();
     expect(screen.getByText("SHOP-7 (https://acme.example/browse/SHOP-7)")).toBeTruthy();
-    expect(mocks.draft).not.toHaveBeenCalled();
+    expect(model.calls()).toEqual([]);
     await user.click(screen.getByRole("button", { name: "File Another Bug Report" }));
-    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
-    expect(mocks.draft).toHaveBeenCalledWith(
-      {
+    await drafted();
+    const [call] = model.calls();
+    expect(call.json.model).toBe("llama3.1");
+    expect(call.json.messages[1].content).toBe(
+      buildBugReportPrompt({
         featureName: "Checkout",
         testCaseTitle: "Pay by card",
         testCaseObjective: "Card payments work",
@@ -143,8 +159,7 @@ describe("opening", () => {
         environment: "QA",
         buildVersion: "1.2.3",
         browserDevice: "Chrome",
-      },
-      mocks.settings,
+      }),
     );
     expect((screen.getByLabelText("Steps to Reproduce (one per line)") as HTMLTextAreaElement).value).toBe("Open cart\nPay by card");
     expect((screen.getByLabelText("Priority") as HTMLSelectElement).value).toBe("High");
@@ -153,10 +168,9 @@ describe("opening", () => {
   });
 
   test("no key and no tracker: both items, no model call, and Go to Settings opens the AI tab", async () => {
-    const user = userEvent.setup();
-    mocks.settings = { ...DEFAULT_SETTINGS, activeProvider: "openai" };
-    mocks.jira = EMPTY_JIRA_SETTINGS;
-    const { onOpenChange } = setup();
+    settings = { ...DEFAULT_SETTINGS, activeProvider: "openai" };
+    jiraSettings = EMPTY_JIRA_SETTINGS;
+    const { user, onOpenChange } = await setup();
     const rows = await screen.findAllByRole("listitem");
     expect(rows.map((row) => row.textContent)).toEqual([
       "Add your OpenAI (ChatGPT) API key",
@@ -165,33 +179,37 @@ describe("opening", () => {
     await user.click(screen.getByRole("button", { name: "Go to Settings" }));
     expect(mocks.push).toHaveBeenCalledWith("/settings?tab=ai-models");
     expect(onOpenChange).toHaveBeenCalledWith(false);
-    expect(mocks.draft).not.toHaveBeenCalled();
+    expect([...model.calls(), ...openai.calls()]).toEqual([]);
   });
 
   test("a failed draft shows why, and Try Again asks once more", async () => {
-    const user = userEvent.setup();
-    mocks.settings = { ...DEFAULT_SETTINGS, activeProvider: "ollama" };
-    mocks.draft.mockRejectedValueOnce(new TypeError("Failed to fetch"));
-    setup();
-    expect(await screen.findByText("Couldn't reach Ollama. Make sure Ollama is running and the host in Settings is correct.")).toBeTruthy();
+    model.reply({ status: 500, json: { error: "model crashed" } }).answer(DRAFT);
+    const { user } = await setup();
+    expect(await screen.findByText('Ollama request failed (500): {"error":"model crashed"}')).toBeTruthy();
     await user.click(screen.getByRole("button", { name: "Try Again" }));
-    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
-    expect(mocks.draft).toHaveBeenCalledTimes(2);
+    await drafted();
+    expect(model.calls()).toHaveLength(2);
   });
 });
 
 describe("the draft cache", () => {
   test("closing mid-draft and reopening asks the model once; edits survive closing; Regenerate asks again", async () => {
-    const user = userEvent.setup();
-    const pending = deferred<BugReportDraft>();
-    mocks.draft.mockReturnValueOnce(pending.promise);
-    const { close, reopen } = setup();
-    expect(screen.getByText("Drafting a bug report from this failed test...")).toBeTruthy();
+    model.answer(DRAFT).answer(DRAFT);
+    // The host holds the first answer until the dialog has closed and reopened.
+    const held = deferred<void>();
+    const post = host.bridge.replies.get("ollama_post")!;
+    host.bridge.replies.set("ollama_post", async (args) => {
+      await held.promise;
+      return post(args);
+    });
+    const { user, close, reopen } = await setup();
+    expect(await screen.findByText("Drafting a bug report from this failed test...")).toBeTruthy();
+    await waitFor(() => expect(host.bridge.calls.filter((call) => call.cmd === "ollama_post")).toHaveLength(1));
     close();
     reopen();
-    await act(async () => pending.resolve(DRAFT));
-    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
-    expect(mocks.draft).toHaveBeenCalledTimes(1);
+    await act(async () => held.resolve());
+    await drafted();
+    expect(model.calls()).toHaveLength(1);
 
     await user.clear(titleBox());
     await user.type(titleBox(), "Edited title");
@@ -200,19 +218,19 @@ describe("the draft cache", () => {
     reopen();
     await waitFor(() => expect(titleBox().value).toBe("Edited title"));
     expect((screen.getByLabelText("Priority") as HTMLSelectElement).value).toBe("Low");
-    expect(mocks.draft).toHaveBeenCalledTimes(1);
+    expect(model.calls()).toHaveLength(1);
 
     await user.click(screen.getByRole("button", { name: "Regenerate" }));
-    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
-    expect(mocks.draft).toHaveBeenCalledTimes(2);
+    await drafted();
+    expect(model.calls()).toHaveLength(2);
   });
 });
 
 describe("closing with edits", () => {
   test("the drafted text closes at once; edits ask first, and Discard leaves the draft as drafted", async () => {
-    const user = userEvent.setup();
-    const { onOpenChange, close, reopen } = setup();
-    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
+    model.answer(DRAFT);
+    const { user, onOpenChange, close, reopen } = await setup();
+    await drafted();
     await user.keyboard("{Escape}");
     expect(onOpenChange).toHaveBeenLastCalledWith(false);
     onOpenChange.mockClear();
@@ -229,16 +247,16 @@ describe("closing with edits", () => {
     expect(onOpenChange).toHaveBeenLastCalledWith(false);
     close();
     reopen();
-    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
-    expect(mocks.draft).toHaveBeenCalledTimes(1);
+    await drafted();
+    expect(model.calls()).toHaveLength(1);
   });
 });
 
 describe("filing", () => {
   test("a blank title is marked and blocks filing", async () => {
-    const user = userEvent.setup();
-    setup();
-    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
+    model.answer(DRAFT);
+    const { user } = await setup();
+    await drafted();
     await user.clear(titleBox());
     await user.type(titleBox(), "   ");
     expect(screen.getByText("Title is required.")).toBeTruthy();
@@ -247,72 +265,75 @@ describe("filing", () => {
   });
 
   test("files the edited report, stores the reference in the run, sends the evidence and opens the ticket", async () => {
-    const user = userEvent.setup();
-    mocks.items = [{ id: "ev-1", name: "shot.png", mimeType: "image/png" }];
-    mocks.read.mockResolvedValue(new Blob(["PNG"]));
-    mocks.attach.mockResolvedValue(undefined);
-    mocks.create.mockResolvedValue({ id: "SHOP-1", key: "SHOP-1", url: "https://acme.example/browse/SHOP-1" });
-    const { close, reopen } = setup({ execution: execution({ evidenceIds: ["ev-1"] }) });
-    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
+    model.answer(DRAFT).answer(DRAFT);
+    const { user, close, reopen } = await setup({ execution: execution({ evidenceIds: ["ev1"] }), evidence: { "ev1.png": "PNG" } });
+    await drafted();
     await user.type(screen.getByLabelText("Steps to Reproduce (one per line)"), "\n\n  See the error  ");
     await user.click(fileButton());
 
-    expect(await screen.findByText("Bug filed: SHOP-1")).toBeTruthy();
-    expect(mocks.create).toHaveBeenCalledWith("jira", expect.objectContaining({ jira: JIRA }), {
-      title: "Card payment fails",
-      description: "Paying by card shows an error",
-      stepsToReproduce: ["Open cart", "Pay by card", "See the error"],
-      expectedResult: "Order placed",
-      actualResult: "Error 500",
-      priority: "High",
-    });
-    expect(mocks.toast.success).toHaveBeenCalledWith("Bug filed in Jira: SHOP-1");
-    expect(mocks.append).toHaveBeenCalledWith("run-1", "TC-1", "SHOP-1 (https://acme.example/browse/SHOP-1)");
+    expect(await screen.findByText("Bug filed: SHOP-100")).toBeTruthy();
+    const url = `${jira.origin}/browse/SHOP-100`;
+    const [created] = jira.created;
+    expect(created.fields).toMatchObject({ project: { key: "SHOP" }, summary: "Card payment fails" });
+    expect(JSON.stringify(created.fields.description)).toContain(
+      JSON.stringify(
+        plainBugBody({
+          title: "Card payment fails",
+          description: "Paying by card shows an error",
+          stepsToReproduce: ["Open cart", "Pay by card", "See the error"],
+          expectedResult: "Order placed",
+          actualResult: "Error 500",
+          priority: "High",
+        }),
+      ),
+    );
+    await waitFor(() => expect(toasts()).toContain("Bug filed in Jira: SHOP-100"));
+    await waitFor(async () => expect(await storedRef()).toBe(`SHOP-100 (${url})`));
     expect(await screen.findByText("Evidence attached (1).")).toBeTruthy();
-    expect(mocks.attach).toHaveBeenCalledWith("jira", expect.anything(), "SHOP-1", expect.objectContaining({ name: "shot.png", mimeType: "image/png" }));
+    expect(jira.attachments.map((part) => [part.key, part.fileName, part.contentType, part.content])).toEqual([["SHOP-100", "ev1.png", "image/png", "PNG"]]);
 
     await user.click(screen.getByRole("button", { name: "Open Ticket" }));
-    expect(mocks.open).toHaveBeenCalledWith("https://acme.example/browse/SHOP-1");
+    expect(host.bridge.calls.filter((call) => call.cmd === "plugin:opener|open_url").map((call) => call.args.url)).toEqual([url]);
 
     // The filed draft is gone: the next opening asks the model again.
     close();
     reopen();
-    await waitFor(() => expect(mocks.draft).toHaveBeenCalledTimes(2));
+    await waitFor(() => expect(model.calls()).toHaveLength(2));
   });
 
   test("a failed attachment can be retried alone", async () => {
-    const user = userEvent.setup();
-    mocks.items = [
-      { id: "ev-1", name: "one.png", mimeType: "image/png" },
-      { id: "ev-2", name: "two.log", mimeType: "text/plain" },
-    ];
-    mocks.read.mockResolvedValue(new Blob(["x"]));
-    mocks.attach.mockResolvedValueOnce(undefined).mockRejectedValueOnce(new Error("Couldn't attach")).mockResolvedValueOnce(undefined);
-    mocks.create.mockResolvedValue({ id: "SHOP-2", key: "SHOP-2", url: "https://acme.example/browse/SHOP-2" });
+    model.answer(DRAFT);
     const onFiled = vi.fn();
-    setup({ execution: execution({ evidenceIds: ["ev-1", "ev-2"] }), onFiled });
-    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
+    // The second file is not on disk yet, so its read fails.
+    await setup({ execution: execution({ evidenceIds: ["one", "two"] }), evidence: { "one.png": "1", "two.log": "" }, onFiled });
+    const user = userEvent.setup();
+    await drafted();
     await user.click(fileButton());
     expect(await screen.findByText("1 of 2 evidence files attached.")).toBeTruthy();
-    expect(mocks.toast.error).toHaveBeenCalledWith("Failed to attach: two.log");
+    await waitFor(() => expect(toasts()).toContain("Failed to attach: two.log"));
     // The run screen takes the reference itself when it asks for it.
-    expect(onFiled).toHaveBeenCalledWith("SHOP-2 (https://acme.example/browse/SHOP-2)");
-    expect(mocks.append).not.toHaveBeenCalled();
+    expect(onFiled).toHaveBeenCalledWith(`SHOP-100 (${jira.origin}/browse/SHOP-100)`);
+    expect(await storedRef()).toBe("");
+    writeFileSync(join(disk.evidenceDir, "two"), "2");
     await user.click(screen.getByRole("button", { name: "Retry Failed Attachments" }));
     expect(await screen.findByText("Evidence attached (2).")).toBeTruthy();
-    expect(mocks.attach.mock.calls.map((call) => call[3].name)).toEqual(["one.png", "two.log", "two.log"]);
+    expect(jira.attachments.map((part) => [part.fileName, part.content])).toEqual([
+      ["one.png", "1"],
+      ["two.log", "2"],
+    ]);
   });
 
   test("a failed create keeps the edits on the form with one toast and stores nothing", async () => {
-    const user = userEvent.setup();
-    mocks.create.mockRejectedValue(new IntegrationApiError("Set a default Jira project key in Settings before filing a bug.", 400));
-    setup();
-    await waitFor(() => expect(titleBox().value).toBe("Card payment fails"));
+    model.answer(DRAFT);
+    jiraSettings = { ...jiraSettings, defaultProjectKey: "" };
+    const { user } = await setup();
+    await drafted();
     await user.type(titleBox(), " on Visa");
     await user.click(fileButton());
-    await waitFor(() => expect(mocks.toast.error).toHaveBeenCalledWith("Set a default Jira project key in Settings before filing a bug."));
+    await waitFor(() => expect(toasts()).toEqual(["Set a default Jira project key in Settings before filing a bug."]));
     expect(titleBox().value).toBe("Card payment fails on Visa");
     expect(fileButton().disabled).toBe(false);
-    expect(mocks.append).not.toHaveBeenCalled();
+    expect(jira.created).toEqual([]);
+    expect(await storedRef()).toBe("");
   });
 });

@@ -4,7 +4,7 @@ import { BugIcon, Loader2Icon } from "lucide-react";
 import { useRouter } from "next/navigation";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { FormDialog, sameFormValues, useDiscardGuard } from "@/components/common/form-dialog";
-import { Badge } from "@/components/ui/badge";
+import { AiBadge } from "@/components/common/ai-badge";
 import { Button } from "@/components/ui/button";
 import { DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import {
@@ -372,9 +372,7 @@ function FileBugContent({ open, onOpenChange, run, testCase, execution, suite, o
           <DialogTitle className="flex items-center gap-2">
             <BugIcon aria-hidden className="size-5" />
             File Bug Report
-            <Badge tone="primary" className="rounded border-0 bg-primary/15 px-1 py-0 text-[10px] font-semibold">
-              AI
-            </Badge>
+            <AiBadge />
           </DialogTitle>
         </DialogHeader>
         <div className="-mx-1 min-h-0 overflow-y-auto px-1">{body}</div>

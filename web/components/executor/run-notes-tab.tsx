@@ -1,7 +1,7 @@
 "use client";
 
 import { SparklesIcon } from "lucide-react";
-import { Badge } from "@/components/ui/badge";
+import { AiBadge } from "@/components/common/ai-badge";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
@@ -40,10 +40,7 @@ export function NotesTab({ draft, completed, edit, onFileBug }: EditProps & { co
             <Tooltip>
               <TooltipTrigger render={<Button variant="outline" size="sm" onClick={onFileBug} />}>
                 {draft.defectRef.trim() === "" ? "File Bug Report" : "File Another Bug Report"}
-                <Badge tone="primary" className="gap-0.5 rounded border-0 px-1 py-0 text-[10px] font-semibold">
-                  <SparklesIcon className="size-3" aria-hidden />
-                  AI
-                </Badge>
+                <AiBadge className="gap-0.5 bg-primary/10" icon={<SparklesIcon className="size-3" aria-hidden />} />
               </TooltipTrigger>
               <TooltipContent>{BUG_TOOLTIP}</TooltipContent>
             </Tooltip>

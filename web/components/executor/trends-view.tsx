@@ -2,6 +2,7 @@
 
 import { TriangleAlertIcon } from "lucide-react";
 import { useMemo, useState } from "react";
+import { Badge } from "@/components/ui/badge";
 import { CartesianGrid, Line, LineChart, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import {
   byStartOldestFirst,
@@ -17,14 +18,13 @@ import {
 import { formatDate } from "@/lib/format";
 import type { TestCaseHeading } from "@/lib/storage/types";
 import { useExecutionRuns } from "@/lib/stores/use-execution-runs";
-import { RESULT_BADGE_CLASSES, RESULT_LABELS } from "@/lib/types/execution";
 import { cn } from "@/lib/utils";
+import { ResultBadge } from "./result-badge";
 import { AnalysisLoading, AnalysisSelect, AXIS_TICK, CHART_TOOLTIP_STYLE, Notice, Panel, TABLE_CELL, TABLE_HEAD, useChartColor } from "./analysis-parts";
 import { useExecutionSuiteSummaries } from "./use-execution-suites";
 import { ViewHeader } from "./view-header";
 import type { TrendsViewProps } from "./view-props";
 
-const BADGE = "inline-flex items-center rounded-md border px-1.5 py-0.5 text-xs font-medium whitespace-nowrap";
 
 export function TrendsView({ onBack, initialSuiteId }: TrendsViewProps) {
   const { executionRuns, loaded: runsLoaded } = useExecutionRuns();
@@ -117,9 +117,9 @@ function FlakyTable({ rows }: { rows: TestCaseTrend<TestCaseHeading>[] }) {
       title="Flaky Tests"
       aside={
         flaky > 0 && (
-          <span data-slot="flaky-count" className={cn(BADGE, "border-warning/25 bg-warning/10 text-warning")}>
+          <Badge data-slot="flaky-count" tone="none" className="border-warning/25 bg-warning/10 text-warning">
             {flaky}
-          </span>
+          </Badge>
         )
       }
     >
@@ -145,7 +145,7 @@ function FlakyTable({ rows }: { rows: TestCaseTrend<TestCaseHeading>[] }) {
                     {row.testCase.title}
                   </td>
                   <td className={TABLE_CELL}>
-                    {row.lastResult && <span className={cn(BADGE, RESULT_BADGE_CLASSES[row.lastResult])}>{RESULT_LABELS[row.lastResult]}</span>}
+                    {row.lastResult && <ResultBadge result={row.lastResult} />}
                   </td>
                   <td className={cn(TABLE_CELL, "text-right tabular-nums")}>{row.passCount}</td>
                   <td className={cn(TABLE_CELL, "text-right tabular-nums")}>{row.failCount}</td>

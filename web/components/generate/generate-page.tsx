@@ -4,6 +4,7 @@ import { Collapsible } from "@base-ui/react/collapsible";
 import { ArrowRightIcon, ChevronDownIcon, Loader2Icon, TicketIcon } from "lucide-react";
 import { useRouter } from "next/navigation";
 import { useCallback, useEffect, useState } from "react";
+import { AiBadge } from "@/components/common/ai-badge";
 import { Button } from "@/components/ui/button";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { runGenerateQaAnalysis } from "@/lib/generation";
@@ -288,9 +289,7 @@ export function GeneratePage() {
               </>
             ) : (
               <>
-                <span aria-hidden className="rounded bg-primary-foreground/20 px-1 text-[10px] font-bold">
-                  AI
-                </span>
+                <AiBadge aria-hidden surface="primary" />
                 Generate Test Cases
                 <ArrowRightIcon />
               </>

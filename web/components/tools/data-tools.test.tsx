@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, test, vi } from "vitest";
+import { errorMessage } from "@/lib/error-message";
 import { collectRegexMatches } from "@/lib/tools/regex-matches";
 import type { RegexRunner } from "@/lib/tools/regex-runner";
 import { BugReportTemplate } from "./bug-report-template";
@@ -15,7 +16,7 @@ const type = (label: string, value: string) => fireEvent.change(screen.getByLabe
 
 // Answers at once, on the page's thread.
 const inlineRunner = (): RegexRunner => ({
-  run: (pattern, flags, text, onResult) => onResult(collectRegexMatches(pattern, flags, text, 500)),
+  run: (pattern, flags, text, onResult) => onResult(collectRegexMatches(pattern, flags, text, 500, errorMessage)),
   dispose: () => {},
 });
 

@@ -1,3 +1,4 @@
+import { errorMessage } from "@/lib/error-message";
 import { base64ToBytes } from "./base64";
 import { backupDataSchema, InvalidFileDataError, isBackupData, NOT_A_BACKUP_TEXT, parseBackup, UNREADABLE_BACKUP_TEXT, type BackupData, type BackupFileList, type FileBytes } from "./backup";
 
@@ -39,6 +40,7 @@ export function backupWorkerMain(
   decode: (text: string) => Uint8Array<ArrayBuffer>,
   isBackup: (value: unknown) => boolean,
   options: { unreadable: string; notABackup: string; sliceBytes: number; members: string[] },
+  describe: (error: unknown) => string,
 ): void {
   type Range = [number, number];
   interface Member {
@@ -293,14 +295,14 @@ export function backupWorkerMain(
       text = await readText(source, range);
     } catch (error) {
       // The file could not be read again: a failure, not a bad entry.
-      scope.postMessage({ type: "bytes", id, error: error instanceof Error ? error.message : String(error) });
+      scope.postMessage({ type: "bytes", id, error: describe(error) });
       return;
     }
     let bytes: Uint8Array<ArrayBuffer>;
     try {
       bytes = decode((JSON.parse(text) as { data: string }).data);
     } catch (error) {
-      scope.postMessage({ type: "bytes", id, error: error instanceof Error ? error.message : String(error), invalid: true });
+      scope.postMessage({ type: "bytes", id, error: describe(error), invalid: true });
       return;
     }
     scope.postMessage({ type: "bytes", id, bytes: bytes.buffer }, [bytes.buffer]);
@@ -317,7 +319,7 @@ const SLICE_BYTES = 4 << 20;
 
 export function backupWorkerSource(sliceBytes = SLICE_BYTES): string {
   const options = { unreadable: UNREADABLE_BACKUP_TEXT, notABackup: NOT_A_BACKUP_TEXT, sliceBytes, members: Object.keys(backupDataSchema.shape) };
-  return `(${backupWorkerMain.toString()})(self, ${base64ToBytes.toString()}, ${isBackupData.toString()}, ${JSON.stringify(options)});`;
+  return `(${backupWorkerMain.toString()})(self, ${base64ToBytes.toString()}, ${isBackupData.toString()}, ${JSON.stringify(options)}, ${errorMessage.toString()});`;
 }
 
 let workerUrl: string | null = null;

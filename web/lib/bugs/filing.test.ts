@@ -1,5 +1,6 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { installFakeBridge } from "@/lib/host/fake-bridge";
+import { attachHttpCommands, type HttpCommands } from "@/lib/host/testing";
 import { EMPTY_AZURE_SETTINGS, EMPTY_GITHUB_SETTINGS, EMPTY_JIRA_SETTINGS, EMPTY_TRELLO_SETTINGS } from "@/lib/settings/settings";
 import type { IntegrationProviderId, NewBugReport } from "@/lib/trackers/types";
 import type { EvidenceItem } from "@/lib/types/evidence";
@@ -25,34 +26,8 @@ let azure: FakeAzureDevOps;
 let github: FakeGithub;
 let trello: FakeTrello;
 let settings: TrackerSettingsSet;
-let networkDown: boolean;
+let host: HttpCommands;
 let logged: string[];
-
-function fromBase64(text: string): Uint8Array<ArrayBuffer> {
-  return Uint8Array.from(atob(text), (char) => char.charCodeAt(0));
-}
-
-// Stands in for the host's HTTP commands over real loopback requests. A
-// refused connection is reported the way the host does, address included.
-async function hostFetch(url: string, init: RequestInit): Promise<{ status: number; body: string }> {
-  if (networkDown) throw new Error(`Couldn't reach ${url}: Couldn't connect to server`);
-  const response = await fetch(url, init);
-  return { status: response.status, body: await response.text() };
-}
-
-function installHost() {
-  return installFakeBridge({
-    native_http_request: (args) =>
-      hostFetch(String(args.url), { method: String(args.method), headers: args.headers as Record<string, string>, body: args.body as string | undefined }),
-    native_binary_upload: (args) =>
-      hostFetch(String(args.url), { method: String(args.method), headers: args.headers as Record<string, string>, body: fromBase64(String(args.bodyBase64)) }),
-    native_multipart_upload: (args) => {
-      const form = new FormData();
-      form.append(String(args.fieldName), new Blob([fromBase64(String(args.fileBase64))], { type: String(args.mimeType) }), String(args.fileName));
-      return hostFetch(String(args.url), { method: "POST", headers: args.headers as Record<string, string>, body: form });
-    },
-  });
-}
 
 beforeAll(() => {
   vi.stubGlobal("window", {});
@@ -75,12 +50,11 @@ beforeEach(async () => {
     github: { ...EMPTY_GITHUB_SETTINGS, owner: "acme", repo: "shop", token: "gh-token" },
     trello: { ...EMPTY_TRELLO_SETTINGS, apiKey: TRELLO_KEY, token: TRELLO_TOKEN, boardId: "board-1" },
   };
-  networkDown = false;
   logged = [];
   vi.spyOn(console, "error").mockImplementation((...args: unknown[]) => {
     logged.push(args.map(String).join(" "));
   });
-  installHost();
+  host = attachHttpCommands(installFakeBridge());
 });
 
 afterEach(async () => {
@@ -156,14 +130,14 @@ describe("filing through the host", () => {
       github.reply("POST", "/repos/acme/shop/issues", failing);
       trello.reply("POST", "/1/cards", failing);
     }
-    networkDown = fault === "down";
+    host.networkDown = fault === "down";
     await expect(fileBugReport(tracker, settings, edit)).resolves.toBeNull();
     expect(mocks.toast.error.mock.calls).toEqual([[want]]);
     expect(mocks.toast.success).not.toHaveBeenCalled();
   });
 
   test("Trello's key and token reach neither the log nor a toast when the host cannot connect", async () => {
-    networkDown = true;
+    host.networkDown = true;
     await fileBugReport("trello", settings, edit);
     await attachEvidence({
       target: { tracker: "trello", ticketId: "card-1" },

@@ -1,7 +1,8 @@
 import { describe, expect, test } from "vitest";
+import { errorMessage } from "@/lib/error-message";
 import { collectRegexMatches, highlightSegments, matchCountText, MAX_REGEX_MATCHES } from "./regex-matches";
 
-const run = (pattern: string, flags: string, text: string) => collectRegexMatches(pattern, flags, text, MAX_REGEX_MATCHES);
+const run = (pattern: string, flags: string, text: string) => collectRegexMatches(pattern, flags, text, MAX_REGEX_MATCHES, errorMessage);
 
 describe("collectRegexMatches", () => {
   test.each([

@@ -12,14 +12,20 @@ export interface RegexMatch {
 export type RegexOutcome = { ok: true; matches: RegexMatch[] } | { ok: false; error: string };
 
 // Runs inside the matching worker from its own source text (see
-// regex-runner.ts), so it must not reach anything outside its body.
-export function collectRegexMatches(pattern: string, flags: string, text: string, limit: number): RegexOutcome {
+// regex-runner.ts), so it must not reach anything outside its body: the
+// worker hands it errorMessage, built there from its own source too.
+export function collectRegexMatches(
+  pattern: string,
+  flags: string,
+  text: string,
+  limit: number,
+  describe: (error: unknown, fallback: string) => string,
+): RegexOutcome {
   let expression: RegExp;
   try {
     expression = new RegExp(pattern, flags.indexOf("g") === -1 ? flags + "g" : flags);
   } catch (error) {
-    const message = error instanceof Error ? error.message : "";
-    return { ok: false, error: message === "" ? "Invalid pattern." : message };
+    return { ok: false, error: describe(error, "Invalid pattern.") };
   }
   const matches: RegexMatch[] = [];
   let found = expression.exec(text);

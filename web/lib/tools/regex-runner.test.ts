@@ -130,6 +130,12 @@ describe("the regex runner", () => {
     };
     new Function("self", workerSource())(self);
     self.onmessage?.({ data: { pattern: "(b)", flags: "", text: "abc", limit: 500 } });
-    expect(posted).toEqual([{ kind: "started" }, { kind: "done", outcome: { ok: true, matches: [{ index: 1, text: "b", groups: ["b"] }] } }]);
+    self.onmessage?.({ data: { pattern: "(", flags: "", text: "abc", limit: 500 } });
+    expect(posted).toEqual([
+      { kind: "started" },
+      { kind: "done", outcome: { ok: true, matches: [{ index: 1, text: "b", groups: ["b"] }] } },
+      { kind: "started" },
+      { kind: "done", outcome: { ok: false, error: expect.stringMatching(/^Invalid regular expression/) } },
+    ]);
   });
 });

@@ -1,3 +1,4 @@
+import { errorMessage } from "@/lib/error-message";
 import { collectRegexMatches, MAX_REGEX_MATCHES, type RegexOutcome } from "./regex-matches";
 
 export const REGEX_TIME_LIMIT_MS = 1_000;
@@ -29,10 +30,11 @@ let workerUrl: string | null = null;
 export function workerSource(): string {
   return [
     `const collect = ${collectRegexMatches.toString()};`,
+    `const describe = ${errorMessage.toString()};`,
     "self.onmessage = (event) => {",
     "  const request = event.data;",
     '  self.postMessage({ kind: "started" });',
-    '  self.postMessage({ kind: "done", outcome: collect(request.pattern, request.flags, request.text, request.limit) });',
+    '  self.postMessage({ kind: "done", outcome: collect(request.pattern, request.flags, request.text, request.limit, describe) });',
     "};",
   ].join("\n");
 }
