@@ -39,6 +39,21 @@ function TypingPanel({ fieldTop, resultTop, resultHeight }: { fieldTop: number; 
   );
 }
 
+// A field that filters a list scrolling in a box of its own, the box in view.
+function FilterPanel() {
+  const ref = useRef<HTMLElement>(null);
+  const [value, setValue] = useState("");
+  useRevealNewResult(ref);
+  return (
+    <section ref={ref} data-testid="panel" data-top="0" data-height="300">
+      <input aria-label="Pattern" data-top="20" data-height="36" value={value} onChange={(event) => setValue(event.target.value)} />
+      <div data-top="60" data-height="200" data-scroll-height="1000" style={{ overflowY: "auto" }}>
+        {value !== "" && <div key={value} data-top="900" data-height="40" />}
+      </div>
+    </section>
+  );
+}
+
 async function type(value: string) {
   const field = screen.getByRole("textbox", { name: "Pattern" });
   await act(async () => {
@@ -93,6 +108,15 @@ describe("a result drawn while typing", () => {
     await type("a");
     expect(screen.getByTestId("panel").scrollTop).toBe(scroll);
     expect(document.activeElement).toBe(screen.getByRole("textbox", { name: "Pattern" }));
+  });
+
+  test("added inside a box that scrolls on its own, it is seen through that box, which is in view already", async () => {
+    vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return Number(this.getAttribute("data-scroll-height") ?? 0);
+    });
+    render(<FilterPanel />);
+    await type("a");
+    expect(screen.getByTestId("panel").scrollTop).toBe(0);
   });
 
   test("is brought into view once per visit of the field, not with every keystroke", async () => {

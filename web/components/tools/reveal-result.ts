@@ -51,13 +51,23 @@ export function useRevealNewResult(panelRef: RefObject<HTMLElement | null>) {
       const target = event.target instanceof Element ? event.target : null;
       armedUntil = target && panel.contains(target) && target.closest("button") ? performance.now() + ARMED_MS : 0;
     };
+    // What of an element can be seen in the panel: inside a box of the panel
+    // that scrolls on its own (a long list of fields), that box.
+    const seenAs = (element: Element) => {
+      let seen = element;
+      for (let box = element.parentElement; box && box !== panel; box = box.parentElement) {
+        const { overflowY } = getComputedStyle(box);
+        if (overflowY !== "visible" && box.scrollHeight > box.clientHeight) seen = box;
+      }
+      return seen;
+    };
     // The box around the added elements, or null while they take no room.
-    const spanOf = (added: readonly Element[]) => {
+    const spanOf = (added: readonly Element[], throughScrollers = false) => {
       let top = Infinity;
       let bottom = -Infinity;
       for (const element of added) {
         if (!element.isConnected) continue;
-        const rect = element.getBoundingClientRect();
+        const rect = (throughScrollers ? seenAs(element) : element).getBoundingClientRect();
         if (rect.height < 1) continue;
         top = Math.min(top, rect.top);
         bottom = Math.max(bottom, rect.bottom);
@@ -70,7 +80,7 @@ export function useRevealNewResult(panelRef: RefObject<HTMLElement | null>) {
       if (!pressed && !typing) return;
       const added: Element[] = [];
       for (const record of records) for (const node of record.addedNodes) if (node instanceof Element && node.isConnected) added.push(node);
-      const span = spanOf(added);
+      const span = spanOf(added, typing);
       // Small additions (an icon swapped on a Copy button) are not a result.
       if (!span || span.bottom - span.top < 24) return;
       const field = typedIn;
