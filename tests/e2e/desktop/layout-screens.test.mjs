@@ -472,6 +472,15 @@ describe("screens inside the pages at 800×600", () => {
     await app.driver.findElement(By.css("button[aria-label='Hide navigation']")).click();
     const wider = await app.driver.executeScript(() => document.querySelector("textarea[aria-label=Content]").getBoundingClientRect().width);
     assert.ok(wider > stacked.text[0] + 200, `the editor takes the navigation's room: ${wider} px`);
+    // The wider toolbar takes buttons back out of the menu.
+    const inRow = await waitFor(
+      async () => {
+        const count = await app.driver.executeScript(() => document.querySelectorAll("[role=toolbar][aria-label=Formatting] [data-format]").length);
+        return count > row.formatting && count;
+      },
+      { what: "more formatting buttons in the wider toolbar", timeout: 3_000 },
+    );
+    assert.ok(inRow > row.formatting);
     assert.equal((await app.driver.findElements(By.css("[data-slot=knowledge-nav]")).then((found) => found[0].isDisplayed())), false);
     await assertFits(app, "knowledge-split-folded");
     await app.driver.findElement(By.css("button[aria-label='Show navigation']")).click();
