@@ -7,7 +7,7 @@
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
@@ -89,6 +89,8 @@ function audit(driver, scope = null) {
       const hit = document.elementFromPoint(x, y);
       if (!hit || control === hit || control.contains(hit)) continue;
       if (hit instanceof HTMLLabelElement && hit.control === control) continue;
+      // A disabled button takes no pointer: the point finds the box it stands in.
+      if (getComputedStyle(control).pointerEvents === "none" && hit.contains(control)) continue;
       // The overlay scrollbar along a scroll box's bottom or right edge lies over
       // the content scrolled under it.
       if (hit.contains(control) && clips(getComputedStyle(hit))) {
@@ -146,6 +148,9 @@ const toolNames = {
   "image-test-data": "Image Test Data Generator",
   "uuid-generator": "UUID Generator",
   "bug-report": "Bug Report Template",
+  "media-compressor": "Media Compressor",
+  "file-generator": "File Generator",
+  alarm: "Alarm",
 };
 
 const base64url = (value) => Buffer.from(JSON.stringify(value)).toString("base64url");
@@ -165,13 +170,14 @@ const TOOL_RESULTS = [
   },
   {
     id: "regex-tester",
+    typed: true,
     fill: [
       ["//label[normalize-space(.)='Pattern']/following::input[1]", "(\\d{4})-(\\d{2})-(\\d{2})"],
       ["//label[normalize-space(.)='Test string']/following::textarea[1]", "Released 2026-07-07, patched 2026-07-09."],
     ],
   },
   { id: "jwt-decoder", fill: [["textarea[aria-label='JWT token']", TOKEN]], press: "Decode" },
-  { id: "timestamp-converter", fill: [["//label[normalize-space(.)='Timestamp or date']/following::input[1]", "1751848200"]] },
+  { id: "timestamp-converter", typed: true, fill: [["//label[normalize-space(.)='Timestamp or date']/following::input[1]", "1751848200"]] },
   { id: "lorem-ipsum", press: "Generate" },
   { id: "image-test-data", press: "Generate" },
   { id: "uuid-generator", press: "Generate" },
@@ -180,11 +186,15 @@ const TOOL_RESULTS = [
 
 describe("screens inside the pages at 800×600", () => {
   const home = freshHome();
+  // Where the app's save dialog answers in test builds.
+  const savePath = join(home.root, "chosen", "generated.txt");
+  home.env.TEVARION_TEST_SAVE_PATH = savePath;
   const evidenceDir = join(home.dataDir, "evidence", "local-guest");
   let app;
 
   before(async () => {
     mkdirSync(evidenceDir, { recursive: true });
+    mkdirSync(join(home.root, "chosen"), { recursive: true });
     const photo = join(home.root, "photo.png");
     execFileSync("convert", ["-size", "4000x3000", "xc:#3366cc", photo]);
     copyFileSync(photo, join(evidenceDir, "item-photo"));
@@ -255,7 +265,7 @@ describe("screens inside the pages at 800×600", () => {
     await app.driver.get(`${APP_ORIGIN}/tools`);
     await waitFor(async () => (await app.driver.findElements(By.css("[data-slot=tool-rail]"))).length > 0, { what: "the Toolbox" });
     const panelSize = () => app.driver.executeScript(() => document.querySelector("[data-slot=tool-panel]").querySelectorAll("*").length);
-    for (const { id, fill = [], press, grows = true } of TOOL_RESULTS) {
+    for (const { id, fill = [], press, typed = false, grows = true } of TOOL_RESULTS) {
       await openTool(app, id);
       const before = await panelSize();
       for (const [where, text] of fill) {
@@ -265,6 +275,21 @@ describe("screens inside the pages at 800×600", () => {
       }
       if (press) await clickXpath(app.driver, `//*[@data-slot='tool-panel']//button[normalize-space(.)='${press}']`, `${id}: ${press}`);
       if (grows) await waitFor(async () => (await panelSize()) > before, { what: `the result of ${id}` });
+      if (typed) {
+        // An answer drawn while typing is brought up beside the field, which keeps the focus and stays in view.
+        const seen = await waitFor(
+          () =>
+            app.driver.executeScript(() => {
+              const panel = document.querySelector("[data-slot=tool-panel]");
+              const box = panel.getBoundingClientRect();
+              const field = document.activeElement.getBoundingClientRect();
+              const inPanel = panel.contains(document.activeElement) && field.top >= box.top && field.bottom <= box.bottom;
+              return inPanel && (panel.scrollHeight <= panel.clientHeight + 1 || panel.scrollTop > 0);
+            }),
+          { what: `${id}: the answer in view beside the field`, timeout: 3_000 },
+        ).catch(() => false);
+        assert.equal(seen, true, `${id}: the answer is out of sight, or the field typed in left the view`);
+      }
       if (press) {
         // A result past the panel's fold scrolled the panel to it.
         const seen = await waitFor(
@@ -279,6 +304,65 @@ describe("screens inside the pages at 800×600", () => {
       }
       await assertFits(app, `tool-${id}`);
     }
+  });
+
+  test("the Media Compressor, File Generator and Alarm fit the panel before and after their result", async () => {
+    await app.driver.get(`${APP_ORIGIN}/tools`);
+    await waitFor(async () => (await app.driver.findElements(By.css("[data-slot=tool-rail]"))).length > 0, { what: "the Toolbox" });
+
+    await openTool(app, "media-compressor");
+    await assertFits(app, "tool-media-compressor-empty");
+    // A picked image, as the drop zone's file picker hands it over.
+    await app.driver.executeAsyncScript((done) => {
+      const canvas = document.createElement("canvas");
+      canvas.width = 1600;
+      canvas.height = 900;
+      const paint = canvas.getContext("2d");
+      paint.fillStyle = "#3366cc";
+      paint.fillRect(0, 0, 1600, 900);
+      paint.fillStyle = "#ffcc00";
+      paint.fillRect(200, 200, 800, 400);
+      canvas.toBlob((blob) => {
+        const input = document.querySelector("input[type=file][aria-label='Drop an image or click to browse']");
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([blob], "screenshot-of-the-checkout-page.png", { type: "image/png" }));
+        input.files = transfer.files;
+        input.dispatchEvent(new Event("change", { bubbles: true }));
+        done();
+      }, "image/png");
+    });
+    await waitFor(() => app.driver.executeScript(() => document.querySelector("img[alt='Original preview']")?.complete === true), { what: "the chosen image" });
+    await assertFits(app, "tool-media-compressor-chosen");
+    await clickXpath(app.driver, "//*[@data-slot='tool-panel']//button[normalize-space(.)='Compress']", "Compress");
+    await waitFor(() => app.driver.executeScript(() => document.querySelector("img[alt='Compressed preview']")?.complete === true), {
+      what: "the compressed image",
+      timeout: 20_000,
+    });
+    await assertFits(app, "tool-media-compressor");
+
+    await openTool(app, "file-generator");
+    await assertFits(app, "tool-file-generator-empty");
+    await clickXpath(app.driver, "//*[@data-slot='tool-panel']//button[normalize-space(.)='Generate File']", "Generate File");
+    await waitFor(async () => (await app.driver.findElements(By.css("[data-slot=generated-file]"))).length > 0, { what: "the generated file" });
+    await assertFits(app, "tool-file-generator");
+    // Its Download goes through the app's save path, and the file lands whole.
+    await clickXpath(app.driver, "//*[@data-slot='generated-file']//button[normalize-space(.)='Download']", "Download");
+    await waitFor(() => existsSync(savePath) && statSync(savePath).size === 1024, { what: "the generated file on disk" });
+
+    await openTool(app, "alarm");
+    await assertFits(app, "tool-alarm-empty");
+    // Two hours from now, so it never rings while the screen is checked.
+    await app.driver.executeScript(() => {
+      const field = document.querySelector("[data-slot=tool-panel] input[type=time]");
+      const hour = String((new Date().getHours() + 2) % 24).padStart(2, "0");
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, `${hour}:30`);
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    const label = await app.driver.findElement(By.xpath("//*[@data-slot='tool-panel']//label[normalize-space(.)='Label']/following::input[1]"));
+    await label.sendKeys("Stand-up with the whole payments team");
+    await clickButton(app, "Add Alarm");
+    await waitFor(async () => (await app.driver.findElements(By.css("ul[aria-label=Alarms] li"))).length > 0, { what: "the alarm in the list" });
+    await assertFits(app, "tool-alarm");
   });
 
   test("a landscape image's preview leaves its details and buttons whole and clickable", async () => {
@@ -315,6 +399,26 @@ describe("screens inside the pages at 800×600", () => {
     await clickButton(app, "Bug Investigation");
     await waitFor(async () => (await app.driver.findElements(By.css("[role='dialog']"))).length === 0, { what: "the dialog to close" });
     await clickButton(app, "Split");
+    // The formatting toolbar keeps one row; the buttons that do not fit are in its More menu.
+    const row = await app.driver.executeScript(() => {
+      const toolbar = document.querySelector("[role=toolbar][aria-label=Formatting]");
+      const buttons = [...toolbar.querySelectorAll("button")];
+      const middle = (button) => {
+        const { top, bottom } = button.getBoundingClientRect();
+        return Math.round((top + bottom) / 2);
+      };
+      return { middles: [...new Set(buttons.map(middle))], formatting: toolbar.querySelectorAll("[data-format]").length };
+    });
+    assert.equal(row.middles.length, 1, `the toolbar stands on ${row.middles.length} rows`);
+    await app.driver.findElement(By.css("button[aria-label='More formatting']")).sendKeys("\uE007");
+    const more = await waitFor(async () => {
+      const items = await app.driver.findElements(By.css("[role=menu] [role=menuitem]"));
+      return items.length > 0 && items;
+    }, { what: "the More formatting menu" });
+    assert.equal(row.formatting + more.length, 15, "every formatting command is in the row or the menu");
+    await assertFits(app, "knowledge-toolbar-more", "[role=menu]");
+    await app.driver.actions().sendKeys("\uE00C").perform();
+    await waitFor(async () => (await app.driver.findElements(By.css("[role=menu]"))).length === 0, { what: "the menu to close" });
     const panes = () =>
       app.driver.executeScript(() => {
         const text = document.querySelector("textarea[aria-label=Content]").getBoundingClientRect();
@@ -329,6 +433,15 @@ describe("screens inside the pages at 800×600", () => {
     await app.driver.findElement(By.css("button[aria-label='Hide navigation']")).click();
     const wider = await app.driver.executeScript(() => document.querySelector("textarea[aria-label=Content]").getBoundingClientRect().width);
     assert.ok(wider > stacked.text[0] + 200, `the editor takes the navigation's room: ${wider} px`);
+    // The wider toolbar takes buttons back out of the menu.
+    const inRow = await waitFor(
+      async () => {
+        const count = await app.driver.executeScript(() => document.querySelectorAll("[role=toolbar][aria-label=Formatting] [data-format]").length);
+        return count > row.formatting && count;
+      },
+      { what: "more formatting buttons in the wider toolbar", timeout: 3_000 },
+    );
+    assert.ok(inRow > row.formatting);
     assert.equal((await app.driver.findElements(By.css("[data-slot=knowledge-nav]")).then((found) => found[0].isDisplayed())), false);
     await assertFits(app, "knowledge-split-folded");
     await app.driver.findElement(By.css("button[aria-label='Show navigation']")).click();

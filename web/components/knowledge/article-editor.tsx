@@ -1,28 +1,7 @@
 "use client";
 
-import {
-  BoldIcon,
-  CodeIcon,
-  EyeIcon,
-  Heading1Icon,
-  Heading2Icon,
-  Heading3Icon,
-  ImageIcon,
-  ItalicIcon,
-  LinkIcon,
-  ListChecksIcon,
-  ListIcon,
-  ListOrderedIcon,
-  MinusIcon,
-  PencilIcon,
-  PinIcon,
-  QuoteIcon,
-  TableIcon,
-  Trash2Icon,
-  UnderlineIcon,
-  type LucideIcon,
-} from "lucide-react";
-import { Fragment, useCallback, useEffect, useRef, useState, type ClipboardEvent, type DragEvent, type ReactNode } from "react";
+import { PinIcon, Trash2Icon } from "lucide-react";
+import { useCallback, useEffect, useRef, useState, type ClipboardEvent, type DragEvent, type ReactNode } from "react";
 import { NotSaved } from "@/components/common/not-saved";
 import { Button } from "@/components/ui/button";
 import { NativeSelect } from "@/components/ui/native-select";
@@ -42,11 +21,10 @@ import { ARTICLE_STATUSES, type ArticleStatus, type KnowledgeArticle, type Knowl
 import { cn } from "@/lib/utils";
 import { ArticleAttachments, useAttachmentOpener } from "./article-attachments";
 import { CategoryIcon } from "./category-icon";
+import { FormattingToolbar, type EditorViewMode, type FormattingCommand } from "./formatting-toolbar";
 import { MarkdownPreview } from "./markdown-preview";
 
 export const AUTOSAVE_DELAY_MS = 1_200;
-
-export type EditorViewMode = "edit" | "split" | "preview";
 
 export interface ArticleEditorProps {
   article: KnowledgeArticle;
@@ -58,43 +36,6 @@ export interface ArticleEditorProps {
   // The button that folds the navigation beside the editor, when it can fold.
   navToggle?: ReactNode;
 }
-
-type ToolbarCommand = keyof typeof TOOLBAR_COMMANDS;
-type ToolbarButton = { label: string; icon: LucideIcon; command: ToolbarCommand | "image" };
-
-const TOOLBAR_GROUPS: ToolbarButton[][] = [
-  [
-    { label: "Heading 1", icon: Heading1Icon, command: "heading1" },
-    { label: "Heading 2", icon: Heading2Icon, command: "heading2" },
-    { label: "Heading 3", icon: Heading3Icon, command: "heading3" },
-  ],
-  [
-    { label: "Bold", icon: BoldIcon, command: "bold" },
-    { label: "Italic", icon: ItalicIcon, command: "italic" },
-    { label: "Underline", icon: UnderlineIcon, command: "underline" },
-  ],
-  [
-    { label: "Bullet list", icon: ListIcon, command: "bulletList" },
-    { label: "Numbered list", icon: ListOrderedIcon, command: "numberedList" },
-    { label: "Task checklist", icon: ListChecksIcon, command: "taskList" },
-  ],
-  [
-    { label: "Blockquote", icon: QuoteIcon, command: "blockquote" },
-    { label: "Code block", icon: CodeIcon, command: "codeBlock" },
-    { label: "Table", icon: TableIcon, command: "table" },
-    { label: "Horizontal rule", icon: MinusIcon, command: "horizontalRule" },
-  ],
-  [
-    { label: "Link", icon: LinkIcon, command: "link" },
-    { label: "Insert image", icon: ImageIcon, command: "image" },
-  ],
-];
-
-const VIEW_MODES: { mode: EditorViewMode; label: string; icon?: LucideIcon }[] = [
-  { mode: "edit", label: "Edit", icon: PencilIcon },
-  { mode: "split", label: "Split" },
-  { mode: "preview", label: "Preview", icon: EyeIcon },
-];
 
 interface Draft {
   id: string;
@@ -190,7 +131,7 @@ export function ArticleEditor({ article, categories, onChange, onDelete, navTogg
     });
   }
 
-  function runCommand(command: ToolbarCommand) {
+  function runCommand(command: keyof typeof TOOLBAR_COMMANDS) {
     const area = textarea.current;
     const text = draft.current.content;
     const start = area?.selectionStart ?? text.length;
@@ -323,62 +264,23 @@ export function ArticleEditor({ article, categories, onChange, onDelete, navTogg
         </div>
       </header>
 
-      <div role="toolbar" aria-label="Formatting" className="flex flex-wrap items-center gap-0.5 border-b border-border px-2 py-1">
-        {TOOLBAR_GROUPS.map((group, index) => (
-          <Fragment key={group[0].label}>
-            {index > 0 && <span aria-hidden className="mx-1 h-5 w-px bg-border" />}
-            {group.map((button) => (
-              <Tooltip key={button.label}>
-                <TooltipTrigger
-                  render={
-                    <Button
-                      type="button"
-                      variant="ghost"
-                      size="icon-sm"
-                      className="size-7"
-                      aria-label={button.label}
-                      // Keeps the text area's selection.
-                      onMouseDown={(event) => event.preventDefault()}
-                      onClick={() => (button.command === "image" ? imageInput.current?.click() : runCommand(button.command))}
-                    />
-                  }
-                >
-                  <button.icon />
-                </TooltipTrigger>
-                <TooltipContent>{button.label}</TooltipContent>
-              </Tooltip>
-            ))}
-          </Fragment>
-        ))}
-        <div role="group" aria-label="View" className="ml-auto flex items-center gap-0.5 rounded-md bg-muted p-0.5">
-          {VIEW_MODES.map(({ mode: value, label, icon: Icon }) => (
-            <button
-              key={value}
-              type="button"
-              aria-pressed={mode === value}
-              onClick={() => setMode(value)}
-              className={cn(
-                "inline-flex h-6 items-center gap-1 rounded px-2 text-xs outline-none focus-visible:ring-2 focus-visible:ring-ring [&_svg]:size-3.5",
-                mode === value ? "bg-background text-foreground shadow-sm" : "text-muted-foreground hover:text-foreground",
-              )}
-            >
-              {Icon && <Icon aria-hidden />}
-              {label}
-            </button>
-          ))}
-        </div>
-        <input
-          ref={imageInput}
-          type="file"
-          accept="image/*"
-          hidden
-          onChange={(event) => {
-            const file = event.target.files?.[0];
-            event.target.value = "";
-            if (file) void embedImage(file);
-          }}
-        />
-      </div>
+      <FormattingToolbar
+        mode={mode}
+        onModeChange={setMode}
+        editor={textarea}
+        onCommand={(command: FormattingCommand) => (command === "image" ? imageInput.current?.click() : runCommand(command))}
+      />
+      <input
+        ref={imageInput}
+        type="file"
+        accept="image/*"
+        hidden
+        onChange={(event) => {
+          const file = event.target.files?.[0];
+          event.target.value = "";
+          if (file) void embedImage(file);
+        }}
+      />
 
       {/* Split stacks its panes where two columns side by side would be too
           narrow to read. */}

@@ -132,7 +132,9 @@ function AlarmRow({
         </span>
         <div className="min-w-0 flex-1">
           <p className="text-base font-semibold whitespace-nowrap tabular-nums">{formatAlarmTime(alarm.time)}</p>
-          <p className="truncate text-sm text-muted-foreground">{alarm.label}</p>
+          <p className="truncate text-sm text-muted-foreground" title={alarm.label}>
+            {alarm.label}
+          </p>
         </div>
       </div>
       <div className="flex items-center gap-1 self-end @sm:self-auto">
