@@ -33,6 +33,7 @@ export interface CaseRowActions {
 // A case row: two lines of text in py-1.5, with its border.
 const ROW_HEIGHT = 50;
 const ROW_GAP = 4;
+const ROW_OVERSCAN = 6;
 
 // The search lives here, not in the workspace: a keystroke redraws the list,
 // never the open case.
@@ -226,6 +227,8 @@ function CaseRows({
     spacer: "li",
     gap: ROW_GAP,
     urgent: false,
+    overscan: ROW_OVERSCAN,
+    far: "skip",
   });
   return (
     <ul ref={rows.bodyRef} aria-label={label} className={cn("flex flex-col gap-1", className)}>

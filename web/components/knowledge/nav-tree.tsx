@@ -64,6 +64,8 @@ export interface RowState {
 
 // An article row is h-8.
 const ROW_HEIGHT = 32;
+// Rows drawn past the window's edges: a few hundred pixels.
+const ROW_OVERSCAN = 8;
 
 // Drop targets accept on dragenter as well as dragover: a pointer that stops
 // right where it entered a row gets no further dragover, and its drop would
@@ -359,6 +361,8 @@ export const CategoryArticles = memo(function CategoryArticles({
     spacer: "li",
     keep: dragIndex < 0 ? null : dragIndex,
     urgent: false,
+    overscan: ROW_OVERSCAN,
+    far: "skip",
   });
 
   // A newly selected article out of view is brought near first, so it is drawn.
