@@ -15,6 +15,9 @@ import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 // Rows drawn past each edge of the window, so a quick scroll shows no gap.
 const OVERSCAN = 10;
 
+// How near the window a list that draws nothing while far comes back.
+const NEAR_MARGIN_PX = 400;
+
 // The shell's box the pages scroll in; a table drawn outside the shell
 // scrolls with the window.
 const SCROLL_BOX = "[data-scroll-box]";
@@ -62,6 +65,8 @@ export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
   spacer: spacerKind = "tr",
   gap = 0,
   urgent = true,
+  overscan = OVERSCAN,
+  far = "draw",
 }: {
   count: number;
   estimateSize: (index: number) => number;
@@ -74,8 +79,24 @@ export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
   // Whether a scroll draws the rows at once, within the scroll event; a list
   // beside another one scrolled with the page need not hold up its frames.
   urgent?: boolean;
+  overscan?: number;
+  // Whether a list wholly out of the window still draws the rows at its near
+  // end. One of several lists stacked in a box ("skip") draws nothing there
+  // until it comes near: a dozen unseen rows per list add up on a keystroke.
+  far?: "draw" | "skip";
 }): WindowRows<E> {
   const bodyRef = useRef<E>(null);
+  const [near, setNear] = useState(true);
+  useLayoutEffect(() => {
+    const body = bodyRef.current;
+    if (far !== "skip" || !body || typeof IntersectionObserver === "undefined") return;
+    const observer = new IntersectionObserver((entries) => setNear(entries[entries.length - 1].isIntersecting), {
+      root: body.closest(SCROLL_BOX),
+      rootMargin: `${NEAR_MARGIN_PX}px 0px`,
+    });
+    observer.observe(body);
+    return () => observer.disconnect();
+  }, [far]);
   const [scrollMargin, setScrollMargin] = useState(0);
   // The table's offset within what scrolls. What stands above it (toolbars,
   // chips, cards, a tab shown) moves it, and any such change resizes the page.
@@ -100,7 +121,7 @@ export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
     count,
     estimateSize,
     getItemKey,
-    overscan: OVERSCAN,
+    overscan,
     scrollMargin,
     gap,
     useFlushSync: urgent,
@@ -112,8 +133,8 @@ export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
   // A box that has no height yet (not laid out, or a DOM without layout)
   // gives no range; its first rows are drawn so the list is never blank.
   const unsized = virtualizer.scrollRect === null || virtualizer.scrollRect.height === 0;
-  const drawn = virtualizer.getVirtualItems();
-  const items = drawn.length === 0 && unsized ? virtualizer.measurementsCache.slice(0, 2 * OVERSCAN + 1) : drawn;
+  const drawn = near ? virtualizer.getVirtualItems() : [];
+  const items = drawn.length === 0 && unsized ? virtualizer.measurementsCache.slice(0, 2 * overscan + 1) : drawn;
   const indexes = items.map((item) => item.index);
   if (keep !== null && keep < count && !indexes.includes(keep)) indexes.push(keep);
   indexes.sort((a, b) => a - b);
@@ -121,7 +142,8 @@ export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
   const first = items[0];
   const last = items[items.length - 1];
   const top = first ? first.start - scrollMargin : 0;
-  const bottom = last ? virtualizer.getTotalSize() - (last.end - scrollMargin) : 0;
+  // A list that draws nothing keeps its whole height in one spacer.
+  const bottom = last ? virtualizer.getTotalSize() - (last.end - scrollMargin) : count === 0 ? 0 : virtualizer.getTotalSize() + gap;
   // In a list laid out with a gap the spacer brings a gap of its own.
   const spacer = (height: number, slot: string) =>
     height - gap <= 0 ? null : spacerKind === "li" ? (

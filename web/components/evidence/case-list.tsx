@@ -1,8 +1,9 @@
 "use client";
 
 import { ChevronDownIcon, ChevronRightIcon, FilterIcon, MoreHorizontalIcon, PinIcon, Trash2Icon, XIcon } from "lucide-react";
-import { memo, type MouseEvent, type ReactNode } from "react";
+import { memo, useCallback, useDeferredValue, useMemo, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { SearchInput } from "@/components/common/search-input";
+import { useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
 import {
   DropdownMenuContent,
@@ -13,32 +14,40 @@ import {
   useDropdownMenuHandle,
   type DropdownMenuHandle,
 } from "@/components/ui/menu";
-import type { CaseGroups } from "@/lib/evidence/display";
+import { groupCases, shownCases } from "@/lib/evidence/display";
 import { formatDate, plural } from "@/lib/format";
-import type { Selection } from "@/lib/suites/selection";
+import { shownSelection, type Selection } from "@/lib/suites/selection";
 import type { EvidenceCase } from "@/lib/types/evidence";
 import { cn } from "@/lib/utils";
 
 export type CaseGroup = "pinned" | "all";
 
 export interface CaseRowActions {
-  onClick: (event: MouseEvent, evidenceCase: EvidenceCase) => void;
+  // With the ids of the rows in their shown order.
+  onClick: (event: MouseEvent, evidenceCase: EvidenceCase, shownIds: readonly string[]) => void;
   onTogglePin: (evidenceCase: EvidenceCase) => void;
   onRename: (evidenceCase: EvidenceCase) => void;
   onDelete: (evidenceCase: EvidenceCase) => void;
 }
 
+// A case row: two lines of text in py-1.5, with its border.
+const ROW_HEIGHT = 50;
+const ROW_GAP = 4;
+const ROW_OVERSCAN = 6;
+
+// The search lives here, not in the workspace: a keystroke redraws the list,
+// never the open case.
+// What a row calls: the list adds the shown ids to a click.
+type RowActions = Omit<CaseRowActions, "onClick"> & { onClick: (event: MouseEvent, evidenceCase: EvidenceCase) => void };
+
 export function CaseList({
-  search,
-  onSearchChange,
+  cases,
   pinnedOnly,
   onPinnedOnlyChange,
-  groups,
   folded,
   onToggleGroup,
   fileCounts,
   selection,
-  selectedCount,
   openCaseId,
   onClearSelection,
   onDeleteSelected,
@@ -46,45 +55,57 @@ export function CaseList({
   recycleBinCount,
   onOpenRecycleBin,
 }: {
-  search: string;
-  onSearchChange: (text: string) => void;
+  cases: readonly EvidenceCase[];
   pinnedOnly: boolean;
   onPinnedOnlyChange: (on: boolean) => void;
-  groups: CaseGroups;
   folded: ReadonlySet<CaseGroup>;
   onToggleGroup: (group: CaseGroup) => void;
   fileCounts: ReadonlyMap<string, number>;
   selection: Selection;
-  selectedCount: number;
   openCaseId: string | null;
   onClearSelection: () => void;
-  onDeleteSelected: () => void;
+  // The selected cases among those shown.
+  onDeleteSelected: (ids: string[]) => void;
   actions: CaseRowActions;
   recycleBinCount: number;
   onOpenRecycleBin: () => void;
 }) {
+  const [search, setSearch] = useState("");
+  // The field shows each keystroke at once; the rows follow when they can.
+  const query = useDeferredValue(search);
+  const groups = useMemo(() => groupCases(shownCases(cases, query, pinnedOnly)), [cases, query, pinnedOnly]);
+  const shownIds = useMemo(() => [...groups.pinned, ...groups.unpinned].map((c) => c.id), [groups]);
+  const selectedIds = shownSelection(selection, shownIds);
+  // The same for every render, so rows the search keeps are not redrawn.
+  const latestShown = useRef(shownIds);
+  latestShown.current = shownIds;
+  const rowActions = useMemo<RowActions>(
+    () => ({ ...actions, onClick: (event, evidenceCase) => actions.onClick(event, evidenceCase, latestShown.current) }),
+    [actions],
+  );
   // The rows share one menu, each handing it its case.
   const menu = useDropdownMenuHandle<EvidenceCase>();
-  const rows = (cases: EvidenceCase[]) =>
-    cases.map((evidenceCase) => (
-      <CaseRow
-        key={evidenceCase.id}
-        evidenceCase={evidenceCase}
-        fileCount={fileCounts.get(evidenceCase.id) ?? 0}
-        selected={selection.selected.has(evidenceCase.id)}
-        open={evidenceCase.id === openCaseId}
-        actions={actions}
-        menu={menu}
-      />
-    ));
+  const rows = (label: string, cases: EvidenceCase[], className?: string) => (
+    <CaseRows
+      label={label}
+      cases={cases}
+      className={className}
+      fileCounts={fileCounts}
+      selected={selection.selected}
+      openCaseId={openCaseId}
+      actions={rowActions}
+      menu={menu}
+    />
+  );
   const empty = groups.pinned.length === 0 && groups.unpinned.length === 0;
+  const selectedCount = selectedIds.length;
 
   return (
-    <div data-slot="evidence-case-list" className="flex min-h-0 flex-col gap-2">
+    <div data-slot="evidence-case-list" data-search={query} className="flex min-h-0 flex-col gap-2">
       <div className="flex items-center gap-2">
         <SearchInput
           value={search}
-          onChange={onSearchChange}
+          onChange={setSearch}
           placeholder="Search cases..."
           aria-label="Search cases"
           containerClassName="min-w-0 flex-1"
@@ -108,32 +129,30 @@ export function CaseList({
             <XIcon /> Clear
           </Button>
           <span className="text-sm font-medium">{`${selectedCount} selected`}</span>
-          <Button variant="destructive" size="sm" className="ml-auto" onClick={onDeleteSelected}>
+          <Button variant="destructive" size="sm" className="ml-auto" onClick={() => onDeleteSelected(selectedIds)}>
             <Trash2Icon /> Delete
           </Button>
         </div>
       )}
 
-      <div className="min-h-0 flex-1 overflow-y-auto">
+      <div data-scroll-box className="min-h-0 flex-1 overflow-y-auto">
         {empty ? (
           <p className="py-6 text-center text-sm text-muted-foreground">No cases yet.</p>
         ) : groups.grouped ? (
           <div className="flex flex-col gap-2">
             {groups.pinned.length > 0 && (
               <CaseGroupSection label="Pinned" folded={folded.has("pinned")} onToggle={() => onToggleGroup("pinned")}>
-                {rows(groups.pinned)}
+                {rows("Pinned", groups.pinned, "mt-1")}
               </CaseGroupSection>
             )}
             {groups.unpinned.length > 0 && (
               <CaseGroupSection label="All Cases" folded={folded.has("all")} onToggle={() => onToggleGroup("all")}>
-                {rows(groups.unpinned)}
+                {rows("All Cases", groups.unpinned, "mt-1")}
               </CaseGroupSection>
             )}
           </div>
         ) : (
-          <ul aria-label="Cases" className="flex flex-col gap-1">
-            {rows(groups.unpinned)}
-          </ul>
+          rows("Cases", groups.unpinned)
         )}
       </div>
 
@@ -175,18 +194,71 @@ function CaseGroupSection({ label, folded, onToggle, children }: { label: string
         <Chevron aria-hidden className="size-3.5" />
         {label}
       </button>
-      {!folded && (
-        <ul aria-label={label} className="mt-1 flex flex-col gap-1">
-          {children}
-        </ul>
-      )}
+      {!folded && children}
     </section>
+  );
+}
+
+// Hundreds of rows, each with its buttons, take the page thread for long on
+// a keystroke of the search; only those near the list's window are drawn.
+function CaseRows({
+  label,
+  cases,
+  className,
+  fileCounts,
+  selected,
+  openCaseId,
+  actions,
+  menu,
+}: {
+  label: string;
+  cases: EvidenceCase[];
+  className?: string;
+  fileCounts: ReadonlyMap<string, number>;
+  selected: ReadonlySet<string>;
+  openCaseId: string | null;
+  actions: RowActions;
+  menu: DropdownMenuHandle<EvidenceCase>;
+}) {
+  const rows = useWindowRows<HTMLUListElement>({
+    count: cases.length,
+    estimateSize: () => ROW_HEIGHT,
+    getItemKey: useCallback((index: number) => cases[index].id, [cases]),
+    spacer: "li",
+    gap: ROW_GAP,
+    urgent: false,
+    overscan: ROW_OVERSCAN,
+    far: "skip",
+  });
+  return (
+    <ul ref={rows.bodyRef} aria-label={label} className={cn("flex flex-col gap-1", className)}>
+      {rows.before}
+      {rows.indexes.map((index) => {
+        const evidenceCase = cases[index];
+        return (
+          <CaseRow
+            key={evidenceCase.id}
+            evidenceCase={evidenceCase}
+            index={index}
+            measure={rows.virtualizer.measureElement}
+            fileCount={fileCounts.get(evidenceCase.id) ?? 0}
+            selected={selected.has(evidenceCase.id)}
+            open={evidenceCase.id === openCaseId}
+            actions={actions}
+            menu={menu}
+          />
+        );
+      })}
+      {rows.after}
+    </ul>
   );
 }
 
 // Redrawn only when what it shows changes, not on each keystroke of a search.
 const CaseRow = memo(function CaseRow({
   evidenceCase,
+  index,
+  measure,
   fileCount,
   selected,
   open,
@@ -194,15 +266,19 @@ const CaseRow = memo(function CaseRow({
   menu,
 }: {
   evidenceCase: EvidenceCase;
+  index: number;
+  measure: (element: HTMLElement | null) => void;
   fileCount: number;
   selected: boolean;
   open: boolean;
-  actions: CaseRowActions;
+  actions: RowActions;
   menu: DropdownMenuHandle<EvidenceCase>;
 }) {
   const pinLabel = evidenceCase.pinned ? "Unpin" : "Pin to top";
   return (
     <li
+      ref={measure}
+      data-index={index}
       data-case-id={evidenceCase.id}
       tabIndex={0}
       data-selected={selected || undefined}

@@ -24,10 +24,10 @@ import {
   togglePinned,
 } from "@/lib/evidence/actions";
 import { useAutosave } from "@/lib/autosave/use-autosave";
-import { deletedCases, groupCases, shownCases } from "@/lib/evidence/display";
+import { deletedCases } from "@/lib/evidence/display";
 import { plural } from "@/lib/format";
 import { useEvidence } from "@/lib/stores/use-evidence";
-import { EMPTY_SELECTION, selectionClick, shownSelection, type Selection } from "@/lib/suites/selection";
+import { EMPTY_SELECTION, selectionClick, type Selection } from "@/lib/suites/selection";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
 import { CaseList, type CaseGroup, type CaseRowActions } from "./case-list";
 import { CaseNameDialog, MoveFileDialog } from "./case-dialogs";
@@ -43,7 +43,6 @@ export function EvidenceWorkspace() {
   const requestedCaseId = useSearchParams().get("case");
 
   const [openCaseId, setOpenCaseId] = useState<string | null>(null);
-  const [search, setSearch] = useState("");
   const [pinnedOnly, setPinnedOnly] = useState(false);
   const [folded, setFolded] = useState<ReadonlySet<CaseGroup>>(new Set());
   const [selection, setSelection] = useState<Selection>(EMPTY_SELECTION);
@@ -76,10 +75,6 @@ export function EvidenceWorkspace() {
     if (requestedCaseId && evidenceCases.some((c) => c.id === requestedCaseId && c.deletedAt === null)) setOpenCaseId(requestedCaseId);
   }, [loaded, requestedCaseId, evidenceCases]);
 
-  const shown = useMemo(() => shownCases(evidenceCases, search, pinnedOnly), [evidenceCases, search, pinnedOnly]);
-  const groups = useMemo(() => groupCases(shown), [shown]);
-  const shownIds = useMemo(() => [...groups.pinned, ...groups.unpinned].map((c) => c.id), [groups]);
-  const selectedIds = shownSelection(selection, shownIds);
   const fileCounts = useMemo(() => {
     const counts = new Map<string, number>();
     for (const item of evidenceItems) counts.set(item.caseId, (counts.get(item.caseId) ?? 0) + 1);
@@ -97,7 +92,7 @@ export function EvidenceWorkspace() {
   const latest = useRef<CaseRowActions | null>(null);
   const rowActions = useMemo<CaseRowActions>(
     () => ({
-      onClick: (event, evidenceCase) => latest.current?.onClick(event, evidenceCase),
+      onClick: (event, evidenceCase, shownIds) => latest.current?.onClick(event, evidenceCase, shownIds),
       onTogglePin: (evidenceCase) => latest.current?.onTogglePin(evidenceCase),
       onRename: (evidenceCase) => latest.current?.onRename(evidenceCase),
       onDelete: (evidenceCase) => latest.current?.onDelete(evidenceCase),
@@ -116,7 +111,7 @@ export function EvidenceWorkspace() {
     setTab("files");
   };
 
-  const onCaseClick = (event: MouseEvent, evidenceCase: EvidenceCase) => {
+  const onCaseClick = (event: MouseEvent, evidenceCase: EvidenceCase, shownIds: readonly string[]) => {
     const outcome = selectionClick(selection, shownIds, evidenceCase.id, event);
     setSelection(outcome.selection);
     if (outcome.open) openById(evidenceCase.id);
@@ -176,11 +171,9 @@ export function EvidenceWorkspace() {
         <div className="grid gap-4 @4xl:grid-cols-[minmax(15rem,20rem)_minmax(0,1fr)]">
           <aside aria-label="Evidence cases" className="flex max-h-72 min-w-0 flex-col rounded-lg border border-border p-2 @4xl:max-h-[calc(100vh-12rem)] @4xl:min-h-80">
             <CaseList
-              search={search}
-              onSearchChange={setSearch}
+              cases={evidenceCases}
               pinnedOnly={pinnedOnly}
               onPinnedOnlyChange={setPinnedOnly}
-              groups={groups}
               folded={folded}
               onToggleGroup={(group) =>
                 setFolded((current) => {
@@ -191,10 +184,9 @@ export function EvidenceWorkspace() {
               }
               fileCounts={fileCounts}
               selection={selection}
-              selectedCount={selectedIds.length}
               openCaseId={openCase?.id ?? null}
               onClearSelection={() => setSelection((current) => ({ anchor: current.anchor, selected: new Set() }))}
-              onDeleteSelected={() => setDeletingIds(selectedIds)}
+              onDeleteSelected={setDeletingIds}
               actions={rowActions}
               recycleBinCount={binned.length}
               onOpenRecycleBin={() => setBinOpen(true)}

@@ -1,6 +1,6 @@
 "use client";
 
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { PageColumn } from "@/components/shell/page-header";
 import { activityMessages } from "@/lib/activity/messages";
 import {
@@ -20,7 +20,7 @@ import { addKanbanCard, changeKanbanCard, commitKanban, currentKanbanCards, dele
 import { useKanbanCards } from "@/lib/kanban/use-kanban";
 import { useSettings } from "@/lib/settings/use-settings";
 import { logActivity } from "@/lib/stores/activity-store";
-import { KanbanColumns, type DropMarker } from "./kanban-columns";
+import { KanbanColumns, type ColumnsProps, type DropMarker } from "./kanban-columns";
 import { KanbanRecycleBin, RecycleBinButton, RecycleConfirmDialog } from "./kanban-dialogs";
 import { KanbanHeader, KanbanToolbar } from "./kanban-toolbar";
 import { SummaryDialog } from "./summary-dialog";
@@ -35,9 +35,6 @@ export function KanbanBoard() {
   // Null until read: the export prerenders the page without local storage.
   const cards = useKanbanCards();
   const [filter, setFilter] = useState<KanbanFilter>("all");
-  const [search, setSearch] = useState("");
-  // The field shows each keystroke at once; the board follows when it can.
-  const query = useDeferredValue(search);
   const [editing, setEditing] = useState<Editing | null>(null);
   const [confirmId, setConfirmId] = useState<string | null>(null);
   const [binOpen, setBinOpen] = useState(false);
@@ -74,10 +71,8 @@ export function KanbanBoard() {
   // and the columns need not redraw on each keystroke for a new one.
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const now = useMemo(() => new Date(), [board]);
-  const counts = tileCounts(board, now);
-  const shown = useMemo(() => visibleCards(board, filter, query, now), [board, filter, query, now]);
+  const counts = useMemo(() => tileCounts(board, now), [board, now]);
   const binned = useMemo(() => deletedCards(board), [board]);
-  const narrowed = filter !== "all" || query.trim() !== "";
 
   const find = (id: string) => currentKanbanCards().find((card) => card.id === id);
 
@@ -153,11 +148,11 @@ export function KanbanBoard() {
   return (
     <PageColumn className="flex flex-col gap-4 pb-20">
       <KanbanHeader canSummarize={liveCards(board).length > 0} onSummarize={() => setSummaryOpen(true)} />
-      <KanbanToolbar counts={counts} filter={filter} onFilter={setFilter} search={search} onSearch={setSearch} />
-      <KanbanColumns
-        shown={shown}
-        search={query}
-        narrowed={narrowed}
+      <SearchedBoard
+        board={board}
+        counts={counts}
+        filter={filter}
+        onFilter={setFilter}
         now={now}
         ringed={ringed}
         highlight={highlight}
@@ -192,6 +187,34 @@ export function KanbanBoard() {
     </PageColumn>
   );
 }
+
+// The search lives here, not in the board: a keystroke redraws the field and
+// then the columns, never the board's header and dialogs.
+const SearchedBoard = memo(function SearchedBoard({
+  board,
+  counts,
+  filter,
+  onFilter,
+  ...columns
+}: Omit<ColumnsProps, "shown" | "search" | "narrowed"> & {
+  board: readonly KanbanCard[];
+  counts: Record<KanbanFilter, number>;
+  filter: KanbanFilter;
+  onFilter: (filter: KanbanFilter) => void;
+}) {
+  const [search, setSearch] = useState("");
+  // The field shows each keystroke at once; the columns follow when they can.
+  const query = useDeferredValue(search);
+  const { now } = columns;
+  const shown = useMemo(() => visibleCards(board, filter, query, now), [board, filter, query, now]);
+  const narrowed = filter !== "all" || query.trim() !== "";
+  return (
+    <>
+      <KanbanToolbar counts={counts} filter={filter} onFilter={onFilter} search={search} onSearch={setSearch} />
+      <KanbanColumns shown={shown} search={query} narrowed={narrowed} {...columns} />
+    </>
+  );
+});
 
 function fieldsOf(card: KanbanCard): TaskFields {
   const { title, notes, taskType, priority, labels, dueDate, evidenceIds, attachments } = card;

@@ -11,6 +11,9 @@ import { CardTile } from "./kanban-card";
 // A card with a line of notes and one row of badges; each drawn card is measured.
 const CARD_HEIGHT = 84;
 const CARD_GAP = 8;
+// Cards drawn past the window's edges: a few hundred pixels, not a column's
+// worth, since a keystroke of the search draws them all anew.
+const CARD_OVERSCAN = 4;
 
 export type DropMarker = { cardId: string; position: DropPosition } | { column: string };
 
@@ -72,6 +75,7 @@ function KanbanColumn({
     gap: CARD_GAP,
     keep: dragIndex < 0 ? null : dragIndex,
     urgent: false,
+    overscan: CARD_OVERSCAN,
   });
 
   // A highlighted card out of view is brought near first, so it is drawn.

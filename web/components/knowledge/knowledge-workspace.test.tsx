@@ -402,6 +402,25 @@ describe("article actions", () => {
     expect(rowsOf("postman")).toEqual(["Post", "Alpha"]);
   });
 
+  test("opened from the keyboard, a row's menu highlights its first item on its first open as on the next ones", async () => {
+    const user = await renderWith({ articles: [makeArticle({ id: "a", title: "Alpha", categoryId: "known-issues" })] });
+    const highlightedOnOpen = async (key: string) => {
+      screen.getByRole("button", { name: "More actions for Alpha" }).focus();
+      await user.keyboard(key);
+      const menu = await screen.findByRole("menu");
+      await waitFor(() => expect(within(menu).queryByRole("menuitem", { name: "Rename" })?.hasAttribute("data-highlighted")).toBe(true));
+      const highlighted = within(menu).getAllByRole("menuitem").filter((item) => item.hasAttribute("data-highlighted"));
+      const focused = document.activeElement?.textContent;
+      await user.keyboard("{Escape}");
+      await waitFor(() => expect(screen.queryByRole("menu")).toBeNull());
+      return { highlighted: highlighted.map((item) => item.textContent), focused };
+    };
+    const first = await highlightedOnOpen("{Enter}");
+    expect(first).toEqual({ highlighted: ["Rename"], focused: "Rename" });
+    expect(await highlightedOnOpen("{Enter}")).toEqual(first);
+    expect(await highlightedOnOpen(" ")).toEqual(first);
+  });
+
   test("duplicate: a selected copy at the end of its category, logged", async () => {
     const user = await renderWith({
       articles: [

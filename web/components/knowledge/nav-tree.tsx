@@ -3,7 +3,7 @@
 import { ChevronRightIcon, FileTextIcon, MoreHorizontalIcon } from "lucide-react";
 import { memo, useCallback, useEffect, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { outsideRange, useWindowRows } from "@/components/common/window-rows";
-import { Button } from "@/components/ui/button";
+import { Button, buttonVariants } from "@/components/ui/button";
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -64,6 +64,8 @@ export interface RowState {
 
 // An article row is h-8.
 const ROW_HEIGHT = 32;
+// Rows drawn past the window's edges: a few hundred pixels.
+const ROW_OVERSCAN = 8;
 
 // Drop targets accept on dragenter as well as dragover: a pointer that stops
 // right where it entered a row gets no further dragover, and its drop would
@@ -95,6 +97,17 @@ function useRowMenu(onRename: () => void) {
   // time it is asked for, and kept from then on.
   const [made, setMade] = useState(false);
   const renameAfterClose = useRef(false);
+  // Opened from the keyboard before it was made: once made, its own trigger
+  // is pressed, so the menu knows the keyboard opened it and highlights its
+  // first item as it does on every later open.
+  const trigger = useRef<HTMLButtonElement>(null);
+  const [pressWhenMade, setPressWhenMade] = useState(false);
+  useEffect(() => {
+    if (!pressWhenMade || !trigger.current) return;
+    setPressWhenMade(false);
+    trigger.current.focus();
+    trigger.current.click();
+  }, [pressWhenMade]);
   const openMenu = () => {
     setMade(true);
     setOpen(true);
@@ -103,7 +116,13 @@ function useRowMenu(onRename: () => void) {
     open,
     made: made || open,
     setOpen,
-    openMenu,
+    trigger,
+    // The stand-in trigger: a click with no pointer behind it came from a key.
+    openFirst: (event: MouseEvent) => {
+      if (event.detail !== 0) return openMenu();
+      setMade(true);
+      setPressWhenMade(true);
+    },
     openAt: (event: MouseEvent) => {
       event.preventDefault();
       openMenu();
@@ -117,6 +136,36 @@ function useRowMenu(onRename: () => void) {
       onRename();
     },
   };
+}
+
+type RowMenuState = ReturnType<typeof useRowMenu>;
+
+// A plain button until the menu is first asked for: rows come and go by the
+// dozen on a keystroke of the search, and a menu is most of a row's cost.
+function RowMenu({ menu, label, children }: { menu: RowMenuState; label: string; children: () => ReactNode }) {
+  if (!menu.made) {
+    return (
+      <button
+        type="button"
+        data-slot="button"
+        className={cn(buttonVariants({ variant: "ghost", size: "icon-sm" }), "size-6")}
+        aria-label={label}
+        aria-haspopup="menu"
+        aria-expanded={false}
+        onClick={menu.openFirst}
+      >
+        <MoreHorizontalIcon />
+      </button>
+    );
+  }
+  return (
+    <DropdownMenu open={menu.open} onOpenChange={menu.setOpen} onOpenChangeComplete={menu.onOpenChangeComplete}>
+      <DropdownMenuTrigger ref={menu.trigger} aria-label={label} render={<Button variant="ghost" size="icon-sm" className="size-6" />}>
+        <MoreHorizontalIcon />
+      </DropdownMenuTrigger>
+      {children()}
+    </DropdownMenu>
+  );
 }
 
 export const ArticleRow = memo(function ArticleRow({
@@ -144,7 +193,6 @@ export const ArticleRow = memo(function ArticleRow({
   const renaming = state.renamingId === article.id;
   const menu = useRowMenu(() => actions.onStartRename(article));
   const marker = state.marker?.kind === "row" && state.marker.rowKey === rowKey ? state.marker.position : null;
-  const otherCategories = state.categories.filter((category) => category.id !== article.categoryId);
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.target !== event.currentTarget) return;
@@ -224,48 +272,33 @@ export const ArticleRow = memo(function ArticleRow({
             onClick={(event) => event.stopPropagation()}
             onKeyDown={(event) => event.stopPropagation()}
           >
-            {!menu.made ? (
-              <Button
-                variant="ghost"
-                size="icon-sm"
-                className="size-6"
-                aria-label={`More actions for ${title}`}
-                aria-haspopup="menu"
-                aria-expanded={false}
-                onClick={menu.openMenu}
-              >
-                <MoreHorizontalIcon />
-              </Button>
-            ) : (
-              <DropdownMenu open={menu.open} onOpenChange={menu.setOpen} onOpenChangeComplete={menu.onOpenChangeComplete}>
-                <DropdownMenuTrigger
-                  aria-label={`More actions for ${title}`}
-                  render={<Button variant="ghost" size="icon-sm" className="size-6" />}
-                >
-                  <MoreHorizontalIcon />
-                </DropdownMenuTrigger>
-                <DropdownMenuContent align="end">
-                  <DropdownMenuItem onClick={menu.requestRename}>Rename</DropdownMenuItem>
-                  <DropdownMenuItem onClick={() => actions.onDuplicate(article)}>Duplicate</DropdownMenuItem>
-                  <DropdownMenuSub>
-                    <DropdownMenuSubTrigger disabled={otherCategories.length === 0}>Move</DropdownMenuSubTrigger>
-                    <DropdownMenuSubContent>
-                      {otherCategories.map((category) => (
-                        <DropdownMenuItem key={category.id} onClick={() => actions.onMove(article, category.id)}>
-                          <CategoryIcon icon={category.icon} color={category.color} />
-                          <span className="truncate">{category.name}</span>
-                        </DropdownMenuItem>
-                      ))}
-                    </DropdownMenuSubContent>
-                  </DropdownMenuSub>
-                  <DropdownMenuItem onClick={() => actions.onTogglePin(article)}>{article.pinned ? "Unpin" : "Pin"}</DropdownMenuItem>
-                  <DropdownMenuSeparator />
-                  <DropdownMenuItem variant="destructive" onClick={() => actions.onArchive(article)}>
-                    Delete
-                  </DropdownMenuItem>
-                </DropdownMenuContent>
-              </DropdownMenu>
-            )}
+            <RowMenu menu={menu} label={`More actions for ${title}`}>
+              {() => {
+                const otherCategories = state.categories.filter((category) => category.id !== article.categoryId);
+                return (
+                  <DropdownMenuContent align="end">
+                    <DropdownMenuItem onClick={menu.requestRename}>Rename</DropdownMenuItem>
+                    <DropdownMenuItem onClick={() => actions.onDuplicate(article)}>Duplicate</DropdownMenuItem>
+                    <DropdownMenuSub>
+                      <DropdownMenuSubTrigger disabled={otherCategories.length === 0}>Move</DropdownMenuSubTrigger>
+                      <DropdownMenuSubContent>
+                        {otherCategories.map((category) => (
+                          <DropdownMenuItem key={category.id} onClick={() => actions.onMove(article, category.id)}>
+                            <CategoryIcon icon={category.icon} color={category.color} />
+                            <span className="truncate">{category.name}</span>
+                          </DropdownMenuItem>
+                        ))}
+                      </DropdownMenuSubContent>
+                    </DropdownMenuSub>
+                    <DropdownMenuItem onClick={() => actions.onTogglePin(article)}>{article.pinned ? "Unpin" : "Pin"}</DropdownMenuItem>
+                    <DropdownMenuSeparator />
+                    <DropdownMenuItem variant="destructive" onClick={() => actions.onArchive(article)}>
+                      Delete
+                    </DropdownMenuItem>
+                  </DropdownMenuContent>
+                );
+              }}
+            </RowMenu>
           </div>
         )}
         <DropLine position={marker} />
@@ -328,6 +361,8 @@ export const CategoryArticles = memo(function CategoryArticles({
     spacer: "li",
     keep: dragIndex < 0 ? null : dragIndex,
     urgent: false,
+    overscan: ROW_OVERSCAN,
+    far: "skip",
   });
 
   // A newly selected article out of view is brought near first, so it is drawn.
@@ -450,22 +485,18 @@ export function CategoryBlock({
           <span className="min-w-0 flex-1 truncate">{category.name}</span>
         </button>
         <div className="opacity-0 transition-opacity group-focus-within:opacity-100 group-hover:opacity-100 has-[[data-popup-open]]:opacity-100">
-          <DropdownMenu open={menu.open} onOpenChange={menu.setOpen}>
-            <DropdownMenuTrigger
-              aria-label={`More actions for ${category.name}`}
-              render={<Button variant="ghost" size="icon-sm" className="size-6" />}
-            >
-              <MoreHorizontalIcon />
-            </DropdownMenuTrigger>
-            <DropdownMenuContent align="end">
-              <DropdownMenuItem onClick={() => actions.onCreateArticle(category)}>Create Article</DropdownMenuItem>
-              <DropdownMenuItem onClick={() => actions.onEdit(category)}>Rename Category</DropdownMenuItem>
-              <DropdownMenuSeparator />
-              <DropdownMenuItem variant="destructive" onClick={() => actions.onDelete(category)}>
-                Delete Category
-              </DropdownMenuItem>
-            </DropdownMenuContent>
-          </DropdownMenu>
+          <RowMenu menu={menu} label={`More actions for ${category.name}`}>
+            {() => (
+              <DropdownMenuContent align="end">
+                <DropdownMenuItem onClick={() => actions.onCreateArticle(category)}>Create Article</DropdownMenuItem>
+                <DropdownMenuItem onClick={() => actions.onEdit(category)}>Rename Category</DropdownMenuItem>
+                <DropdownMenuSeparator />
+                <DropdownMenuItem variant="destructive" onClick={() => actions.onDelete(category)}>
+                  Delete Category
+                </DropdownMenuItem>
+              </DropdownMenuContent>
+            )}
+          </RowMenu>
         </div>
         <DropLine position={headerMarker} />
       </div>
