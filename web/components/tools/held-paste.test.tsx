@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { describe, expect, test } from "vitest";
+import { errorMessage } from "@/lib/error-message";
 import { collectRegexMatches } from "@/lib/tools/regex-matches";
 import type { RegexRunner } from "@/lib/tools/regex-runner";
 import { HEAD_CHARS } from "@/lib/tools/held-text";
@@ -21,7 +22,7 @@ const rows = (count: number, last = "end") => JSON.stringify(Array.from({ length
 const BIG_JSON = rows(12_000); // about 370 KB
 
 const inlineRunner = (): RegexRunner => ({
-  run: (pattern, flags, text, onResult) => onResult(collectRegexMatches(pattern, flags, text, 500)),
+  run: (pattern, flags, text, onResult) => onResult(collectRegexMatches(pattern, flags, text, 500, errorMessage)),
   dispose: () => {},
 });
 
