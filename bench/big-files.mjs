@@ -1,18 +1,20 @@
 // Big files through the pages that take them, the way a user gives them:
-// a 50 MB and a 100 MB file picked into an Evidence case, and a 6000 × 6000
-// PNG padded to 150 MB made by the image test data tool and then saved. Each
-// line gives the work's time and the longest gap between the page's frames
-// meanwhile. bench/run.sh runs this inside a throwaway desktop.
+// a 50 MB and a 100 MB file picked into an Evidence case, a 100 MB file
+// dropped on it from another window, and a 6000 × 6000 PNG padded to 150 MB
+// made by the image test data tool and then saved. Each line gives the work's
+// time and the longest gap between the page's frames meanwhile. bench/run.sh runs this inside a throwaway desktop.
 
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { rmSync, statSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { setTimeout as delay } from "node:timers/promises";
 // bench/ has no packages of its own: the tests folder's driver library.
 import { By } from "../tests/node_modules/selenium-webdriver/index.js";
-import { APP_ORIGIN, enterWorkspace, freshHome, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
+import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, launchApp, waitFor, windowGeometry } from "../tests/e2e/desktop/harness.mjs";
 import { reportStall, startFrameWatch, stopFrameWatch } from "./frame-watch.mjs";
 
 const EVIDENCE_SIZES_MB = (process.env.BIG_FILE_SIZES_MB ?? "50,100").split(",").map(Number);
+const DROP_SIZE_MB = Number(process.env.BIG_FILE_DROP_MB ?? "100");
 const IMAGE_SIDE = 6000;
 const IMAGE_TARGET_MB = 150;
 
@@ -35,7 +37,7 @@ try {
   await driver.manage().setTimeouts({ script: 600_000 });
   await enterWorkspace(app);
 
-  // Evidence: each file picked through the case's own file input.
+  // Evidence: one case, given files by a drop and through its own file input.
   const time = new Date().toISOString();
   await driver.executeAsyncScript(
     (record, done) => window.__TEVARION_STORAGE__.provider.saveEvidenceCase(record).then(() => done(), done),
@@ -46,6 +48,41 @@ try {
     timeout: 20_000,
     what: "the case's file input",
   });
+
+  // A file dropped from a file manager: a real drag from another window onto
+  // the case's files, which the host hands to the page. First, since a drop
+  // after a file picked through WebDriver never lands.
+  const dropped = join(home.root, `dropped-${DROP_SIZE_MB}mb.bin`);
+  execFileSync("sh", ["-c", `head -c ${DROP_SIZE_MB * 1024 * 1024} /dev/urandom > '${dropped}'`]);
+  const window = await windowGeometry(app);
+  const zone = await driver.executeScript(() => {
+    const target = document.querySelector('[data-slot="evidence-drop-zone"]');
+    target.scrollIntoView({ block: "center" });
+    const rect = target.getBoundingClientRect();
+    return { x: rect.left + rect.width / 2, y: rect.top + Math.min(rect.height / 2, 60) };
+  });
+  const source = spawn(join(dirname(appBinary()), "drag_source"), [dropped], { stdio: "ignore" });
+  try {
+    await waitFor(() => spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^drag-source$"]).stdout.length > 0, {
+      what: "the drag source window",
+    });
+    const [x, y] = [Math.round(window.x + zone.x), Math.round(window.y + zone.y)];
+    const xdotool = (...args) => execFileSync("xdotool", args);
+    xdotool("mousemove", "60", "60", "mousedown", "1");
+    for (let step = 1; step <= 10; step++) {
+      xdotool("mousemove", String(Math.round(60 + ((x - 60) * step) / 10)), String(Math.round(60 + ((y - 60) * step) / 10)));
+      await delay(40);
+    }
+    await delay(300);
+    await startFrameWatch(driver);
+    xdotool("mouseup", "1");
+    await waitFor(() => toastShown("Added 1 file."), { timeout: 120_000, interval: 100, what: `the dropped ${DROP_SIZE_MB} MB file to be added` });
+    reportStall(`evidence, drop a ${DROP_SIZE_MB} MB file`, await stopFrameWatch(driver));
+  } finally {
+    source.kill();
+    rmSync(dropped);
+  }
+
   for (const mb of EVIDENCE_SIZES_MB) {
     const file = join(home.root, `recording-${mb}mb.bin`);
     execFileSync("sh", ["-c", `head -c ${mb * 1024 * 1024} /dev/urandom > '${file}'`]);

@@ -104,6 +104,30 @@ constexpr std::string_view k_script = R"js((() => {
     const types = event.dataTransfer ? Array.from(event.dataTransfer.types) : [];
     return types.includes("Files") || types.includes("text/uri-list");
   };
+  // A dropped file is taken as it streams in, a slice at a time, each slice
+  // becoming a Blob of its own: a big file is never one array in the page,
+  // and the File only references its slices.
+  const droppedFile = async (item) => {
+    const response = await fetch(item.url, { cache: "no-store" });
+    if (!response.ok || !response.body) throw new Error("The dropped file could not be read");
+    const reader = response.body.getReader();
+    const slices = [];
+    let pending = [];
+    let pendingBytes = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      pending.push(value);
+      pendingBytes += value.byteLength;
+      if (pendingBytes >= 1048576) {
+        slices.push(new Blob(pending));
+        pending = [];
+        pendingBytes = 0;
+      }
+    }
+    if (pending.length > 0) slices.push(new Blob(pending));
+    return new File(slices, item.name, { type: item.type, lastModified: item.lastModified });
+  };
   let accepted = false;
   window.addEventListener("dragover", (event) => {
     if (!carriesLinks(event)) return;
@@ -131,10 +155,7 @@ constexpr std::string_view k_script = R"js((() => {
     } catch (_) {
       listed = [];
     }
-    const files = await Promise.all(listed.map(async (item) => {
-      const bytes = await (await fetch(item.url, { cache: "no-store" })).arrayBuffer();
-      return new File([bytes], item.name, { type: item.type, lastModified: item.lastModified });
-    }));
+    const files = await Promise.all(listed.map(droppedFile));
     const transfer = new DataTransfer();
     for (const [type, data] of strings) if (data) transfer.setData(type, data);
     for (const file of files) transfer.items.add(file);

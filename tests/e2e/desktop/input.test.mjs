@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
+import { createHash, randomBytes } from "node:crypto";
 import { writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
@@ -17,12 +18,29 @@ function addDropZone(driver) {
     zone.addEventListener("drop", async (event) => {
       event.preventDefault();
       const files = Array.from(event.dataTransfer.files);
+      const sha256 = async (file) =>
+        Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", await file.arrayBuffer())), (byte) => byte.toString(16).padStart(2, "0")).join("");
       window.__drops.push(
-        await Promise.all(files.map(async (f) => ({ name: f.name, type: f.type, text: await f.text() }))),
+        await Promise.all(files.map(async (f) => ({ name: f.name, type: f.type, size: f.size, sha256: await sha256(f) }))),
       );
     });
     document.body.appendChild(zone);
   });
+}
+
+const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
+
+// The stand-in file manager at the screen's top-left corner, offering `file`.
+async function startDragSource(file) {
+  const source = spawn(join(dirname(appBinary()), "drag_source"), [file], { stdio: "ignore" });
+  await waitFor(() => {
+    try {
+      return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^drag-source$"]).length > 0;
+    } catch {
+      return false;
+    }
+  }, { what: "the drag source window" });
+  return source;
 }
 
 function xdotool(...args) {
@@ -57,14 +75,7 @@ describe("input from outside the page", () => {
   test("a file dragged from another program reaches a drop zone as a File; elsewhere nothing happens", async () => {
     const file = join(app.home.root, "notes.txt");
     writeFileSync(file, "dropped from outside");
-    source = spawn(join(dirname(appBinary()), "drag_source"), [file], { stdio: "ignore" });
-    await waitFor(() => {
-      try {
-        return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^drag-source$"]).length > 0;
-      } catch {
-        return false;
-      }
-    }, { what: "the drag source window" });
+    source = await startDragSource(file);
     await addDropZone(app.driver);
 
     await dragTo(window.x + 200, window.y + 300);
@@ -72,13 +83,29 @@ describe("input from outside the page", () => {
       () => app.driver.executeScript(() => (window.__drops.length ? window.__drops : null)),
       { what: "the drop to reach the zone" },
     );
-    assert.deepEqual(drops, [[{ name: "notes.txt", type: "text/plain", text: "dropped from outside" }]]);
+    assert.deepEqual(drops, [[{ name: "notes.txt", type: "text/plain", size: 20, sha256: sha256("dropped from outside") }]]);
 
     // Outside the zone the drop must neither navigate to the file nor reach the zone.
     await dragTo(window.x + 600, window.y + 300);
     await delay(800);
     const after = await app.driver.executeScript(() => ({ href: location.href, drops: window.__drops.length }));
     assert.deepEqual(after, { href: `${APP_ORIGIN}/index.html`, drops: 1 });
+  });
+
+  // The page takes a dropped file a slice at a time; the slices make it whole again.
+  test("a dropped file of several slices arrives whole, byte for byte", async () => {
+    const bytes = randomBytes(3 * 1024 * 1024 + 12_345);
+    const file = join(app.home.root, "recording.bin");
+    writeFileSync(file, bytes);
+    source.kill();
+    source = await startDragSource(file);
+    await app.driver.executeScript(() => (window.__drops = []));
+    await dragTo(window.x + 200, window.y + 300);
+    const drops = await waitFor(
+      () => app.driver.executeScript(() => (window.__drops.length ? window.__drops : null)),
+      { what: "the big drop to reach the zone" },
+    );
+    assert.deepEqual(drops, [[{ name: "recording.bin", type: "application/octet-stream", size: bytes.length, sha256: sha256(bytes) }]]);
   });
 
   test("zoom shortcuts leave the page at its size", async () => {

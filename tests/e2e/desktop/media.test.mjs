@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
@@ -47,6 +47,14 @@ async function shownImage(driver, alt) {
   }, alt);
 }
 
+// The shown image saved through Download, once `complete` holds for the file's size.
+async function savedImage(app, savePath, complete) {
+  rmSync(savePath, { force: true });
+  await clickButton(app, "Download");
+  await waitFor(async () => existsSync(savePath) && complete(statSync(savePath).size), { what: "the saved test image" });
+  return readFileSync(savePath);
+}
+
 async function generated(driver, before) {
   await clickButton({ driver }, "Generate");
   await waitFor(
@@ -78,11 +86,13 @@ describe("media tools in the desktop window", () => {
     await setField(driver, "Preset size", "Thumbnail (150×150)");
     await setField(driver, "Format", "jpeg");
     await setField(driver, "Target file size (optional)", "200");
+    // The page shows the image before its padding; the saved file has it.
     let image = await generated(driver, await currentSrc(driver));
-    assert.deepEqual([image.type, image.size, image.width, image.height], ["image/jpeg", 204_800, 150, 150]);
-    await clickButton(app, "Download");
-    await waitFor(async () => existsSync(savePath) && statSync(savePath).size === 204_800, { what: "the saved test image" });
-    assert.deepEqual([...readFileSync(savePath).subarray(0, 2)], [0xff, 0xd8]);
+    assert.deepEqual([image.type, image.width, image.height], ["image/jpeg", 150, 150]);
+    assert.ok(image.size < 204_800, `${image.size} bytes shown`);
+    const jpeg = await savedImage(app, savePath, (size) => size === 204_800);
+    assert.deepEqual([...jpeg.subarray(0, 2)], [0xff, 0xd8]);
+    assert.deepEqual(jpeg.subarray(image.size), Buffer.alloc(204_800 - image.size));
 
     await setField(driver, "Width (px)", "320");
     await setField(driver, "Height (px)", "240");
@@ -103,9 +113,11 @@ describe("media tools in the desktop window", () => {
     await setField(driver, "Preset size", "4K UHD (3840×2160)");
     await setField(driver, "Format", "png");
     await setField(driver, "Target file size (optional)", "10");
+    // A big image is shown scaled down; the file keeps every pixel.
     image = await generated(driver, await currentSrc(driver));
-    assert.equal(image.type, "image/png");
-    assert.ok(image.size > 10 * 1024);
+    assert.deepEqual([image.type, image.width, image.height], ["image/png", 1024, 576]);
+    const png = await savedImage(app, savePath, (size) => size > 10 * 1024);
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [3840, 2160]);
     await waitForText(driver, "Could not shrink below");
     await screenshot(app, join(screenshotDir(), "image-test-data.png"));
 
@@ -114,9 +126,9 @@ describe("media tools in the desktop window", () => {
     await setField(driver, "Format", "webp");
     await setField(driver, "Target file size (optional)", "20");
     image = await generated(driver, await currentSrc(driver));
-    assert.deepEqual([image.type, image.size, image.width, image.height], ["image/webp", 20 * 1024, 320, 240]);
+    assert.deepEqual([image.type, image.width, image.height], ["image/webp", 320, 240]);
     const webp = join(screenshotDir(), "test-image.webp");
-    writeFileSync(webp, Buffer.from(image.base64, "base64"));
+    writeFileSync(webp, await savedImage(app, savePath, (size) => size === 20 * 1024));
     assert.equal(readFileSync(webp).subarray(8, 12).toString("latin1"), "WEBP");
     const pixels = execFileSync("ffmpeg", ["-v", "error", "-i", webp, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"]);
     assert.equal(pixels.length, 320 * 240 * 3);

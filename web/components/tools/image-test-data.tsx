@@ -50,7 +50,7 @@ export function ImageTestDataGenerator() {
     setFailure(null);
     try {
       const made = await generateTestImage({ width: Number(width), height: Number(height), format, targetBytes: targetBytesOf(size, unit) });
-      setImage({ ...made, url: URL.createObjectURL(made.blob) });
+      setImage({ ...made, url: URL.createObjectURL(made.preview) });
     } catch (error) {
       setFailure(errorMessage(error, "Failed to generate image."));
     } finally {
@@ -173,7 +173,7 @@ export function ImageTestDataGenerator() {
                 {image.width} × {image.height}
               </Badge>
               <Badge className="whitespace-normal" tone="muted" data-slot="test-image-size">
-                {formatFileSize(image.blob.size)}
+                {formatFileSize(image.size)}
               </Badge>
               <Badge className="whitespace-normal" tone="muted">{formatInfo(image.format).label}</Badge>
               <Button size="sm" variant="outline" onClick={() => void save()}>

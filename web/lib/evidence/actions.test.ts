@@ -6,6 +6,7 @@ import { join } from "node:path";
 import JSZip from "jszip";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { StorageProvider } from "@/lib/storage";
+import { CHUNK_BYTES } from "@/lib/host/desktop-file-store";
 import { makeEvidenceCase, makeEvidenceItem } from "@/lib/storage/testing/fixtures";
 import { startSqliteHost, type SqliteHost } from "@/lib/storage/testing/sqlite-host";
 import type { EvidenceCase, EvidenceItem } from "@/lib/types/evidence";
@@ -118,7 +119,7 @@ describe("adding files", () => {
 
 describe("adding a file bigger than one slice", () => {
   // Three slices and a bit, of bytes that differ from slice to slice.
-  const SIZE = 3 * (8 << 20) + 12_345;
+  const SIZE = 3 * CHUNK_BYTES + 12_345;
   const bigFile = () => new File([randomBytes(SIZE)], "recording.bin");
   const sha256 = (bytes: Uint8Array) => createHash("sha256").update(bytes).digest("hex");
 

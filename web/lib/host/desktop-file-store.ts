@@ -35,12 +35,27 @@ export async function writeFileBytes(path: string, bytes: InvokeBytes, options: 
 
 const NO_BYTES = new Uint8Array(0);
 
-// Above this a file goes in slices of this size: reading and sending one
-// slice never holds the page up, and neither side keeps a second whole copy.
-export const CHUNK_BYTES = 8 << 20;
+// Above this a file goes in slices of this size, and neither side keeps a
+// second whole copy. Handing a slice to the host holds the page for a time
+// that grows with the slice (8 MiB: 30-55 ms on a busy machine); 1 MiB stays
+// within a frame.
+export const CHUNK_BYTES = 1 << 20;
 
+// The next slice is read while the one before it is being sent.
 export async function* blobChunks(blob: Blob): AsyncGenerator<ArrayBuffer> {
-  for (let start = 0; start < blob.size; start += CHUNK_BYTES) yield await blob.slice(start, start + CHUNK_BYTES).arrayBuffer();
+  const size = blob.size;
+  const read = (start: number) => {
+    const reading = blob.slice(start, start + CHUNK_BYTES).arrayBuffer();
+    // A consumer that stops early never awaits the slice read ahead.
+    reading.catch(() => {});
+    return reading;
+  };
+  let next = size > 0 ? read(0) : null;
+  for (let start = 0; next !== null; start += CHUNK_BYTES) {
+    const current = await next;
+    next = start + CHUNK_BYTES < size ? read(start + CHUNK_BYTES) : null;
+    yield current;
+  }
 }
 
 // A large file goes in several calls, so no call carries hundreds of

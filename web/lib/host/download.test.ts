@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "./fake-bridge";
+import { CHUNK_BYTES } from "./desktop-file-store";
 import { downloadBlob, slugify } from "./download";
 
 let bridge: FakeBridge | undefined;
@@ -58,7 +59,7 @@ describe("downloadBlob on the desktop", () => {
   });
 
   test("a large file goes in slices that the host puts in place at the end; a failed slice discards them", async () => {
-    const size = (8 << 20) * 2 + 3;
+    const size = CHUNK_BYTES * 2 + 3;
     const bytes = new Uint8Array(size).map((_, index) => index % 251);
     const stages: string[] = [];
     let staged: Uint8Array[] = [];

@@ -137,5 +137,23 @@ export async function encodeDrawn({ canvas, context }: DrawnImage, { width, heig
   return format === "png" || targetBytes === null ? encode(0.92) : encodeForTarget(encode, targetBytes);
 }
 
-// What the drawing worker answers.
-export type DrawReply = { blob: Blob } | { pixels: Uint8ClampedArray<ArrayBuffer> } | { error: string } | { unsupported: true };
+// Above this side the page shows a scaled copy: decoding and painting a
+// 6000 × 6000 image held the page's thread for most of a second.
+export const PREVIEW_MAX_SIDE = 1024;
+
+// Null when the image is small enough to be shown as it is.
+export function previewSize(width: number, height: number): { width: number; height: number } | null {
+  const longer = Math.max(width, height);
+  if (longer <= PREVIEW_MAX_SIDE) return null;
+  const scale = PREVIEW_MAX_SIDE / longer;
+  return { width: Math.max(1, Math.round(width * scale)), height: Math.max(1, Math.round(height * scale)) };
+}
+
+// What the drawing worker answers: the encoding and its byte count (asking a
+// Blob its size on the page waits on another process), or WEBP's pixels;
+// with either, the scaled preview of a big image.
+export type DrawReply =
+  | { blob: Blob; size: number; preview: Blob | null }
+  | { pixels: Uint8ClampedArray<ArrayBuffer>; preview: Blob | null }
+  | { error: string }
+  | { unsupported: true };

@@ -77,7 +77,18 @@ function loadLogo(): Promise<HTMLImageElement | null> {
 
 export interface TestImage extends TestImageRequest {
   blob: Blob;
+  // The file's byte count, known without asking the Blob.
+  size: number;
+  // What the page shows: the image before padding, scaled down when big, so
+  // showing it never decodes hundreds of megabytes on the page's thread.
+  preview: Blob;
   note: string | null;
+}
+
+interface Encoded {
+  blob: Blob;
+  size: number;
+  preview: Blob | null;
 }
 
 // The canvas here has no WEBP encoder: libwebp in a worker encodes the pixels.
@@ -90,7 +101,7 @@ async function encodeWebp(pixels: ImageData, targetBytes: number | null): Promis
   }
 }
 
-async function drawnHere(request: TestImageRequest): Promise<Blob> {
+async function drawnHere(request: TestImageRequest): Promise<Encoded> {
   const { width, height, format } = request;
   const canvas = document.createElement("canvas");
   canvas.width = width;
@@ -98,8 +109,9 @@ async function drawnHere(request: TestImageRequest): Promise<Blob> {
   const context = canvas.getContext("2d");
   if (!context) throw new Error("Canvas 2D context unavailable");
   drawTestImage(context, width, height, format, await loadLogo());
-  if (format === "webp") return encodeWebp(context.getImageData(0, 0, width, height), request.targetBytes);
-  return encodeDrawn({ canvas, context }, request);
+  const blob =
+    format === "webp" ? await encodeWebp(context.getImageData(0, 0, width, height), request.targetBytes) : await encodeDrawn({ canvas, context }, request);
+  return { blob, size: blob.size, preview: null };
 }
 
 const canDrawOffThread = () => typeof Worker !== "undefined" && typeof OffscreenCanvas !== "undefined" && typeof createImageBitmap !== "undefined";
@@ -107,7 +119,7 @@ const canDrawOffThread = () => typeof Worker !== "undefined" && typeof Offscreen
 // Drawing and encoding a big image takes seconds, so a worker does both and
 // the page keeps painting. Null when the worker cannot draw (no canvas of its
 // own, or it failed to start): the page draws it then.
-async function drawnOffThread(request: TestImageRequest): Promise<Blob | null> {
+async function drawnOffThread(request: TestImageRequest): Promise<Encoded | null> {
   const logo = await loadLogo();
   const emblem = logo ? await createImageBitmap(logo).catch(() => null) : null;
   const worker = new Worker(new URL("./test-image-worker.ts", import.meta.url), { type: "module" });
@@ -122,14 +134,17 @@ async function drawnOffThread(request: TestImageRequest): Promise<Blob | null> {
     });
     if ("unsupported" in reply) return null;
     if ("error" in reply) throw new Error(reply.error);
-    if ("blob" in reply) return reply.blob;
-    return encodeWebp(new ImageData(reply.pixels, request.width, request.height), request.targetBytes);
+    if ("blob" in reply) return reply;
+    const blob = await encodeWebp(new ImageData(reply.pixels, request.width, request.height), request.targetBytes);
+    return { blob, size: blob.size, preview: reply.preview };
   } finally {
     worker.terminate();
   }
 }
 
 export async function generateTestImage(request: TestImageRequest): Promise<TestImage> {
-  const blob = (canDrawOffThread() ? await drawnOffThread(request) : null) ?? (await drawnHere(request));
-  return { ...request, ...fitToTarget(blob, request.targetBytes) };
+  const encoded = (canDrawOffThread() ? await drawnOffThread(request) : null) ?? (await drawnHere(request));
+  const fitted = fitToTarget(encoded.blob, request.targetBytes);
+  const size = fitted.blob === encoded.blob ? encoded.size : request.targetBytes!;
+  return { ...request, ...fitted, size, preview: encoded.preview ?? encoded.blob };
 }
