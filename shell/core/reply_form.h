@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -22,5 +24,17 @@ inline constexpr std::size_t k_value_form_bytes_per_value = 1024;
 [[nodiscard]] ReplyForm
 reply_form(std::string_view json_text,
            std::size_t bytes_per_value = k_value_form_bytes_per_value) noexcept;
+
+// A large reply crosses in pieces the page asks for one after another, so the
+// host makes the next while the page parses the last. Only a top-level array
+// is cut, between its elements; each piece is an array of its own and the
+// pieces joined in order hold the reply's elements.
+inline constexpr std::size_t k_reply_piece_bytes = std::size_t{1} << 20;
+
+// The pieces of `json_text`, each about `piece_bytes` long (an element longer
+// than that is a piece alone); empty when the text is no array or would make
+// fewer than two pieces, or its brackets do not pair up.
+[[nodiscard]] std::vector<std::string> split_json_array(std::string_view json_text,
+                                                        std::size_t piece_bytes);
 
 } // namespace shell

@@ -25,23 +25,35 @@ constexpr std::string_view k_script = R"js((() => {
       if (!response.ok) throw new Error("The command's bytes could not be fetched");
       return response.arrayBuffer();
     });
-  const fromValue = (value) => {
-    if (value === undefined || value === null) return null;
-    return typeof value === "object" && typeof value.__tevarionBytes === "string" &&
-      Object.keys(value).length === 1 ? fetchBytes(value.__tevarionBytes) : value;
-  };
-  // A message reply is an object or array as a value, or any reply as its
-  // JSON text (never a bare string value), whichever crosses faster.
-  const settle = (reply) => {
-    if (typeof reply !== "string") return fromValue(reply);
-    let value;
+  const parseReply = (text) => {
     try {
-      value = JSON.parse(reply);
+      return JSON.parse(text);
     } catch (_) {
       throw new Error("The command's reply is not valid JSON");
     }
-    return fromValue(value);
   };
+  // A large array comes in pieces, each asked for at once: the host makes the
+  // next while the page parses the last.
+  const joinPieces = async (id, count) => {
+    const asked = [];
+    for (let index = 0; index < count; index++) {
+      const message = token + "\n" + JSON.stringify("%PIECE%") + "\n" + JSON.stringify({ id, index });
+      asked.push(handler.postMessage(message).then(parseReply));
+    }
+    return (await Promise.all(asked)).flat();
+  };
+  const fromValue = (value) => {
+    if (value === undefined || value === null) return null;
+    if (typeof value !== "object") return value;
+    const keys = Object.keys(value);
+    if (keys.length === 1 && typeof value.__tevarionBytes === "string") return fetchBytes(value.__tevarionBytes);
+    if (keys.length === 2 && typeof value.__tevarionPieces === "string" && typeof value.count === "number")
+      return joinPieces(value.__tevarionPieces, value.count);
+    return value;
+  };
+  // A message reply is an object or array as a value, or any reply as its
+  // JSON text (never a bare string value), whichever crosses faster.
+  const settle = (reply) => fromValue(typeof reply === "string" ? parseReply(reply) : reply);
   const invokeWithBytes = async (cmd, bytes, headers) => {
     const response = await fetch("%IPC%", {
       method: "POST",
@@ -163,6 +175,7 @@ std::string bridge_script(std::string_view token) {
   replace_all(script, "%DROP%", k_drop_list_path);
   replace_all(script, "%IPC%", k_ipc_path);
   replace_all(script, "%REPLY%", k_reply_path);
+  replace_all(script, "%PIECE%", k_reply_piece_command);
   return script;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "reply_form.h"
 
@@ -61,5 +63,66 @@ TEST(ReplyForm, ThresholdIsBytesPerValue) {
   EXPECT_EQ(reply_form(json, 20), ReplyForm::Value);
   EXPECT_EQ(reply_form(json, 40), ReplyForm::Text);
 }
+
+} // namespace
+
+namespace {
+
+using shell::split_json_array;
+
+// The elements of every piece, in order, as one array.
+nlohmann::json joined(const std::vector<std::string>& pieces) {
+  nlohmann::json all = nlohmann::json::array();
+  for (const auto& piece : pieces)
+    for (auto& element : nlohmann::json::parse(piece))
+      all.push_back(std::move(element));
+  return all;
+}
+
+struct SplitCase {
+  const char* what;
+  std::string json;
+  std::size_t piece_bytes;
+  std::size_t pieces; // 0: sent whole
+};
+
+class SplitCases : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCases, PiecesHoldTheSameElements) {
+  const auto& c = GetParam();
+  const auto pieces = split_json_array(c.json, c.piece_bytes);
+  ASSERT_EQ(pieces.size(), c.pieces) << c.what;
+  if (c.pieces > 0)
+    EXPECT_EQ(joined(pieces), nlohmann::json::parse(c.json)) << c.what;
+}
+
+// Separators and brackets inside strings, escaped quotes, nested arrays.
+const std::string k_tricky_row =
+    R"({"data":"a, b ] } [ \"q\", \\","n":[1,[2,3],{"x":","}],"s":"\\\""})";
+
+std::string repeated(const std::string& element, std::size_t count, const char* between = ",") {
+  std::string json = "[";
+  for (std::size_t i = 0; i < count; ++i)
+    json += (i > 0 ? between : "") + element;
+  return json + "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SplitCases,
+    testing::Values(
+        SplitCase{"rows with separators inside strings", repeated(k_tricky_row, 100), 256, 25},
+        SplitCase{"white space around and between",
+                  "  " + repeated(k_tricky_row, 10, " ,\n ") + "\n", 100, 5},
+        SplitCase{"an element longer than a piece",
+                  repeated("\"" + std::string(500, 'z') + "\"", 3), 100, 3},
+        SplitCase{"one piece's worth", repeated(k_tricky_row, 2), 1024, 0},
+        SplitCase{"an object", "{\"a\":" + repeated(k_tricky_row, 50) + "}", 64, 0},
+        SplitCase{"a string", "\"" + std::string(500, 'z') + "\"", 64, 0},
+        SplitCase{"an unterminated string", "[" + k_tricky_row + ",\"" + std::string(500, 'z'), 64,
+                  0},
+        SplitCase{"an unclosed array", "[" + repeated(k_tricky_row, 10), 64, 0},
+        SplitCase{"text after the array", repeated(k_tricky_row, 10) + "[]", 64, 0},
+        SplitCase{"a trailing comma", "[" + k_tricky_row + "," + k_tricky_row + ",]", 64, 0},
+        SplitCase{"no piece size", repeated(k_tricky_row, 10), 0, 0}));
 
 } // namespace
