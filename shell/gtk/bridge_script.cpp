@@ -32,23 +32,30 @@ constexpr std::string_view k_script = R"js((() => {
       throw new Error("The command's reply is not valid JSON");
     }
   };
-  // A large array comes in pieces, each asked for at once: the host makes the
-  // next while the page parses the last.
-  const joinPieces = async (id, count) => {
+  // A large reply comes in pieces, each asked for at once: the host makes the
+  // next while the page parses the last. The first is the reply with the
+  // array it cut left empty; the others hold that array's elements in order.
+  const joinPieces = async (id, count, path) => {
     const asked = [];
     for (let index = 0; index < count; index++) {
       const message = token + "\n" + JSON.stringify("%PIECE%") + "\n" + JSON.stringify({ id, index });
       asked.push(handler.postMessage(message).then(parseReply));
     }
-    return (await Promise.all(asked)).flat();
+    const [whole, ...parts] = await Promise.all(asked);
+    let target = whole;
+    for (const key of path) target = target === null || typeof target !== "object" ? undefined : target[key];
+    if (!Array.isArray(target)) throw new Error("The command's reply is not valid JSON");
+    for (const part of parts) for (const element of part) target.push(element);
+    return whole;
   };
   const fromValue = (value) => {
     if (value === undefined || value === null) return null;
     if (typeof value !== "object") return value;
     const keys = Object.keys(value);
     if (keys.length === 1 && typeof value.__tevarionBytes === "string") return fetchBytes(value.__tevarionBytes);
-    if (keys.length === 2 && typeof value.__tevarionPieces === "string" && typeof value.count === "number")
-      return joinPieces(value.__tevarionPieces, value.count);
+    if (keys.length === 3 && typeof value.__tevarionPieces === "string" && typeof value.count === "number" &&
+      Array.isArray(value.path))
+      return joinPieces(value.__tevarionPieces, value.count, value.path);
     return value;
   };
   // A message reply is an object or array as a value, or any reply as its

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fmt/format.h>
+#include <iterator>
 #include <memory>
 
 #include "asset_serving.h"
@@ -88,12 +89,18 @@ void return_json(WebKitScriptMessageReply* reply, JSCContext* context, const std
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
-// A large array reply: the page is told how many pieces to ask for.
-void deliver_pieces(const PendingReply& pending, std::vector<std::string> pieces) {
+// A large reply: the page is told how many pieces to ask for (the first is
+// the reply with its longest array empty) and where the others go.
+void deliver_pieces(const PendingReply& pending, SplitReply split) {
+  std::vector<std::string> pieces;
+  pieces.reserve(split.pieces.size() + 1);
+  pieces.push_back(std::move(split.skeleton));
+  std::move(split.pieces.begin(), split.pieces.end(), std::back_inserter(pieces));
   const std::size_t count = pieces.size();
   const std::string id = pending.shell->keep_reply_pieces(std::move(pieces));
   return_json(pending.reply.get(), pending.context.get(),
-              nlohmann::json{{"__tevarionPieces", id}, {"count", count}}.dump());
+              fmt::format(R"({{"__tevarionPieces":"{}","count":{},"path":{}}})", id, count,
+                          split.path_json));
 }
 
 void deliver(const PendingReply& pending, ReplyOutcome outcome, ReplyForm form) {
@@ -555,10 +562,10 @@ void GtkShell::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) 
     const ReplyForm form =
         outcome.kind == ReplyOutcome::Kind::Value ? reply_form(outcome.payload) : ReplyForm::Text;
     if (form == ReplyForm::Text && outcome.kind == ReplyOutcome::Kind::Value) {
-      auto pieces = split_json_array(outcome.payload, k_reply_piece_bytes);
-      if (!pieces.empty()) {
-        post_to_main([pending, pieces = std::move(pieces)]() mutable {
-          deliver_pieces(*pending, std::move(pieces));
+      auto split = split_json_reply(outcome.payload, k_reply_piece_bytes);
+      if (split) {
+        post_to_main([pending, split = std::move(*split)]() mutable {
+          deliver_pieces(*pending, std::move(split));
         });
         return;
       }

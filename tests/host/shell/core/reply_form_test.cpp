@@ -126,3 +126,64 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"no piece size", repeated(k_tricky_row, 10), 0, 0}));
 
 } // namespace
+
+namespace {
+
+using shell::split_json_reply;
+
+// The reply put back together as the page does: the pieces' elements pushed
+// onto the array the path leads to in the first piece.
+nlohmann::json rebuilt(const shell::SplitReply& split) {
+  auto whole = nlohmann::json::parse(split.skeleton);
+  nlohmann::json* target = &whole;
+  for (const auto& key : nlohmann::json::parse(split.path_json))
+    target =
+        key.is_string() ? &(*target)[key.get<std::string>()] : &(*target)[key.get<std::size_t>()];
+  for (const auto& piece : split.pieces)
+    for (auto& element : nlohmann::json::parse(piece))
+      target->push_back(std::move(element));
+  return whole;
+}
+
+struct ReplyCase {
+  const char* what;
+  std::string json;
+  const char* path; // nullptr: sent whole
+};
+
+class SplitReplyCases : public testing::TestWithParam<ReplyCase> {};
+
+TEST_P(SplitReplyCases, CutsTheLongestArray) {
+  const auto& c = GetParam();
+  const auto split = split_json_reply(c.json, 256);
+  if (!c.path) {
+    EXPECT_FALSE(split) << c.what;
+    return;
+  }
+  ASSERT_TRUE(split) << c.what;
+  EXPECT_EQ(split->path_json, c.path) << c.what;
+  EXPECT_GE(split->pieces.size(), 2U) << c.what;
+  EXPECT_EQ(rebuilt(*split), nlohmann::json::parse(c.json)) << c.what;
+}
+
+const std::string k_cases = repeated(k_tricky_row, 40);
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SplitReplyCases,
+    testing::Values(ReplyCase{"rows of a select", k_cases, "[]"},
+                    ReplyCase{"the cases of the one suite selected",
+                              R"([{"data":{"id":"s","steps":["a","b"],"testCases":)" + k_cases +
+                                  R"(,"after":[1,2]}}])",
+                              R"([0,"data","testCases"])"},
+                    ReplyCase{"a key with escapes, inside an array of arrays",
+                              R"({"a":[[1],[2,{"k\"ey]":)" + k_cases + "}]]}",
+                              R"(["a",1,1,"k\"ey]"])"},
+                    ReplyCase{"a key after a member holding a comma",
+                              R"({"x":"a,b","y":{"p":1,"q":)" + k_cases + "}}", R"(["y","q"])"},
+                    ReplyCase{"too small to cut", repeated(k_tricky_row, 3), nullptr},
+                    ReplyCase{"one element longer than the rest",
+                              "[\"" + std::string(2000, 'z') + "\"]", nullptr},
+                    ReplyCase{"brackets of different kinds", "{\"a\":" + k_cases + "]", nullptr},
+                    ReplyCase{"an unterminated string", k_cases + "\"", nullptr}));
+
+} // namespace
