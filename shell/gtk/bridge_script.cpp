@@ -51,10 +51,12 @@ constexpr std::string_view k_script = R"js((() => {
   const fromValue = (value) => {
     if (value === undefined || value === null) return null;
     if (typeof value !== "object") return value;
-    const keys = Object.keys(value);
-    if (keys.length === 1 && typeof value.__tevarionBytes === "string") return fetchBytes(value.__tevarionBytes);
-    if (keys.length === 3 && typeof value.__tevarionPieces === "string" && typeof value.count === "number" &&
-      Array.isArray(value.path))
+    // Keys are listed only for an object that names a marker: a reply of
+    // many rows is not walked for them.
+    if (typeof value.__tevarionBytes === "string" && Object.keys(value).length === 1)
+      return fetchBytes(value.__tevarionBytes);
+    if (typeof value.__tevarionPieces === "string" && typeof value.count === "number" &&
+      Array.isArray(value.path) && Object.keys(value).length === 3)
       return joinPieces(value.__tevarionPieces, value.count, value.path);
     return value;
   };
