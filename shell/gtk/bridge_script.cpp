@@ -25,23 +25,44 @@ constexpr std::string_view k_script = R"js((() => {
       if (!response.ok) throw new Error("The command's bytes could not be fetched");
       return response.arrayBuffer();
     });
-  const fromValue = (value) => {
-    if (value === undefined || value === null) return null;
-    return typeof value === "object" && typeof value.__tevarionBytes === "string" &&
-      Object.keys(value).length === 1 ? fetchBytes(value.__tevarionBytes) : value;
-  };
-  // A message reply is an object or array as a value, or any reply as its
-  // JSON text (never a bare string value), whichever crosses faster.
-  const settle = (reply) => {
-    if (typeof reply !== "string") return fromValue(reply);
-    let value;
+  const parseReply = (text) => {
     try {
-      value = JSON.parse(reply);
+      return JSON.parse(text);
     } catch (_) {
       throw new Error("The command's reply is not valid JSON");
     }
-    return fromValue(value);
   };
+  // A large reply comes in pieces, each asked for at once: the host makes the
+  // next while the page parses the last. The first is the reply with the
+  // array it cut left empty; the others hold that array's elements in order.
+  const joinPieces = async (id, count, path) => {
+    const asked = [];
+    for (let index = 0; index < count; index++) {
+      const message = token + "\n" + JSON.stringify("%PIECE%") + "\n" + JSON.stringify({ id, index });
+      asked.push(handler.postMessage(message).then(parseReply));
+    }
+    const [whole, ...parts] = await Promise.all(asked);
+    let target = whole;
+    for (const key of path) target = target === null || typeof target !== "object" ? undefined : target[key];
+    if (!Array.isArray(target)) throw new Error("The command's reply is not valid JSON");
+    for (const part of parts) for (const element of part) target.push(element);
+    return whole;
+  };
+  const fromValue = (value) => {
+    if (value === undefined || value === null) return null;
+    if (typeof value !== "object") return value;
+    // Keys are listed only for an object that names a marker: a reply of
+    // many rows is not walked for them.
+    if (typeof value.__tevarionBytes === "string" && Object.keys(value).length === 1)
+      return fetchBytes(value.__tevarionBytes);
+    if (typeof value.__tevarionPieces === "string" && typeof value.count === "number" &&
+      Array.isArray(value.path) && Object.keys(value).length === 3)
+      return joinPieces(value.__tevarionPieces, value.count, value.path);
+    return value;
+  };
+  // A message reply is an object or array as a value, or any reply as its
+  // JSON text (never a bare string value), whichever crosses faster.
+  const settle = (reply) => fromValue(typeof reply === "string" ? parseReply(reply) : reply);
   const invokeWithBytes = async (cmd, bytes, headers) => {
     const response = await fetch("%IPC%", {
       method: "POST",
@@ -184,6 +205,7 @@ std::string bridge_script(std::string_view token) {
   replace_all(script, "%DROP%", k_drop_list_path);
   replace_all(script, "%IPC%", k_ipc_path);
   replace_all(script, "%REPLY%", k_reply_path);
+  replace_all(script, "%PIECE%", k_reply_piece_command);
   return script;
 }
 

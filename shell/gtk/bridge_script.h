@@ -9,6 +9,8 @@ namespace shell::gtk {
 
 // The name of the script message handler the page script posts to.
 inline constexpr const char* k_message_handler = "tevarion";
+// The message by which the bridge script asks for one piece of a large reply.
+inline constexpr std::string_view k_reply_piece_command = "tevarion:reply-piece";
 
 // The page script: the bridge object, carrying this launch's token, and the
 // hand-over of files dropped from outside the window.

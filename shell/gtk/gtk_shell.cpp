@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fmt/format.h>
+#include <iterator>
 #include <memory>
 
 #include "asset_serving.h"
@@ -68,6 +69,40 @@ struct PendingReply {
   GObjectPtr<JSCContext> context;
 };
 
+// Hands a text to the page as a string it parses.
+void return_text(WebKitScriptMessageReply* reply, JSCContext* context, std::string_view text) {
+  // A NUL stays in the text, so bad JSON is refused there rather than cut
+  // short here.
+  auto bytes = support::GBytesPtr::adopt(g_bytes_new_static(text.data(), text.size()));
+  auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
+  webkit_script_message_reply_return_value(reply, value.get());
+}
+
+void return_json(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& json) {
+  auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_from_json(context, json.c_str()));
+  if (!value) {
+    jsc_context_clear_exception(context);
+    webkit_script_message_reply_return_error_message(reply,
+                                                     "The command's reply is not valid JSON");
+    return;
+  }
+  webkit_script_message_reply_return_value(reply, value.get());
+}
+
+// A large reply: the page is told how many pieces to ask for (the first is
+// the reply with its longest array empty) and where the others go.
+void deliver_pieces(const PendingReply& pending, SplitReply split) {
+  std::vector<std::string> pieces;
+  pieces.reserve(split.pieces.size() + 1);
+  pieces.push_back(std::move(split.skeleton));
+  std::move(split.pieces.begin(), split.pieces.end(), std::back_inserter(pieces));
+  const std::size_t count = pieces.size();
+  const std::string id = pending.shell->keep_reply_pieces(std::move(pieces));
+  return_json(pending.reply.get(), pending.context.get(),
+              fmt::format(R"({{"__tevarionPieces":"{}","count":{},"path":{}}})", id, count,
+                          split.path_json));
+}
+
 void deliver(const PendingReply& pending, ReplyOutcome outcome, ReplyForm form) {
   if (outcome.kind == ReplyOutcome::Kind::Bytes) {
     // The message channel carries only JSON-like values: the page fetches
@@ -81,24 +116,10 @@ void deliver(const PendingReply& pending, ReplyOutcome outcome, ReplyForm form) 
     return;
   }
   if (form == ReplyForm::Text) {
-    // The page parses it; a NUL stays in the text, so bad JSON is refused
-    // there rather than cut short here.
-    auto bytes = support::GBytesPtr::adopt(
-        g_bytes_new_static(outcome.payload.data(), outcome.payload.size()));
-    auto text = GObjectPtr<JSCValue>::adopt(
-        jsc_value_new_string_from_bytes(pending.context.get(), bytes.get()));
-    webkit_script_message_reply_return_value(pending.reply.get(), text.get());
+    return_text(pending.reply.get(), pending.context.get(), outcome.payload);
     return;
   }
-  auto value = GObjectPtr<JSCValue>::adopt(
-      jsc_value_new_from_json(pending.context.get(), outcome.payload.c_str()));
-  if (!value) {
-    jsc_context_clear_exception(pending.context.get());
-    webkit_script_message_reply_return_error_message(pending.reply.get(),
-                                                     "The command's reply is not valid JSON");
-    return;
-  }
-  webkit_script_message_reply_return_value(pending.reply.get(), value.get());
+  return_json(pending.reply.get(), pending.context.get(), outcome.payload);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -438,6 +459,7 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
         // Byte replies the previous page never fetched are of no use now.
         if (event.kind == WindowEvent::Kind::PageLoaded) {
           m_byte_replies.clear();
+          m_reply_pieces.clear();
           if (m_release_source == 0)
             m_release_source = g_timeout_add_seconds_full(
                 G_PRIORITY_LOW, k_release_delay_seconds,
@@ -526,6 +548,10 @@ void GtkShell::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) 
     webkit_script_message_reply_return_error_message(reply, envelope.error().message.c_str());
     return;
   }
+  if (envelope->name == k_reply_piece_command) {
+    serve_reply_piece(*envelope, jsc_value_get_context(value), reply);
+    return;
+  }
   auto pending = std::make_shared<PendingReply>(
       PendingReply{this, support::ScriptMessageReplyPtr::borrow(reply),
                    GObjectPtr<JSCContext>::borrow(jsc_value_get_context(value))});
@@ -535,6 +561,15 @@ void GtkShell::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) 
     // Chosen here, off the main thread when the command answers from a task.
     const ReplyForm form =
         outcome.kind == ReplyOutcome::Kind::Value ? reply_form(outcome.payload) : ReplyForm::Text;
+    if (form == ReplyForm::Text && outcome.kind == ReplyOutcome::Kind::Value) {
+      auto split = split_json_reply(outcome.payload, k_reply_piece_bytes);
+      if (split) {
+        post_to_main([pending, split = std::move(*split)]() mutable {
+          deliver_pieces(*pending, std::move(split));
+        });
+        return;
+      }
+    }
     post_to_main([pending = std::move(pending), outcome = std::move(outcome), form]() mutable {
       deliver(*pending, std::move(outcome), form);
     });
@@ -569,6 +604,38 @@ std::string GtkShell::keep_byte_reply(std::string bytes) {
   std::string id = random_token();
   m_byte_replies[id] = std::move(bytes);
   return nlohmann::json{{"__tevarionBytes", id}}.dump();
+}
+
+std::string GtkShell::keep_reply_pieces(std::vector<std::string> pieces) {
+  std::string id = random_token();
+  const std::size_t count = pieces.size();
+  m_reply_pieces[id] = HeldPieces{std::move(pieces), count};
+  return id;
+}
+
+// Each piece is handed out once; the last one lets the reply go.
+void GtkShell::serve_reply_piece(const Envelope& envelope, JSCContext* context,
+                                 WebKitScriptMessageReply* reply) {
+  const auto refuse = [reply](const char* text) {
+    webkit_script_message_reply_return_error_message(reply, text);
+  };
+  if (envelope.token != m_token)
+    return refuse(std::string(k_malformed_message_text).c_str());
+  auto args = nlohmann::json::parse(envelope.args_json, nullptr, false);
+  const auto id = args.is_object() ? args.find("id") : args.end();
+  const auto index = args.is_object() ? args.find("index") : args.end();
+  if (!args.is_object() || id == args.end() || !id->is_string() || index == args.end() ||
+      !index->is_number_unsigned())
+    return refuse(std::string(k_malformed_message_text).c_str());
+  auto found = m_reply_pieces.find(id->get<std::string>());
+  const auto at = index->get<std::size_t>();
+  if (found == m_reply_pieces.end() || at >= found->second.pieces.size() ||
+      found->second.pieces[at].empty())
+    return refuse("The command's reply is no longer held");
+  const std::string piece = std::move(found->second.pieces[at]);
+  if (--found->second.left == 0)
+    m_reply_pieces.erase(found);
+  return_text(reply, context, piece);
 }
 
 std::optional<std::string> GtkShell::take_byte_reply(std::string_view id) {

@@ -73,6 +73,8 @@ public:
   // Byte replies wait here until the page fetches them, once.
   std::string keep_byte_reply(std::string bytes);
   std::optional<std::string> take_byte_reply(std::string_view id);
+  // The pieces of a large reply wait here until the page asks for each, once.
+  std::string keep_reply_pieces(std::vector<std::string> pieces);
 
   // Connects a handler that is cut when the shell goes.
   gulong connect_signal(gpointer instance, const char* signal, GCallback callback, gpointer data) {
@@ -89,6 +91,8 @@ private:
   [[nodiscard]] std::string origin_for(std::string_view token) const;
   void handle_ipc_request(WebKitURISchemeRequest* request);
   void serve_byte_reply(WebKitURISchemeRequest* request, std::string_view id);
+  void serve_reply_piece(const Envelope& envelope, JSCContext* context,
+                         WebKitScriptMessageReply* reply);
   void serve_drop_list(WebKitURISchemeRequest* request);
   void serve_dropped_file(WebKitURISchemeRequest* request, std::string_view drop_id,
                           std::size_t index);
@@ -110,6 +114,11 @@ private:
   std::vector<std::function<void(const WindowEvent&)>> m_window_listeners;
 
   std::unordered_map<std::string, std::string> m_byte_replies;
+  struct HeldPieces {
+    std::vector<std::string> pieces;
+    std::size_t left = 0;
+  };
+  std::unordered_map<std::string, HeldPieces> m_reply_pieces;
   std::vector<DroppedFile> m_hovered_files;
   std::vector<DroppedFile> m_dropped_files;
   std::string m_drop_id;

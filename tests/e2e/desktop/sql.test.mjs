@@ -100,7 +100,15 @@ describe("the SQL bridge", () => {
         const pieces = [];
         for (let from = 0; from < 5000; from += 20)
           pieces.push(...(await select(`SELECT id, body, r, b, none FROM big ORDER BY id LIMIT 20 OFFSET ${from}`)));
+        // One row whose JSON column holds the megabytes in an array inside
+        // an object, beside the same column read as a string and parsed here.
+        const record = "SELECT 'all' AS id, json_object('name', 'big', 'rows', " +
+          "(SELECT json_group_array(json_object('id', id, 'body', body)) FROM big), 'after', json_array(1, 2)) AS data";
+        const [asValue] = await window.__TEVARION__.invoke("plugin:sql|select", { db: DB, query: record, values: [], jsonColumns: ["data"] });
+        const [asText] = await select(record);
         done({
+          record: JSON.stringify(asValue) === JSON.stringify({ id: "all", data: JSON.parse(asText.data) }),
+          recordRows: asValue.data.rows.length,
           same: JSON.stringify(whole) === JSON.stringify(pieces),
           rows: whole.length,
           bytes: JSON.stringify(whole).length,
@@ -113,6 +121,8 @@ describe("the SQL bridge", () => {
     assert.equal(compared.rows, 5000);
     assert.ok(compared.bytes > 5_000_000, `only ${compared.bytes} bytes of rows`);
     assert.equal(compared.same, true);
+    assert.equal(compared.record, true);
+    assert.equal(compared.recordRows, 5000);
     assert.deepEqual(compared.third, {
       id: 3,
       body: `3 ünï "q" \\ \n\t\u2028😀${"0".repeat(1040)}`,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "reply_form.h"
 
@@ -61,5 +63,127 @@ TEST(ReplyForm, ThresholdIsBytesPerValue) {
   EXPECT_EQ(reply_form(json, 20), ReplyForm::Value);
   EXPECT_EQ(reply_form(json, 40), ReplyForm::Text);
 }
+
+} // namespace
+
+namespace {
+
+using shell::split_json_array;
+
+// The elements of every piece, in order, as one array.
+nlohmann::json joined(const std::vector<std::string>& pieces) {
+  nlohmann::json all = nlohmann::json::array();
+  for (const auto& piece : pieces)
+    for (auto& element : nlohmann::json::parse(piece))
+      all.push_back(std::move(element));
+  return all;
+}
+
+struct SplitCase {
+  const char* what;
+  std::string json;
+  std::size_t piece_bytes;
+  std::size_t pieces; // 0: sent whole
+};
+
+class SplitCases : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCases, PiecesHoldTheSameElements) {
+  const auto& c = GetParam();
+  const auto pieces = split_json_array(c.json, c.piece_bytes);
+  ASSERT_EQ(pieces.size(), c.pieces) << c.what;
+  if (c.pieces > 0)
+    EXPECT_EQ(joined(pieces), nlohmann::json::parse(c.json)) << c.what;
+}
+
+// Separators and brackets inside strings, escaped quotes, nested arrays.
+const std::string k_tricky_row =
+    R"({"data":"a, b ] } [ \"q\", \\","n":[1,[2,3],{"x":","}],"s":"\\\""})";
+
+std::string repeated(const std::string& element, std::size_t count, const char* between = ",") {
+  std::string json = "[";
+  for (std::size_t i = 0; i < count; ++i)
+    json += (i > 0 ? between : "") + element;
+  return json + "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SplitCases,
+    testing::Values(
+        SplitCase{"rows with separators inside strings", repeated(k_tricky_row, 100), 256, 25},
+        SplitCase{"white space around and between",
+                  "  " + repeated(k_tricky_row, 10, " ,\n ") + "\n", 100, 5},
+        SplitCase{"an element longer than a piece",
+                  repeated("\"" + std::string(500, 'z') + "\"", 3), 100, 3},
+        SplitCase{"one piece's worth", repeated(k_tricky_row, 2), 1024, 0},
+        SplitCase{"an object", "{\"a\":" + repeated(k_tricky_row, 50) + "}", 64, 0},
+        SplitCase{"a string", "\"" + std::string(500, 'z') + "\"", 64, 0},
+        SplitCase{"an unterminated string", "[" + k_tricky_row + ",\"" + std::string(500, 'z'), 64,
+                  0},
+        SplitCase{"an unclosed array", "[" + repeated(k_tricky_row, 10), 64, 0},
+        SplitCase{"text after the array", repeated(k_tricky_row, 10) + "[]", 64, 0},
+        SplitCase{"a trailing comma", "[" + k_tricky_row + "," + k_tricky_row + ",]", 64, 0},
+        SplitCase{"no piece size", repeated(k_tricky_row, 10), 0, 0}));
+
+} // namespace
+
+namespace {
+
+using shell::split_json_reply;
+
+// The reply put back together as the page does: the pieces' elements pushed
+// onto the array the path leads to in the first piece.
+nlohmann::json rebuilt(const shell::SplitReply& split) {
+  auto whole = nlohmann::json::parse(split.skeleton);
+  nlohmann::json* target = &whole;
+  for (const auto& key : nlohmann::json::parse(split.path_json))
+    target =
+        key.is_string() ? &(*target)[key.get<std::string>()] : &(*target)[key.get<std::size_t>()];
+  for (const auto& piece : split.pieces)
+    for (auto& element : nlohmann::json::parse(piece))
+      target->push_back(std::move(element));
+  return whole;
+}
+
+struct ReplyCase {
+  const char* what;
+  std::string json;
+  const char* path; // nullptr: sent whole
+};
+
+class SplitReplyCases : public testing::TestWithParam<ReplyCase> {};
+
+TEST_P(SplitReplyCases, CutsTheLongestArray) {
+  const auto& c = GetParam();
+  const auto split = split_json_reply(c.json, 256);
+  if (!c.path) {
+    EXPECT_FALSE(split) << c.what;
+    return;
+  }
+  ASSERT_TRUE(split) << c.what;
+  EXPECT_EQ(split->path_json, c.path) << c.what;
+  EXPECT_GE(split->pieces.size(), 2U) << c.what;
+  EXPECT_EQ(rebuilt(*split), nlohmann::json::parse(c.json)) << c.what;
+}
+
+const std::string k_cases = repeated(k_tricky_row, 40);
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, SplitReplyCases,
+    testing::Values(ReplyCase{"rows of a select", k_cases, "[]"},
+                    ReplyCase{"the cases of the one suite selected",
+                              R"([{"data":{"id":"s","steps":["a","b"],"testCases":)" + k_cases +
+                                  R"(,"after":[1,2]}}])",
+                              R"([0,"data","testCases"])"},
+                    ReplyCase{"a key with escapes, inside an array of arrays",
+                              R"({"a":[[1],[2,{"k\"ey]":)" + k_cases + "}]]}",
+                              R"(["a",1,1,"k\"ey]"])"},
+                    ReplyCase{"a key after a member holding a comma",
+                              R"({"x":"a,b","y":{"p":1,"q":)" + k_cases + "}}", R"(["y","q"])"},
+                    ReplyCase{"too small to cut", repeated(k_tricky_row, 3), nullptr},
+                    ReplyCase{"one element longer than the rest",
+                              "[\"" + std::string(2000, 'z') + "\"]", nullptr},
+                    ReplyCase{"brackets of different kinds", "{\"a\":" + k_cases + "]", nullptr},
+                    ReplyCase{"an unterminated string", k_cases + "\"", nullptr}));
 
 } // namespace
