@@ -39,9 +39,8 @@ describe("the main window", () => {
     try {
       // Into the page, then onto the button, as a pointer comes to rest.
       await driver.actions().move({ x: 100, y: 450 }).pause(100).move({ origin: hint }).perform();
-      const named = () =>
-        spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", "^Tevarion$"], { encoding: "utf8" }).stdout.split("\n").filter(Boolean);
-      await waitFor(() => named().length === 2, { what: "the tooltip's window" });
+      const named = () => spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", "^Tevarion$"], { encoding: "utf8" });
+      await waitFor(() => named().stdout.split("\n").filter(Boolean).length === 2, { what: "the tooltip's window" });
       assert.equal((await windowGeometry(app)).id, id);
     } finally {
       await driver.executeScript((button) => button.remove(), hint);
