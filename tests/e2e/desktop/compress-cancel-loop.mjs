@@ -13,7 +13,7 @@ import { By } from "selenium-webdriver";
 
 import { startFakeVideoEngineCdn } from "../../fakes/video-engine-cdn.mjs";
 import { APP_ORIGIN, appWindows, clickXpath, enterWorkspace, freshHome, launchApp, screenshotDir, waitFor, waitForText } from "./harness.mjs";
-import { button, chooseClip, compressionStage, makeClip, openVideoMode } from "./video-clips.mjs";
+import { button, chooseClip, compressionStage, makeClip, openVideoMode, recordNotices, waitForNotice } from "./video-clips.mjs";
 
 const rounds = Number(process.argv[2] ?? 30);
 // A compression of the small clip takes seconds; this is a hang, not a slow machine.
@@ -52,15 +52,17 @@ async function runRound(progress, point) {
   doing("choosing the small clip");
   await chooseClip(driver, `${cdn.origin}/small.mp4`, "small.mp4");
   doing("clicking Compress again");
+  await recordNotices(driver);
   await clickXpath(driver, button("Compress"), "Compress");
   doing("waiting for the second compression");
   try {
     await waitForText(driver, "Not saved yet. Download it before closing the app.", { timeout: ROUND_TIMEOUT_MS });
-    // Its notice slides in a moment later, maybe over Clear.
-    await waitForText(driver, " compressed: ");
   } catch (error) {
     throw new Error(`the second compression did not end; the tool showed "${await compressionStage(driver)}"`, { cause: error });
   }
+  // Its notice slides in with the result, maybe over Clear.
+  doing("waiting for the result's notice");
+  await waitForNotice(driver, '"small.mp4" compressed: ');
   doing("clearing");
   // Notices stay while the pointer rests on them, and with quick rounds they
   // pile up over the tool's buttons: the pointer goes to the page's heading.

@@ -316,12 +316,9 @@ function xprop(id, property) {
 // false when the window asks for no decorations through _MOTIF_WM_HINTS.
 export async function windowGeometry(app, { title = "Tevarion" } = {}) {
   const id = await waitFor(() => {
-    const found = spawnSync(
-      "xdotool",
-      ["search", "--all", "--onlyvisible", "--pid", String(app.pid), "--name", `^${title}$`],
-      { encoding: "utf8" },
-    );
-    const ids = found.stdout.split("\n").filter(Boolean);
+    const ids = appWindows(app.pid)
+      .filter((window) => window.title === title)
+      .map((window) => window.id);
     return ids.length === 1 && ids[0];
   }, { what: `one visible window titled "${title}"` });
 
@@ -495,13 +492,22 @@ export async function waitForToast(app, text, { timeout = 20_000 } = {}) {
   await waitFor(async () => (await toasts(app)).some((shown) => shown.includes(text)), { timeout, what: `the toast "${text}"` });
 }
 
-// The app's visible windows: [{ id, title }].
+// The app's visible windows that the window manager manages: [{ id, title }].
+// GTK's tooltips and popups (a hover title on the page shows one) are
+// override-redirect windows of the same process, titled with the program's
+// name, which xdotool's case-blind --name matches as "Tevarion": they are left
+// out. One that closes while it is looked at is left out too.
 export function appWindows(pid) {
   const found = spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(pid), "--name", "."], { encoding: "utf8" });
   return found.stdout
     .split("\n")
     .filter(Boolean)
-    .map((id) => ({ id, title: execFileSync("xdotool", ["getwindowname", id], { encoding: "utf8" }).trim() }));
+    .flatMap((id) => {
+      const info = spawnSync("xwininfo", ["-id", id], { encoding: "utf8" });
+      const name = spawnSync("xdotool", ["getwindowname", id], { encoding: "utf8" });
+      if (info.status !== 0 || name.status !== 0 || /Override Redirect State: yes/.test(info.stdout)) return [];
+      return [{ id, title: name.stdout.trim() }];
+    });
 }
 
 // Presses keys in the focused window, as the user's keyboard would.

@@ -45,3 +45,25 @@ export async function openVideoMode(driver) {
 // The compression's stage line as the tool shows it, or null when none runs.
 export const compressionStage = (driver) =>
   driver.executeScript(() => document.querySelector("[data-slot=compression-progress] p")?.textContent ?? null);
+
+// Keeps the text of every notice shown from now on. A success notice lasts
+// 3 s, which polls of a loaded page, each reading the whole page's text, can
+// miss from start to end; the observer sees each one the moment it is added.
+export const recordNotices = (driver) =>
+  driver.executeScript(() => {
+    window.__noticesSeen?.observer.disconnect();
+    const seen = [];
+    const note = () => {
+      for (const { textContent } of document.querySelectorAll("[data-sonner-toast]")) if (!seen.includes(textContent)) seen.push(textContent);
+    };
+    const observer = new MutationObserver(note);
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+    window.__noticesSeen = { seen, observer };
+  });
+
+// Waits until a notice holding `text` was shown since recordNotices.
+export const waitForNotice = (driver, text, { timeout } = {}) =>
+  waitFor(() => driver.executeScript((wanted) => window.__noticesSeen.seen.some((shown) => shown.includes(wanted)), text), {
+    timeout,
+    what: `the notice "${text}"`,
+  });

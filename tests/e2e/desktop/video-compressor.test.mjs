@@ -7,7 +7,7 @@ import { By } from "selenium-webdriver";
 
 import { startFakeVideoEngineCdn } from "../../fakes/video-engine-cdn.mjs";
 import { APP_ORIGIN, clickXpath, enterWorkspace, freshHome, launchApp, screenshot, screenshotDir, waitFor, waitForText } from "./harness.mjs";
-import { button, chooseClip, compressionStage, makeClip, openVideoMode } from "./video-clips.mjs";
+import { button, chooseClip, compressionStage, makeClip, openVideoMode, recordNotices, waitForNotice } from "./video-clips.mjs";
 
 // The engine runs single-threaded WebAssembly: a 2 s 1080p clip takes seconds
 // here, far longer on a slow or loaded machine. Still within the runner's 300 s per file.
@@ -54,6 +54,7 @@ const goTo = (driver, href) => driver.executeScript((target) => document.querySe
 // Waits for the compression of `fileName` to end. A failure or a stop ends the
 // wait at once with the tool's own words; a compression that never ends says
 // at which stage it stood. An earlier clip's notice may still be on the screen.
+// Notices are recorded (recordNotices) from before the click on Compress.
 async function waitForResult(app, fileName) {
   const ended = [`Failed to compress "${fileName}"`, `Compression of "${fileName}" was cancelled.`];
   let failure;
@@ -67,15 +68,15 @@ async function waitForResult(app, fileName) {
       { timeout: ENCODE_TIMEOUT_MS, what: "the compression to end" },
     );
     if (failure) throw new Error(failure);
-    // Its notice comes a moment later and slides in over the window's corner:
-    // a click aimed before it is there may land on it.
-    await waitForText(app.driver, " compressed: ");
   } catch (error) {
     if (failure) throw error;
     const stage = await compressionStage(app.driver);
     await screenshot(app, join(screenshotDir(), "video-not-compressed.png"));
     throw new Error(`the compression did not end; the tool showed "${stage}"`, { cause: error });
   }
+  // Its notice comes with the result and slides in over the window's corner:
+  // a click aimed while it moves may land on it.
+  await waitForNotice(app.driver, `"${fileName}" compressed: `);
 }
 
 // Saves the result through the tool's Download button, into the test save path.
@@ -130,6 +131,7 @@ describe("video compression in the desktop window", () => {
     await chooseClip(driver, `${cdn.origin}/recording.mp4`, "Screen Recording.MOV");
     await clickXpath(driver, button("Balanced"), "Balanced");
     await recordProgress(driver);
+    await recordNotices(driver);
     await clickXpath(driver, button("Compress"), "Compress");
     await waitForText(driver, "Feel free to switch tools or browse elsewhere.");
     await waitForResult(app, "Screen Recording.MOV");
@@ -168,8 +170,10 @@ describe("video compression in the desktop window", () => {
     await goTo(driver, "/kanban");
     await waitForText(driver, "Compressing video...");
     await screenshot(app, join(screenshotDir(), "video-banner.png"));
+    // Away from the tool the notice alone says so, for 4 s.
+    await recordNotices(driver);
     await clickXpath(driver, "//button[@aria-label='Cancel compression']", "Cancel compression");
-    await waitForText(driver, 'Compression of "recording.mp4" was cancelled.');
+    await waitForNotice(driver, 'Compression of "recording.mp4" was cancelled.');
     await waitFor(async () => (await driver.findElements(By.css("[data-slot=video-compression-banner]"))).length === 0, { what: "the banner to go" });
 
     await goTo(driver, "/tools");
@@ -177,6 +181,7 @@ describe("video compression in the desktop window", () => {
     await waitForText(driver, "Drop a video or click to browse");
     await chooseClip(driver, `${cdn.origin}/small.mp4`, "small.mp4");
     await recordProgress(driver);
+    await recordNotices(driver);
     await clickXpath(driver, button("Compress"), "Compress");
     await waitForResult(app, "small.mp4");
     // The second compression of the page shows its own progress too.

@@ -1,11 +1,12 @@
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, invoke, launchApp, runDirect, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, freshHome, invoke, launchApp, runDirect, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 describe("the main window", () => {
   let app;
@@ -21,6 +22,29 @@ describe("the main window", () => {
     assert.deepEqual({ width: window.width, height: window.height }, { width: 800, height: 600 });
     assert.equal(window.decorated, false, "the window asks the window manager for decorations");
     assert.deepEqual(window.frameExtents, [0, 0, 0, 0], "the window manager drew a frame");
+  });
+
+  // A hover title shows as a GTK tooltip: a window of the app's own process,
+  // titled with the program's name, which xdotool matches as "Tevarion".
+  test("is the one window the tests find while a hover title shows its tooltip", async () => {
+    const { id } = await windowGeometry(app);
+    const { driver } = app;
+    const hint = await driver.executeScript(() => {
+      const button = document.createElement("button");
+      button.textContent = "hint";
+      button.title = "A hover title";
+      button.style.cssText = "position:fixed;left:300px;top:300px;z-index:9999";
+      return document.body.appendChild(button);
+    });
+    try {
+      // Into the page, then onto the button, as a pointer comes to rest.
+      await driver.actions().move({ x: 100, y: 450 }).pause(100).move({ origin: hint }).perform();
+      const named = () => spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", "^Tevarion$"], { encoding: "utf8" });
+      await waitFor(() => named().stdout.split("\n").filter(Boolean).length === 2, { what: "the tooltip's window" });
+      assert.equal((await windowGeometry(app)).id, id);
+    } finally {
+      await driver.executeScript((button) => button.remove(), hint);
+    }
   });
 
   test("shows the index page served from the app origin", async () => {
