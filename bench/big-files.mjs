@@ -9,7 +9,7 @@ import { rmSync, statSync } from "node:fs";
 import { join } from "node:path";
 // bench/ has no packages of its own: the tests folder's driver library.
 import { By } from "../tests/node_modules/selenium-webdriver/index.js";
-import { APP_ORIGIN, enterWorkspace, freshHome, launchApp, waitFor } from "../tests/e2e/desktop/harness.mjs";
+import { APP_ORIGIN, appWindows, enterWorkspace, freshHome, launchApp, saveThroughDialog, waitFor } from "../tests/e2e/desktop/harness.mjs";
 import { reportStall, startFrameWatch, stopFrameWatch } from "./frame-watch.mjs";
 
 const EVIDENCE_SIZES_MB = (process.env.BIG_FILE_SIZES_MB ?? "50,100").split(",").map(Number);
@@ -103,7 +103,15 @@ try {
   await startFrameWatch(driver);
   await clickButton("Download");
   const bytes = IMAGE_TARGET_MB * 1024 * 1024;
-  await waitFor(() => (statSync(savePath, { throwIfNoEntry: false })?.size ?? 0) === bytes, {
+  const saved = () => (statSync(savePath, { throwIfNoEntry: false })?.size ?? 0) === bytes;
+  // A build without the test hooks asks where to save, as it asks a user.
+  const asked = await waitFor(() => saved() || (appWindows(app.pid).some((window) => window.title === "Save File") && "asked"), {
+    timeout: 300_000,
+    interval: 100,
+    what: "the save dialog or the saved image",
+  });
+  if (asked === "asked") await saveThroughDialog(app, savePath);
+  await waitFor(saved, {
     timeout: 300_000,
     interval: 100,
     what: "the image to be saved",
