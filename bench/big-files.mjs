@@ -2,7 +2,8 @@
 // a 50 MB and a 100 MB file picked into an Evidence case, a 100 MB file
 // dropped on it from another window, and a 6000 × 6000 PNG padded to 150 MB
 // made by the image test data tool and then saved. Each line gives the work's
-// time and the longest gap between the page's frames meanwhile. bench/run.sh runs this inside a throwaway desktop.
+// time and the longest gap between the page's frames meanwhile. bench/run.sh
+// runs this inside a throwaway desktop.
 
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { rmSync, statSync } from "node:fs";
@@ -10,7 +11,7 @@ import { dirname, join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 // bench/ has no packages of its own: the tests folder's driver library.
 import { By } from "../tests/node_modules/selenium-webdriver/index.js";
-import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, launchApp, waitFor, windowGeometry } from "../tests/e2e/desktop/harness.mjs";
+import { APP_ORIGIN, appBinary, appWindows, enterWorkspace, freshHome, launchApp, saveThroughDialog, waitFor, windowGeometry } from "../tests/e2e/desktop/harness.mjs";
 import { reportStall, startFrameWatch, stopFrameWatch } from "./frame-watch.mjs";
 
 const EVIDENCE_SIZES_MB = (process.env.BIG_FILE_SIZES_MB ?? "50,100").split(",").map(Number);
@@ -140,7 +141,15 @@ try {
   await startFrameWatch(driver);
   await clickButton("Download");
   const bytes = IMAGE_TARGET_MB * 1024 * 1024;
-  await waitFor(() => (statSync(savePath, { throwIfNoEntry: false })?.size ?? 0) === bytes, {
+  const saved = () => (statSync(savePath, { throwIfNoEntry: false })?.size ?? 0) === bytes;
+  // A build without the test hooks asks where to save, as it asks a user.
+  const asked = await waitFor(() => saved() || (appWindows(app.pid).some((window) => window.title === "Save File") && "asked"), {
+    timeout: 300_000,
+    interval: 100,
+    what: "the save dialog or the saved image",
+  });
+  if (asked === "asked") await saveThroughDialog(app, savePath);
+  await waitFor(saved, {
     timeout: 300_000,
     interval: 100,
     what: "the image to be saved",

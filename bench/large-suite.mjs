@@ -21,7 +21,20 @@ const { driver } = app;
 
 // Runs `act` in the page with a frame watch on, then waits for `ready` to
 // hold on a painted frame; gives the time from the act and the longest gap.
-const timedInPage = (act, ready) => timeInPage(driver, act, ready, { limitMs: 120_000 });
+// When it never holds, the failure says what the page showed instead.
+const timedInPage = async (act, ready) => {
+  const result = await timeInPage(driver, act, ready, { limitMs: 120_000 });
+  if (!result.error) return result;
+  const seen = await driver.executeScript(() => ({
+    url: location.href,
+    search: [...document.querySelectorAll('input[aria-label="Search test cases"]')].map((input) => input.value),
+    planRows: document.querySelectorAll('tr[id^="test-case-row-"]').length,
+    suiteRows: document.querySelectorAll("tr[data-test-case-id]").length,
+    busy: document.querySelectorAll("[aria-busy=true]").length,
+    text: document.querySelector("main")?.innerText.slice(0, 120),
+  }));
+  return { ...result, error: `${result.error}; the page shows ${JSON.stringify(seen)}` };
+};
 
 function report(label, result, budget) {
   if (result.error) throw new Error(`${label}: ${result.error}`);
