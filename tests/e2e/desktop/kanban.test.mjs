@@ -201,4 +201,54 @@ describe("the Kanban board on the desktop", () => {
     const shot = await pageScreenshot(app.driver);
     writeFileSync(join(screenshotDir(), "kanban-summary.png"), shot, "base64");
   });
+
+  test("a board of 300 cards opens at the top and stays there through a search", async () => {
+    const notes = "checkout payment gateway retry session token cart invoice timeout refund window login ".repeat(4);
+    await app.driver.executeScript(
+      (key, notes) => {
+        const at = (k) => new Date(Date.UTC(2026, 0, 1) + k * 60_000).toISOString();
+        const card = (k) => ({
+          id: `many-${k}`,
+          title: `Gateway task ${k}`,
+          notes,
+          taskType: "Task",
+          priority: "Low",
+          labels: ["sprint-1", "backlog"],
+          dueDate: null,
+          column: ["todo", "in-progress", "done"][k % 3],
+          createdAt: at(k),
+          evidenceIds: [],
+          attachments: [],
+          pinned: false,
+          deletedAt: null,
+        });
+        localStorage.setItem(key, JSON.stringify(Array.from({ length: 300 }, (_, k) => card(k))));
+      },
+      STORAGE_KEY,
+      notes,
+    );
+    await app.driver.get(`${APP_ORIGIN}/kanban`);
+    await waitFor(async () => (await app.driver.findElements(By.css('[data-card-id="many-0"]'))).length === 1, { what: "the first card" });
+    // Cards far taller than their estimate are measured over a few frames.
+    const tops = async () => {
+      const seen = [];
+      for (let k = 0; k < 8; k++) {
+        seen.push(await app.driver.executeScript('return document.querySelector("[data-scroll-box]").scrollTop'));
+        await delay(100);
+      }
+      return seen;
+    };
+    assert.deepEqual(await tops(), Array(8).fill(0), "the board opens at the top");
+
+    const field = await app.driver.findElement(By.css('input[aria-label="Search tasks"]'));
+    const searched = (text) =>
+      waitFor(async () => (await app.driver.executeScript('return document.querySelector("[data-slot=kanban-columns]").dataset.search')) === text, {
+        what: `the board filtered by "${text}"`,
+      });
+    await field.sendKeys("task 2");
+    await searched("task 2");
+    await field.sendKeys(...Array(6).fill("\uE003"));
+    await searched("");
+    assert.deepEqual(await tops(), Array(8).fill(0), "a cleared search leaves the board where it was");
+  });
 });

@@ -100,17 +100,23 @@ export function useWindowRows<E extends HTMLElement = HTMLTableSectionElement>({
   const [scrollMargin, setScrollMargin] = useState(0);
   // The table's offset within what scrolls. What stands above it (toolbars,
   // chips, cards, a tab shown) moves it, and any such change resizes the page.
+  // A body not laid out (hidden while its list is empty) has no place: read
+  // as one, it puts every row above the top, and each first measured row
+  // scrolls the box by what it outgrew its estimate. It is measured once shown.
   useLayoutEffect(() => {
     const body = bodyRef.current;
     if (!body) return;
     const box = body.closest(SCROLL_BOX);
-    const measure = () =>
+    const measure = () => {
+      if (body.getClientRects().length === 0) return;
       setScrollMargin(
         Math.round(box ? body.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop : body.getBoundingClientRect().top + window.scrollY),
       );
+    };
     measure();
     if (typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(measure);
+    observer.observe(body);
     for (const page of box ? box.children : [document.body]) observer.observe(page);
     return () => observer.disconnect();
   }, []);

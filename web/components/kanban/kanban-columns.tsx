@@ -1,14 +1,16 @@
 "use client";
 
 import { PlusIcon } from "lucide-react";
-import { memo, useCallback, useEffect, type DragEvent } from "react";
+import { memo, useCallback, useEffect, useRef, type DragEvent } from "react";
 import { outsideRange, useWindowRows } from "@/components/common/window-rows";
 import { Button } from "@/components/ui/button";
 import { KANBAN_COLUMNS, type DropPosition, type DropTarget, type KanbanCard } from "@/lib/kanban/cards";
 import { cn } from "@/lib/utils";
 import { CardTile } from "./kanban-card";
 
-// A card with a line of notes and one row of badges; each drawn card is measured.
+// A card with a line of notes and one row of badges, until cards are
+// measured: then their mean, as a narrow window wraps titles and badges to
+// twice that, and each card estimated short draws one more on a keystroke.
 const CARD_HEIGHT = 84;
 const CARD_GAP = 8;
 // Cards drawn past the window's edges: a few hundred pixels, not a column's
@@ -34,6 +36,13 @@ export interface ColumnsProps {
   onOpen: (id: string) => void;
   onTogglePin: (id: string) => void;
   onDelete: (id: string) => void;
+}
+
+function meanSize(sizes: ReadonlyMap<unknown, number>): number | null {
+  if (sizes.size === 0) return null;
+  let total = 0;
+  for (const size of sizes.values()) total += size;
+  return Math.round(total / sizes.size);
 }
 
 // Kept from redrawing while only the search field changes.
@@ -65,11 +74,12 @@ function KanbanColumn({
   onDelete,
 }: ColumnsProps & { column: (typeof KANBAN_COLUMNS)[number]; cards: KanbanCard[] }) {
   const dragIndex = dragging === null ? -1 : cards.findIndex((card) => card.id === dragging);
+  const estimate = useRef(CARD_HEIGHT);
   // Hundreds of cards take the page thread for a second on every keystroke
   // of a search; only those near the window are drawn.
   const rows = useWindowRows<HTMLUListElement>({
     count: cards.length,
-    estimateSize: () => CARD_HEIGHT,
+    estimateSize: useCallback(() => estimate.current, []),
     getItemKey: useCallback((index: number) => cards[index].id, [cards]),
     spacer: "li",
     gap: CARD_GAP,
@@ -78,8 +88,10 @@ function KanbanColumn({
     overscan: CARD_OVERSCAN,
   });
 
-  // A highlighted card out of view is brought near first, so it is drawn.
   const { virtualizer } = rows;
+  estimate.current = meanSize(virtualizer.itemSizeCache) ?? CARD_HEIGHT;
+
+  // A highlighted card out of view is brought near first, so it is drawn.
   useEffect(() => {
     if (!highlight) return;
     const index = cards.findIndex((card) => card.id === highlight.id);
