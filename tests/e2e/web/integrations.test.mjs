@@ -55,6 +55,8 @@ describe("web mode: tracker settings", () => {
     trello = serveSettings(app.api);
     await app.page.goto(app.url("/settings?tab=integrations&provider=trello"));
     await app.page.locator("[data-slot=settings-card]").getByText("Import open cards from a Trello board into Generate.").waitFor();
+    // The card shows before the stored record arrives; its fields are enabled once it has.
+    await app.page.locator("[data-slot=settings-card] input:enabled").first().waitFor();
   });
 
   function card() {
