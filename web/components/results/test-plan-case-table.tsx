@@ -9,7 +9,7 @@ import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { FormDialog } from "@/components/common/form-dialog";
 import { FilterSelect } from "@/components/suites/filter-select";
 import { TestCaseFields } from "@/components/suites/test-case-fields";
-import { Button } from "@/components/ui/button";
+import { Button, buttonVariants } from "@/components/ui/button";
 import { DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import {
   DropdownMenuContent,
@@ -46,6 +46,12 @@ const COLUMN_COUNT = 7;
 // open details are measured as drawn, so this only places those not drawn yet.
 const ROW_HEIGHT = 97;
 const DETAILS_HEIGHT = 320;
+// Rows drawn past each edge of the window: each costs its first paint.
+const ROW_OVERSCAN = 4;
+// The row's actions button, its classes merged once and not per drawn row.
+const ROW_ACTIONS_CLASS = cn(buttonVariants({ variant: "ghost", size: "icon-sm" }));
+const ROW_CLASS = "cursor-pointer border-t border-border hover:bg-muted/40";
+const FLASHED_ROW_CLASS = cn(ROW_CLASS, FLASH_CLASSES);
 
 // A case and, while it is open, its details: each its own table row.
 type Line = { testCase: TestCase; details: boolean };
@@ -368,6 +374,7 @@ function TestPlanRows({
     estimateSize: (index) => (lines[index].details ? DETAILS_HEIGHT : ROW_HEIGHT),
     getItemKey: useCallback((index: number) => `${lines[index].testCase.id}${lines[index].details ? ":details" : ""}`, [lines]),
     columns: COLUMN_COUNT,
+    overscan: ROW_OVERSCAN,
   });
   const { virtualizer } = drawn;
 
@@ -441,10 +448,10 @@ const CaseRow = memo(function CaseRow({
       id={rowElementId(testCase.id)}
       aria-expanded={expanded}
       onClick={() => handlers.toggle(testCase.id)}
-      className={cn("cursor-pointer border-t border-border hover:bg-muted/40", flashed && FLASH_CLASSES)}
+      className={flashed ? FLASHED_ROW_CLASS : ROW_CLASS}
     >
       <td className="px-2 py-2 text-muted-foreground">
-        <ChevronRightIcon className={cn("size-4 transition-transform", expanded && "rotate-90")} aria-hidden="true" />
+        <ChevronRightIcon className={expanded ? "size-4 transition-transform rotate-90" : "size-4 transition-transform"} aria-hidden="true" />
       </td>
       {/* In a narrow page the id moves above the title, leaving its column's room to the title. */}
       <td className="px-3 py-2 font-mono text-xs whitespace-nowrap @max-2xl/plan:hidden">
@@ -458,7 +465,7 @@ const CaseRow = memo(function CaseRow({
       </td>
       <CaseBadgeCells testCase={testCase} />
       <td className="sticky right-0 bg-card px-3 py-2" onClick={(event) => event.stopPropagation()}>
-        <DropdownMenuTrigger handle={handlers.menu} payload={testCase} render={<Button variant="ghost" size="icon-sm" aria-label="Row actions" />}>
+        <DropdownMenuTrigger handle={handlers.menu} payload={testCase} data-slot="button" className={ROW_ACTIONS_CLASS} aria-label="Row actions">
           <MoreHorizontalIcon />
         </DropdownMenuTrigger>
       </td>

@@ -4,7 +4,7 @@ import { CopyIcon, GripVerticalIcon, PlusIcon, RotateCcwIcon, Trash2Icon, XIcon 
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { SearchInput } from "@/components/common/search-input";
 import { outsideRange, useWindowRows } from "@/components/common/window-rows";
-import { Button } from "@/components/ui/button";
+import { Button, buttonVariants } from "@/components/ui/button";
 import { PRIORITIES, SEVERITIES, type TestCase, type TestSuite } from "@/lib/generation/types";
 import { AUTOMATION_FEATURE_ENABLED, TEST_CASE_SORT_LABELS, type TestCaseSort } from "@/lib/suites/constants";
 import { shownSelection, type Selection } from "@/lib/suites/selection";
@@ -32,6 +32,10 @@ export interface SuiteCaseTableState {
 // A row as the default window draws it (the title wraps); rows are measured
 // as drawn, so this only places the rows not drawn yet.
 const ROW_HEIGHT = 97;
+// Rows drawn past each edge of the window: each costs its first paint.
+const ROW_OVERSCAN = 4;
+// A row's Duplicate button, a plain element with its classes merged once.
+const DUPLICATE_CLASS = cn(buttonVariants({ variant: "ghost", size: "icon-sm" }));
 
 const AUTOMATION_LABELS: Record<string, { option: string; face: string; chip: string }> = {
   yes: { option: "Automation candidate", face: "Candidate", chip: "Automation: Candidate" },
@@ -277,6 +281,7 @@ function SuiteCaseRows({
     getItemKey: useCallback((index: number) => `${shown[index].id}-${index}`, [shown]),
     columns: canReorder ? 7 : 6,
     keep: dragIndex,
+    overscan: ROW_OVERSCAN,
   });
   // Handlers stay the same across renders so the memoised rows can skip.
   const latest = useRef({ shownIds, onRowClick, onDuplicateOne, onReorder, dragIndex, dropIndex });
@@ -419,9 +424,10 @@ const SuiteCaseRow = memo(function SuiteCaseRow({
       <td className="px-3 py-2">{testCase.title}</td>
       <CaseBadgeCells testCase={testCase} />
       <td className="sticky right-0 bg-background px-1">
-        <Button
-          variant="ghost"
-          size="icon-sm"
+        <button
+          type="button"
+          data-slot="button"
+          className={DUPLICATE_CLASS}
           aria-label={`Duplicate ${testCase.title}`}
           onClick={(event) => {
             event.stopPropagation();
@@ -429,7 +435,7 @@ const SuiteCaseRow = memo(function SuiteCaseRow({
           }}
         >
           <CopyIcon />
-        </Button>
+        </button>
       </td>
     </tr>
   );
