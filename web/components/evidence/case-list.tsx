@@ -40,7 +40,8 @@ const ROW_OVERSCAN = 6;
 // What a row calls: the list adds the shown ids to a click.
 type RowActions = Omit<CaseRowActions, "onClick"> & { onClick: (event: MouseEvent, evidenceCase: EvidenceCase) => void };
 
-export function CaseList({
+// Drawn again only when what it shows changes, not when the open case does.
+export const CaseList = memo(function CaseList({
   cases,
   pinnedOnly,
   onPinnedOnlyChange,
@@ -179,7 +180,7 @@ export function CaseList({
       </Button>
     </div>
   );
-}
+});
 
 function CaseGroupSection({ label, folded, onToggle, children }: { label: string; folded: boolean; onToggle: () => void; children: ReactNode }) {
   const Chevron = folded ? ChevronRightIcon : ChevronDownIcon;

@@ -2,7 +2,7 @@
 
 import { PlusIcon } from "lucide-react";
 import { useSearchParams } from "next/navigation";
-import { useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { ConfirmDialog } from "@/components/common/confirm-dialog";
 import { LoadFailure } from "@/components/common/load-failure";
 import { RecycleBinDialog } from "@/components/common/recycle-bin-dialog";
@@ -99,6 +99,17 @@ export function EvidenceWorkspace() {
     }),
     [],
   );
+  const toggleGroup = useCallback(
+    (group: CaseGroup) =>
+      setFolded((current) => {
+        const next = new Set(current);
+        if (!next.delete(group)) next.add(group);
+        return next;
+      }),
+    [],
+  );
+  const clearSelection = useCallback(() => setSelection((current) => ({ anchor: current.anchor, selected: new Set() })), []);
+  const openRecycleBin = useCallback(() => setBinOpen(true), []);
 
   if (status === "failed") return <LoadFailure what="your evidence" error={error} onRetry={retry} />;
   if (!loaded) return <div data-slot="evidence-loading" className="h-96 animate-pulse rounded-lg bg-muted" />;
@@ -175,21 +186,15 @@ export function EvidenceWorkspace() {
               pinnedOnly={pinnedOnly}
               onPinnedOnlyChange={setPinnedOnly}
               folded={folded}
-              onToggleGroup={(group) =>
-                setFolded((current) => {
-                  const next = new Set(current);
-                  if (!next.delete(group)) next.add(group);
-                  return next;
-                })
-              }
+              onToggleGroup={toggleGroup}
               fileCounts={fileCounts}
               selection={selection}
               openCaseId={openCase?.id ?? null}
-              onClearSelection={() => setSelection((current) => ({ anchor: current.anchor, selected: new Set() }))}
+              onClearSelection={clearSelection}
               onDeleteSelected={setDeletingIds}
               actions={rowActions}
               recycleBinCount={binned.length}
-              onOpenRecycleBin={() => setBinOpen(true)}
+              onOpenRecycleBin={openRecycleBin}
             />
           </aside>
           <div className="min-w-0">

@@ -89,6 +89,23 @@ describe("adding files", () => {
     expect(await activity()).toEqual(['Added 2 files to Evidence case "Login bug"']);
   });
 
+  // The screen redraws after each task; it should never show a file without
+  // its case's new time, a redraw of its own.
+  test("the added file's record and its case's new time change the store in the same task", async () => {
+    await start({ cases: [makeEvidenceCase({ id: "c1", updatedAt: OLD })] });
+    const shown: [files: number, touched: boolean][] = [];
+    store.evidenceStore.subscribe(() =>
+      queueMicrotask(() => {
+        const cache = store.evidenceStore.get()!;
+        shown.push([cache.evidenceItems.length, cache.evidenceCases.find((c) => c.id === "c1")!.updatedAt > OLD]);
+      }),
+    );
+    await actions.addFilesToCase("c1", [text("a.txt", "a")]);
+    await settle();
+    expect(shown.filter(([files]) => files > 0).every(([, touched]) => touched)).toBe(true);
+    expect(shown.at(-1)).toEqual([1, true]);
+  });
+
   test("notes saved while the files were being written are kept", async () => {
     await start({ cases: [makeEvidenceCase({ id: "c1", notes: "<p>old</p>" })] });
     let release!: () => void;

@@ -148,13 +148,14 @@ export async function deleteCaseForever(id: string): Promise<boolean> {
 // Files.
 
 // One file into a case: its kind, a new id, its thumbnail and size worked out
-// together, its bytes written and awaited, then its record.
-export async function storeEvidenceFile(caseId: string, file: File): Promise<EvidenceItem> {
+// together and its bytes written and awaited. Resolves with its record, which
+// is the caller's to save.
+async function writeEvidenceFile(caseId: string, file: File): Promise<EvidenceItem> {
   const kind = evidenceKindFor(file.type, file.name);
   const id = crypto.randomUUID();
   const facts = await readMediaFacts(file, kind, file.name);
   await getEvidenceFileStore().write(id, file);
-  const item: EvidenceItem = {
+  return {
     id,
     caseId,
     name: file.name,
@@ -167,23 +168,32 @@ export async function storeEvidenceFile(caseId: string, file: File): Promise<Evi
     links: [],
     createdAt: now(),
   };
+}
+
+// One file into a case, bytes first, then its record.
+export async function storeEvidenceFile(caseId: string, file: File): Promise<EvidenceItem> {
+  const item = await writeEvidenceFile(caseId, file);
   saveEvidenceItem(item);
   return item;
 }
 
-// Picked or dropped files, in order. Stops at the first file that cannot be
-// stored; those before it stay added.
+// Picked or dropped files, in order, each shown once its bytes are stored.
+// Stops at the first file that cannot be stored; those before it stay added.
 export async function addFilesToCase(caseId: string, files: readonly File[]): Promise<EvidenceItem[]> {
   const added: EvidenceItem[] = [];
   let failure: { file: File; error: unknown } | undefined;
   for (const file of files) {
     try {
-      added.push(await storeEvidenceFile(caseId, file));
+      const item = await writeEvidenceFile(caseId, file);
+      saveEvidenceItem(item);
+      added.push(item);
     } catch (error) {
       failure = { file, error };
       break;
     }
   }
+  // In the same task as the last file's record, so the page redraws once for
+  // both.
   const evidenceCase = added.length > 0 ? await touchCase(caseId) : null;
   if (failure) {
     toast.error(`Couldn't add "${failure.file.name}": ${errorText(failure.error)}`);
