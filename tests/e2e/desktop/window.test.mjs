@@ -6,7 +6,7 @@ import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { APP_ORIGIN, freshHome, invoke, launchApp, runDirect, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, freshHome, invoke, launchApp, runDirect, screenPoint, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 describe("the main window", () => {
   let app;
@@ -27,18 +27,24 @@ describe("the main window", () => {
   // A hover title shows as a GTK tooltip: a window of the app's own process,
   // titled with the program's name, which xdotool matches as "Tevarion".
   test("is the one window the tests find while a hover title shows its tooltip", async () => {
-    const { id } = await windowGeometry(app);
+    const view = await windowGeometry(app);
+    const { id } = view;
     const { driver } = app;
     const hint = await driver.executeScript(() => {
       const button = document.createElement("button");
+      button.id = "hover-hint";
       button.textContent = "hint";
       button.title = "A hover title";
       button.style.cssText = "position:fixed;left:300px;top:300px;z-index:9999";
       return document.body.appendChild(button);
     });
     try {
-      // Into the page, then onto the button, as a pointer comes to rest.
-      await driver.actions().move({ x: 100, y: 450 }).pause(100).move({ origin: hint }).perform();
+      // The real pointer into the page, then onto the button, where it rests:
+      // GTK shows a tooltip from the pointer's own motion.
+      const [x, y] = await screenPoint(driver, view, "#hover-hint");
+      spawnSync("xdotool", ["mousemove", String(x - 200), String(y + 150)]);
+      await delay(100);
+      spawnSync("xdotool", ["mousemove", String(x), String(y)]);
       const named = () => spawnSync("xdotool", ["search", "--onlyvisible", "--pid", String(app.pid), "--name", "^Tevarion$"], { encoding: "utf8" });
       await waitFor(() => named().stdout.split("\n").filter(Boolean).length === 2, { what: "the tooltip's window" });
       assert.equal((await windowGeometry(app)).id, id);
