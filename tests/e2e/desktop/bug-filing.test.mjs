@@ -69,6 +69,16 @@ async function closedAddress() {
   return `http://127.0.0.1:${port}`;
 }
 
+// Resumes the run and fails the case, showing its Notes tab.
+async function failCase(app, caseId) {
+  await app.driver.get(`${APP_ORIGIN}/executor`);
+  await clickButton(app, "Resume");
+  await waitForText(app.driver, "Complete Run");
+  await clickXpath(app.driver, `//button[@data-case-id='${caseId}']`, `the case ${caseId}`);
+  await clickButton(app, "Fail");
+  await clickXpath(app.driver, "//*[@role='tab'][normalize-space(.)='Notes']", "the Notes tab");
+}
+
 const clickDialogButton = (app, text) =>
   clickXpath(app.driver, `//*[@role='dialog']//button[normalize-space(.)='${text}']`, `the dialog button "${text}"`);
 
@@ -104,12 +114,7 @@ describe("filing a bug from a failed case on the desktop", () => {
   });
 
   test("fail a case, draft, edit, file to Jira, see the reference stored and the evidence attached after one retry", async () => {
-    await app.driver.get(`${APP_ORIGIN}/executor`);
-    await clickButton(app, "Resume");
-    await waitForText(app.driver, "Complete Run");
-    await clickXpath(app.driver, "//button[@data-case-id='TC-001']", "the case TC-001");
-    await clickButton(app, "Fail");
-    await clickXpath(app.driver, "//*[@role='tab'][normalize-space(.)='Notes']", "the Notes tab");
+    await failCase(app, "TC-001");
 
     ollama.answer(DRAFT);
     await clickXpath(app.driver, "//button[starts-with(normalize-space(.), 'File Bug Report')]", "File Bug Report");
@@ -165,12 +170,7 @@ describe("filing a bug from a failed case on the desktop", () => {
 
   test("a draft while Ollama is not running tells the tester to start it", async () => {
     await useLocalOllama(app.driver, await closedAddress());
-    await app.driver.get(`${APP_ORIGIN}/executor`);
-    await clickButton(app, "Resume");
-    await waitForText(app.driver, "Complete Run");
-    await clickXpath(app.driver, "//button[@data-case-id='TC-002']", "the case TC-002");
-    await clickButton(app, "Fail");
-    await clickXpath(app.driver, "//*[@role='tab'][normalize-space(.)='Notes']", "the Notes tab");
+    await failCase(app, "TC-002");
     await clickXpath(app.driver, "//button[starts-with(normalize-space(.), 'File Bug Report')]", "File Bug Report");
     await waitForText(app.driver, "Couldn't reach Ollama. Make sure Ollama is running and the host in Settings is correct.", { timeout: 20_000 });
   });
