@@ -5,13 +5,12 @@
 // time and the longest gap between the page's frames meanwhile. bench/run.sh
 // runs this inside a throwaway desktop.
 
-import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { rmSync, statSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { setTimeout as delay } from "node:timers/promises";
+import { join } from "node:path";
 // bench/ has no packages of its own: the tests folder's driver library.
 import { By } from "../tests/node_modules/selenium-webdriver/index.js";
-import { APP_ORIGIN, appBinary, appWindows, enterWorkspace, freshHome, launchApp, saveThroughDialog, waitFor, windowGeometry } from "../tests/e2e/desktop/harness.mjs";
+import { APP_ORIGIN, appWindows, dragFromSource, enterWorkspace, freshHome, launchApp, saveThroughDialog, startDragSource, waitFor, windowGeometry } from "../tests/e2e/desktop/harness.mjs";
 import { reportStall, startFrameWatch, stopFrameWatch } from "./frame-watch.mjs";
 
 const EVIDENCE_SIZES_MB = (process.env.BIG_FILE_SIZES_MB ?? "50,100").split(",").map(Number);
@@ -62,21 +61,9 @@ try {
     const rect = target.getBoundingClientRect();
     return { x: rect.left + rect.width / 2, y: rect.top + Math.min(rect.height / 2, 60) };
   });
-  const source = spawn(join(dirname(appBinary()), "drag_source"), [dropped], { stdio: "ignore" });
+  const source = await startDragSource([dropped]);
   try {
-    await waitFor(() => spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^drag-source$"]).stdout.length > 0, {
-      what: "the drag source window",
-    });
-    const [x, y] = [Math.round(window.x + zone.x), Math.round(window.y + zone.y)];
-    const xdotool = (...args) => execFileSync("xdotool", args);
-    xdotool("mousemove", "60", "60", "mousedown", "1");
-    for (let step = 1; step <= 10; step++) {
-      xdotool("mousemove", String(Math.round(60 + ((x - 60) * step) / 10)), String(Math.round(60 + ((y - 60) * step) / 10)));
-      await delay(40);
-    }
-    await delay(300);
-    await startFrameWatch(driver);
-    xdotool("mouseup", "1");
+    await dragFromSource(Math.round(window.x + zone.x), Math.round(window.y + zone.y), { beforeRelease: () => startFrameWatch(driver) });
     await waitFor(() => toastShown("Added 1 file."), { timeout: 120_000, interval: 100, what: `the dropped ${DROP_SIZE_MB} MB file to be added` });
     reportStall(`evidence, drop a ${DROP_SIZE_MB} MB file`, await stopFrameWatch(driver));
   } finally {

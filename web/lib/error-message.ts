@@ -7,6 +7,12 @@ export function errorMessage(error: unknown, fallback?: string): string {
   return fallback ?? (error instanceof Error || typeof error === "string" ? "" : String(error));
 }
 
+// Whatever was thrown, as an Error: an Error as it is, anything else (a host's
+// failure text above all) as the message of a new one.
+export function asError(reason: unknown): Error {
+  return reason instanceof Error ? reason : new Error(String(reason));
+}
+
 // The first thing a schema found wrong, with where it is ("testCases.3.steps:
 // Invalid input: expected array, received string").
 export function schemaIssueText(error: { issues: ReadonlyArray<{ path: ReadonlyArray<PropertyKey>; message: string }> }): string {

@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
@@ -59,6 +60,25 @@ const DRAFT = {
 
 const storedRun = async (app) => JSON.parse((await sql(app, "select", "SELECT data FROM execution_runs WHERE id = $1", [RUN.id]))[0].data);
 
+// An address on loopback where nothing listens.
+async function closedAddress() {
+  const server = createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return `http://127.0.0.1:${port}`;
+}
+
+// Resumes the run and fails the case, showing its Notes tab.
+async function failCase(app, caseId) {
+  await app.driver.get(`${APP_ORIGIN}/executor`);
+  await clickButton(app, "Resume");
+  await waitForText(app.driver, "Complete Run");
+  await clickXpath(app.driver, `//button[@data-case-id='${caseId}']`, `the case ${caseId}`);
+  await clickButton(app, "Fail");
+  await clickXpath(app.driver, "//*[@role='tab'][normalize-space(.)='Notes']", "the Notes tab");
+}
+
 const clickDialogButton = (app, text) =>
   clickXpath(app.driver, `//*[@role='dialog']//button[normalize-space(.)='${text}']`, `the dialog button "${text}"`);
 
@@ -94,12 +114,7 @@ describe("filing a bug from a failed case on the desktop", () => {
   });
 
   test("fail a case, draft, edit, file to Jira, see the reference stored and the evidence attached after one retry", async () => {
-    await app.driver.get(`${APP_ORIGIN}/executor`);
-    await clickButton(app, "Resume");
-    await waitForText(app.driver, "Complete Run");
-    await clickXpath(app.driver, "//button[@data-case-id='TC-001']", "the case TC-001");
-    await clickButton(app, "Fail");
-    await clickXpath(app.driver, "//*[@role='tab'][normalize-space(.)='Notes']", "the Notes tab");
+    await failCase(app, "TC-001");
 
     ollama.answer(DRAFT);
     await clickXpath(app.driver, "//button[starts-with(normalize-space(.), 'File Bug Report')]", "File Bug Report");
@@ -151,5 +166,12 @@ describe("filing a bug from a failed case on the desktop", () => {
     await waitFor(async () => (await storedRun(app)).results["TC-001"]?.defectRef === reference, { what: "the stored defect reference" });
     const entry = (await storedRun(app)).results["TC-001"];
     assert.equal(entry.result, "fail");
+  });
+
+  test("a draft while Ollama is not running tells the tester to start it", async () => {
+    await useLocalOllama(app.driver, await closedAddress());
+    await failCase(app, "TC-002");
+    await clickXpath(app.driver, "//button[starts-with(normalize-space(.), 'File Bug Report')]", "File Bug Report");
+    await waitForText(app.driver, "Couldn't reach Ollama. Make sure Ollama is running and the host in Settings is correct.", { timeout: 20_000 });
   });
 });

@@ -1,12 +1,12 @@
 import assert from "node:assert/strict";
-import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, appBinary, clickButton, enterWorkspace, freshHome, launchApp, pageOverflows, saveThroughDialog, sql, toasts, waitFor, waitForText, waitForToast, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, clickButton, dropFiles, enterWorkspace, freshHome, launchApp, pageOverflows, saveThroughDialog, sql, toasts, waitFor, waitForText, waitForToast, windowGeometry } from "./harness.mjs";
 
 const HOSTILE_NOTES = readFileSync(new URL("../../../web/lib/evidence/fixtures/hostile-notes.html", import.meta.url), "utf8");
 
@@ -75,27 +75,6 @@ function makeFixtures(dir) {
   writeFileSync(join(dir, "broken.png"), noise(2048));
   writeFileSync(join(dir, "broken.webm"), noise(4096));
   writeFileSync(join(dir, "report"), "plain text without a name's extension");
-}
-
-// A file manager at the screen's top-left corner drags the files onto (x, y).
-async function dragFiles(files, x, y) {
-  const source = spawn(join(dirname(appBinary()), "drag_source"), files, { stdio: "ignore" });
-  try {
-    await waitFor(() => spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^drag-source$"]).stdout.length > 0, {
-      what: "the drag source window",
-    });
-    const xdotool = (...args) => execFileSync("xdotool", args);
-    xdotool("mousemove", "60", "60", "mousedown", "1");
-    for (let step = 1; step <= 10; step++) {
-      xdotool("mousemove", String(Math.round(60 + ((x - 60) * step) / 10)), String(Math.round(60 + ((y - 60) * step) / 10)));
-      await delay(40);
-    }
-    await delay(300);
-    xdotool("mouseup", "1");
-  } finally {
-    await delay(300);
-    source.kill();
-  }
 }
 
 // The screen point at the middle of the first element matching `css`.
@@ -168,7 +147,7 @@ describe("the Evidence Vault on the desktop", () => {
 
     // Two files from the desktop onto the Files tab.
     const zone = await screenPointOf(app, '[data-slot="evidence-drop-zone"]');
-    await dragFiles([join(fixtures, "shot.png"), join(fixtures, "clip.webm")], zone.x, zone.y);
+    await dropFiles([join(fixtures, "shot.png"), join(fixtures, "clip.webm")], zone.x, zone.y);
     await waitForToast(app, "Added 2 files.");
     const items = await waitFor(async () => {
       const stored = await storedItems(app);

@@ -569,6 +569,46 @@ export async function mouseDrag(driver, view, fromCss, toCss, { fromFx = 0.5, fy
   await delay(250);
 }
 
+// The stand-in file manager: a window at the screen's top-left corner that
+// offers `files` to whatever they are dragged onto. The caller kills it.
+export async function startDragSource(files) {
+  const source = spawn(join(dirname(appBinary()), "drag_source"), files, { stdio: "ignore" });
+  try {
+    await waitFor(() => spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^drag-source$"]).stdout.length > 0, {
+      what: "the drag source window",
+    });
+  } catch (error) {
+    source.kill();
+    throw error;
+  }
+  return source;
+}
+
+// Drags from the drag source to the screen point (x, y) as a hand would, and
+// lets go there. `beforeRelease` runs while the drag hovers, just before.
+export async function dragFromSource(x, y, { beforeRelease } = {}) {
+  xdotool("mousemove", 60, 60, "mousedown", 1);
+  for (let step = 1; step <= 10; step++) {
+    xdotool("mousemove", Math.round(60 + ((x - 60) * step) / 10), Math.round(60 + ((y - 60) * step) / 10));
+    await delay(40);
+  }
+  await delay(300);
+  await beforeRelease?.();
+  xdotool("mouseup", 1);
+}
+
+// Drops `files` from the drag source at the screen point (x, y).
+export async function dropFiles(files, x, y) {
+  const source = await startDragSource(files);
+  try {
+    await dragFromSource(x, y);
+  } finally {
+    // The drop's data is asked of the source after the release.
+    await delay(300);
+    source.kill();
+  }
+}
+
 // In a narrow window the Toolbox folds its tool list to the rail; tests that
 // pick tools from the list show it first, as a user would.
 export async function showToolList(driver) {

@@ -15,47 +15,47 @@ function listen(server) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(`${server.address().port}`)));
 }
 
-function startTracker() {
+// A server that records every request, then lets `answer` reply to it.
+function recordingServer(answer) {
   const received = [];
   const server = createServer((request, response) => {
     const chunks = [];
     request.on("data", (chunk) => chunks.push(chunk));
     request.on("end", () => {
       received.push({ method: request.method, url: request.url, headers: request.headers, body: Buffer.concat(chunks).toString("utf8") });
-      if (request.url === "/rest/api/3/myself") {
-        response.writeHead(200, { "Content-Type": "application/json" });
-        response.end(JSON.stringify({ displayName: "QA Lead", emailAddress: "qa@example.com" }));
-        return;
-      }
-      if (request.url === "/rest/api/3/issue") {
-        response.writeHead(401, { "Content-Type": "application/json" });
-        response.end(JSON.stringify({ errorMessages: ["You are not authenticated."] }));
-        return;
-      }
-      response.writeHead(404, { "Content-Type": "text/plain; charset=ISO-8859-1" });
-      response.end(Buffer.from([0x6e, 0x6f, 0x20, 0xe9]));
+      answer(request, response);
     });
   });
   return { server, received };
 }
 
-function startOllama() {
-  const received = [];
-  const server = createServer((request, response) => {
-    const chunks = [];
-    request.on("data", (chunk) => chunks.push(chunk));
-    request.on("end", () => {
-      received.push({ method: request.method, url: request.url, headers: request.headers, body: Buffer.concat(chunks).toString("utf8") });
-      if (request.method === "GET" && request.url === "/api/tags") {
-        response.writeHead(200, { "Content-Type": "application/json; charset=utf-8" });
-        response.end(JSON.stringify({ models: [{ name: "llama3:latest" }] }));
-        return;
-      }
-      response.writeHead(500, { "Content-Type": "application/json" });
-      response.end(JSON.stringify({ error: "model 'nope' not found" }));
-    });
+function startTracker() {
+  return recordingServer((request, response) => {
+    if (request.url === "/rest/api/3/myself") {
+      response.writeHead(200, { "Content-Type": "application/json" });
+      response.end(JSON.stringify({ displayName: "QA Lead", emailAddress: "qa@example.com" }));
+      return;
+    }
+    if (request.url === "/rest/api/3/issue") {
+      response.writeHead(401, { "Content-Type": "application/json" });
+      response.end(JSON.stringify({ errorMessages: ["You are not authenticated."] }));
+      return;
+    }
+    response.writeHead(404, { "Content-Type": "text/plain; charset=ISO-8859-1" });
+    response.end(Buffer.from([0x6e, 0x6f, 0x20, 0xe9]));
   });
-  return { server, received };
+}
+
+function startOllama() {
+  return recordingServer((request, response) => {
+    if (request.method === "GET" && request.url === "/api/tags") {
+      response.writeHead(200, { "Content-Type": "application/json; charset=utf-8" });
+      response.end(JSON.stringify({ models: [{ name: "llama3:latest" }] }));
+      return;
+    }
+    response.writeHead(500, { "Content-Type": "application/json" });
+    response.end(JSON.stringify({ error: "model 'nope' not found" }));
+  });
 }
 
 // An HTTPS server whose certificate no trust store knows.

@@ -1,12 +1,12 @@
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { createHash, randomBytes } from "node:crypto";
 import { writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { setTimeout as delay } from "node:timers/promises";
 import { after, before, describe, test } from "node:test";
 
-import { APP_ORIGIN, appBinary, launchApp, waitFor, waitForText, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, dragFromSource, launchApp, startDragSource, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 // A drop zone over the left half of the page that records what it receives.
 function addDropZone(driver) {
@@ -30,32 +30,8 @@ function addDropZone(driver) {
 
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
-// The stand-in file manager at the screen's top-left corner, offering `file`.
-async function startDragSource(file) {
-  const source = spawn(join(dirname(appBinary()), "drag_source"), [file], { stdio: "ignore" });
-  await waitFor(() => {
-    try {
-      return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^drag-source$"]).length > 0;
-    } catch {
-      return false;
-    }
-  }, { what: "the drag source window" });
-  return source;
-}
-
 function xdotool(...args) {
   execFileSync("xdotool", args);
-}
-
-// Drags from the source window at the screen's top-left to (x, y), as a user would.
-async function dragTo(x, y) {
-  xdotool("mousemove", "60", "60", "mousedown", "1");
-  for (let step = 1; step <= 10; step++) {
-    xdotool("mousemove", String(Math.round(60 + ((x - 60) * step) / 10)), String(Math.round(60 + ((y - 60) * step) / 10)));
-    await delay(40);
-  }
-  await delay(300);
-  xdotool("mouseup", "1");
 }
 
 describe("input from outside the page", () => {
@@ -75,10 +51,10 @@ describe("input from outside the page", () => {
   test("a file dragged from another program reaches a drop zone as a File; elsewhere nothing happens", async () => {
     const file = join(app.home.root, "notes.txt");
     writeFileSync(file, "dropped from outside");
-    source = await startDragSource(file);
+    source = await startDragSource([file]);
     await addDropZone(app.driver);
 
-    await dragTo(window.x + 200, window.y + 300);
+    await dragFromSource(window.x + 200, window.y + 300);
     const drops = await waitFor(
       () => app.driver.executeScript(() => (window.__drops.length ? window.__drops : null)),
       { what: "the drop to reach the zone" },
@@ -86,7 +62,7 @@ describe("input from outside the page", () => {
     assert.deepEqual(drops, [[{ name: "notes.txt", type: "text/plain", size: 20, sha256: sha256("dropped from outside") }]]);
 
     // Outside the zone the drop must neither navigate to the file nor reach the zone.
-    await dragTo(window.x + 600, window.y + 300);
+    await dragFromSource(window.x + 600, window.y + 300);
     await delay(800);
     const after = await app.driver.executeScript(() => ({ href: location.href, drops: window.__drops.length }));
     assert.deepEqual(after, { href: `${APP_ORIGIN}/index.html`, drops: 1 });
@@ -98,9 +74,9 @@ describe("input from outside the page", () => {
     const file = join(app.home.root, "recording.bin");
     writeFileSync(file, bytes);
     source.kill();
-    source = await startDragSource(file);
+    source = await startDragSource([file]);
     await app.driver.executeScript(() => (window.__drops = []));
-    await dragTo(window.x + 200, window.y + 300);
+    await dragFromSource(window.x + 200, window.y + 300);
     const drops = await waitFor(
       () => app.driver.executeScript(() => (window.__drops.length ? window.__drops : null)),
       { what: "the big drop to reach the zone" },

@@ -1,12 +1,11 @@
 import assert from "node:assert/strict";
-import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { setTimeout as delay } from "node:timers/promises";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 
-import { APP_ORIGIN, appBinary, enterWorkspace, freshHome, invoke, launchApp, pageOverflows, pageScreenshot, screenshotDir, waitFor, windowGeometry } from "./harness.mjs";
+import { APP_ORIGIN, dropFiles, enterWorkspace, freshHome, invoke, launchApp, pageOverflows, pageScreenshot, screenshotDir, waitFor, windowGeometry } from "./harness.mjs";
 
 const DB = "sqlite:tevarion.db";
 
@@ -37,23 +36,7 @@ async function dragFiles(app, files, css) {
     const rect = document.querySelector(selector).getBoundingClientRect();
     return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
   }, css);
-  const [x, y] = [Math.round(window.x + box.x), Math.round(window.y + box.y)];
-  const source = spawn(join(dirname(appBinary()), "drag_source"), files, { stdio: "ignore" });
-  try {
-    await waitFor(() => spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^drag-source$"]).stdout.length > 0, {
-      what: "the drag source window",
-    });
-    execFileSync("xdotool", ["mousemove", "60", "60", "mousedown", "1"]);
-    for (let step = 1; step <= 10; step++) {
-      execFileSync("xdotool", ["mousemove", String(Math.round(60 + ((x - 60) * step) / 10)), String(Math.round(60 + ((y - 60) * step) / 10))]);
-      await delay(40);
-    }
-    await delay(300);
-    execFileSync("xdotool", ["mouseup", "1"]);
-  } finally {
-    await delay(300);
-    source.kill();
-  }
+  await dropFiles(files, Math.round(window.x + box.x), Math.round(window.y + box.y));
 }
 
 // The shown preview image's state, or null while there is none.

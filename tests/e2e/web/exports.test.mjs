@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { startWebApp } from "./harness.mjs";
+import { enterWorkspace, startWebApp } from "./harness.mjs";
 
 // The workbook is read back with the web app's own workbook library.
 const ExcelJS = createRequire(new URL("../../../web/package.json", import.meta.url))("exceljs");
@@ -60,9 +60,7 @@ describe("web mode: exports of the test plan page", () => {
       return { status: 204 };
     });
     api.reply("GET", "/api/migration-status", { json: { migrated: true } });
-    await page.goto(app.url("/"));
-    await page.getByRole("button", { name: "Launch Workspace" }).click();
-    await page.getByRole("navigation", { name: "Workspace" }).waitFor();
+    await enterWorkspace(app);
     await page.goto(app.url(`/results?id=${SUITE.id}`));
     await page.getByRole("heading", { name: "Checkout Flow" }).waitFor();
   });

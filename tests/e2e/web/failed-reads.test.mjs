@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, beforeEach, describe, test } from "node:test";
-import { startWebApp } from "./harness.mjs";
+import { enterWorkspace, startWebApp } from "./harness.mjs";
 
 const STORED = {
   activeProvider: "openai",
@@ -30,9 +30,7 @@ describe("web mode: a failed read", () => {
   let app;
   before(async () => {
     app = await startWebApp();
-    await app.page.goto(app.url("/"));
-    await app.page.getByRole("button", { name: "Launch Workspace" }).click();
-    await app.page.getByRole("navigation", { name: "Workspace" }).waitFor();
+    await enterWorkspace(app);
   });
   after(async () => {
     await app?.close();

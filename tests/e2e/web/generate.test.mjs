@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, beforeEach, describe, test } from "node:test";
 import { mountModelApi } from "../../fakes/model-api.mjs";
 import { fakeAnalysis } from "../../fakes/model-chat.mjs";
-import { startWebApp } from "./harness.mjs";
+import { enterWorkspace, startWebApp } from "./harness.mjs";
 
 const EXAMPLE_CATEGORIES = ["Functional", "Negative", "Boundary", "Validation", "Security"];
 
@@ -40,10 +40,7 @@ describe("web mode: generating test cases", () => {
   let stored;
   before(async () => {
     app = await startWebApp();
-    const { page } = app;
-    await page.goto(app.url("/"));
-    await page.getByRole("button", { name: "Launch Workspace" }).click();
-    await page.getByRole("navigation", { name: "Workspace" }).waitFor();
+    await enterWorkspace(app);
   });
   after(async () => {
     await app?.close();

@@ -70,3 +70,10 @@ export async function startWebApp({ viewport = { width: 1280, height: 800 }, ven
     },
   };
 }
+
+// From the launch screen into the workspace, as a first visit goes.
+export async function enterWorkspace(app) {
+  await app.page.goto(app.url("/"));
+  await app.page.getByRole("button", { name: "Launch Workspace" }).click();
+  await app.page.getByRole("navigation", { name: "Workspace" }).waitFor();
+}

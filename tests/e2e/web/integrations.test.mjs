@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, beforeEach, describe, test } from "node:test";
-import { startWebApp } from "./harness.mjs";
+import { enterWorkspace, startWebApp } from "./harness.mjs";
 
 // Writes leave without being awaited by the page; wait for them here.
 async function until(check, timeoutMs = 5000) {
@@ -43,9 +43,7 @@ describe("web mode: tracker settings", () => {
   let trello;
   before(async () => {
     app = await startWebApp();
-    await app.page.goto(app.url("/"));
-    await app.page.getByRole("button", { name: "Launch Workspace" }).click();
-    await app.page.getByRole("navigation", { name: "Workspace" }).waitFor();
+    await enterWorkspace(app);
   });
   after(async () => {
     await app?.close();

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { startWebApp } from "./harness.mjs";
+import { enterWorkspace, startWebApp } from "./harness.mjs";
 
 // The web-mode server's suite, run and activity routes, kept in memory. A
 // suite's own routes are added when it is first stored, since the fake
@@ -47,10 +47,7 @@ describe("web mode: a suite made by hand", () => {
   before(async () => {
     app = await startWebApp();
     stored = serveStorage(app.api);
-    const { page } = app;
-    await page.goto(app.url("/"));
-    await page.getByRole("button", { name: "Launch Workspace" }).click();
-    await page.getByRole("navigation", { name: "Workspace" }).waitFor();
+    await enterWorkspace(app);
   });
   after(async () => {
     await app?.close();

@@ -6,8 +6,8 @@ import { Button } from "@/components/ui/button";
 import { DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Field } from "@/components/ui/field";
 import { Input } from "@/components/ui/input";
-import { NativeSelect } from "@/components/ui/native-select";
 import { RUN_ENVIRONMENTS, type ExecutionRun } from "@/lib/types/execution";
+import { RunSetupFields } from "./run-setup-fields";
 
 export interface RunDetails {
   name: string;
@@ -84,26 +84,12 @@ function EditRunForm({ run, onCancel, onSave }: { run: ExecutionRun; onCancel: (
         <Field label="Test Run Name" htmlFor={`${ids}-name`}>
           <Input id={`${ids}-name`} value={details.name} onChange={set("name")} />
         </Field>
-        <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
-          <Field label="Environment" htmlFor={`${ids}-environment`}>
-            <NativeSelect id={`${ids}-environment`} value={details.environment} onChange={set("environment")}>
-              {environments.map((option) => (
-                <option key={option} value={option}>
-                  {option}
-                </option>
-              ))}
-            </NativeSelect>
-          </Field>
-          <Field label="Build Number" htmlFor={`${ids}-build`}>
-            <Input id={`${ids}-build`} value={details.buildVersion} placeholder="Optional" onChange={set("buildVersion")} />
-          </Field>
-          <Field label="Browser / Device" htmlFor={`${ids}-device`}>
-            <Input id={`${ids}-device`} value={details.browserDevice} placeholder="e.g. Chrome 128, iPhone 15" onChange={set("browserDevice")} />
-          </Field>
-          <Field label="Assigned Tester" htmlFor={`${ids}-tester`}>
-            <Input id={`${ids}-tester`} value={details.tester} placeholder="Optional" onChange={set("tester")} />
-          </Field>
-        </div>
+        <RunSetupFields
+          ids={ids}
+          values={details}
+          environments={environments}
+          onChange={(key, value) => setDetails((current) => ({ ...current, [key]: value }))}
+        />
         <Field label="Notes" htmlFor={`${ids}-notes`}>
           <textarea
             id={`${ids}-notes`}

@@ -6,11 +6,11 @@ import { Button } from "@/components/ui/button";
 import { DialogContent, DialogFooter, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Field } from "@/components/ui/field";
 import { Input } from "@/components/ui/input";
-import { NativeSelect } from "@/components/ui/native-select";
 import { createExecutionRun, defaultRunName } from "@/lib/executions/runs";
 import { rememberStartedSuite } from "@/lib/executions/suite-picks";
 import { DEFAULT_RUN_ENVIRONMENT, RUN_ENVIRONMENTS } from "@/lib/types/execution";
 import { useAuth } from "@/lib/use-auth";
+import { RunSetupFields, type RunSetupKey } from "./run-setup-fields";
 import { SuiteCombobox } from "./suite-combobox";
 import type { StartRunDialogProps } from "./view-props";
 
@@ -56,6 +56,12 @@ function StartRunForm({
   const [browserDevice, setBrowserDevice] = useState("");
   const [tester, setTester] = useState(() => user?.name ?? "");
   const [notes, setNotes] = useState("");
+  const setupSetters: Record<RunSetupKey, (value: string) => void> = {
+    environment: setEnvironment,
+    buildVersion: setBuildVersion,
+    browserDevice: setBrowserDevice,
+    tester: setTester,
+  };
   const fields = { chosenId, name, environment, buildVersion, browserDevice, tester, notes };
   const [openedWith] = useState(fields);
   const cancel = useDiscardGuard(!sameFormValues(fields, openedWith), () => onOpenChange(false));
@@ -93,31 +99,12 @@ function StartRunForm({
             onChange={(event) => setName(event.currentTarget.value)}
           />
         </Field>
-        <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
-          <Field label="Environment" htmlFor={`${ids}-environment`}>
-            <NativeSelect id={`${ids}-environment`} value={environment} onChange={(event) => setEnvironment(event.currentTarget.value)}>
-              {RUN_ENVIRONMENTS.map((option) => (
-                <option key={option} value={option}>
-                  {option}
-                </option>
-              ))}
-            </NativeSelect>
-          </Field>
-          <Field label="Build Number" htmlFor={`${ids}-build`}>
-            <Input id={`${ids}-build`} value={buildVersion} placeholder="Optional" onChange={(event) => setBuildVersion(event.currentTarget.value)} />
-          </Field>
-          <Field label="Browser / Device" htmlFor={`${ids}-device`}>
-            <Input
-              id={`${ids}-device`}
-              value={browserDevice}
-              placeholder="e.g. Chrome 128, iPhone 15"
-              onChange={(event) => setBrowserDevice(event.currentTarget.value)}
-            />
-          </Field>
-          <Field label="Assigned Tester" htmlFor={`${ids}-tester`}>
-            <Input id={`${ids}-tester`} value={tester} placeholder="Optional" onChange={(event) => setTester(event.currentTarget.value)} />
-          </Field>
-        </div>
+        <RunSetupFields
+          ids={ids}
+          values={{ environment, buildVersion, browserDevice, tester }}
+          environments={RUN_ENVIRONMENTS}
+          onChange={(key, value) => setupSetters[key](value)}
+        />
         <Field label="Notes" htmlFor={`${ids}-notes`}>
           <textarea
             id={`${ids}-notes`}

@@ -2,13 +2,12 @@
 
 import { ExternalLinkIcon, FileTextIcon, PlayIcon } from "lucide-react";
 import Link from "next/link";
-import type { MouseEvent } from "react";
 import { buttonVariants } from "@/components/ui/button";
 import { joinMeta, plural } from "@/lib/format";
-import type { TestCase, TestSuite } from "@/lib/generation/types";
+import type { TestSuite } from "@/lib/generation/types";
 import type { SuiteInsight } from "@/lib/suites/insights";
 import { InsightsPanel } from "./insights-panel";
-import { SuiteCaseTable, type SuiteCaseTableState } from "./suite-case-table";
+import { SuiteCaseTable, type SuiteCaseTableControls } from "./suite-case-table";
 
 export function NoOpenSuite() {
   return (
@@ -39,17 +38,7 @@ export function OpenSuite({
   optimizing: boolean;
   onReview: () => void;
   onOptimize: () => void;
-  table: {
-    state: SuiteCaseTableState;
-    onStateChange: (change: (state: SuiteCaseTableState) => SuiteCaseTableState) => void;
-    openCaseId: string | null;
-    onRowClick: (event: MouseEvent, shownIds: string[], testCase: TestCase) => void;
-    onAdd: (testCase: TestCase) => void;
-    onDuplicateOne: (testCase: TestCase) => void;
-    onDuplicateSelected: (ids: string[]) => void;
-    onDeleteSelected: (ids: string[]) => void;
-    onReorder: (draggedIndex: number, targetIndex: number) => void;
-  };
+  table: SuiteCaseTableControls;
 }) {
   const showOptimize = insights.some((insight) => insight.id === "duplicates" || insight.id === "coverage-gap");
   return (

@@ -42,6 +42,19 @@ const AUTOMATION_LABELS: Record<string, { option: string; face: string; chip: st
   no: { option: "Not a candidate", face: "Not candidate", chip: "Automation: Not a candidate" },
 };
 
+// What the page that holds the table hands it besides the suite.
+export interface SuiteCaseTableControls {
+  state: SuiteCaseTableState;
+  onStateChange: (change: (state: SuiteCaseTableState) => SuiteCaseTableState) => void;
+  openCaseId: string | null;
+  onRowClick: (event: MouseEvent, shownIds: string[], testCase: TestCase) => void;
+  onAdd: (testCase: TestCase) => void;
+  onDuplicateOne: (testCase: TestCase) => void;
+  onDuplicateSelected: (ids: string[]) => void;
+  onDeleteSelected: (ids: string[]) => void;
+  onReorder: (draggedIndex: number, targetIndex: number) => void;
+}
+
 export function SuiteCaseTable({
   suite,
   state,
@@ -53,18 +66,7 @@ export function SuiteCaseTable({
   onDuplicateSelected,
   onDeleteSelected,
   onReorder,
-}: {
-  suite: TestSuite;
-  state: SuiteCaseTableState;
-  onStateChange: (change: (state: SuiteCaseTableState) => SuiteCaseTableState) => void;
-  openCaseId: string | null;
-  onRowClick: (event: MouseEvent, shownIds: string[], testCase: TestCase) => void;
-  onAdd: (testCase: TestCase) => void;
-  onDuplicateOne: (testCase: TestCase) => void;
-  onDuplicateSelected: (ids: string[]) => void;
-  onDeleteSelected: (ids: string[]) => void;
-  onReorder: (draggedIndex: number, targetIndex: number) => void;
-}) {
+}: { suite: TestSuite } & SuiteCaseTableControls) {
   const { filters, sort, selection } = state;
   const cases = suite.testCases;
   const shown = useMemo(() => {

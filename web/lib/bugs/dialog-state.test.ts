@@ -77,6 +77,18 @@ describe("failure texts", () => {
     { name: "fetch failure, Ollama", error: new TypeError("Failed to fetch"), settings: ollama, want: "Couldn't reach Ollama. Make sure Ollama is running and the host in Settings is correct." },
     { name: "Safari's wording, cloud", error: new Error("Load failed"), settings: gemini, want: "Couldn't reach Google Gemini. Check your internet connection and API key in Settings." },
     { name: "Firefox's wording in any case", error: new Error("NetworkError when attempting"), settings: gemini, want: "Couldn't reach Google Gemini. Check your internet connection and API key in Settings." },
+    {
+      name: "the host could not reach Ollama",
+      error: new Error("Ollama request failed (502): Couldn't reach Ollama: Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server"),
+      settings: ollama,
+      want: "Couldn't reach Ollama. Make sure Ollama is running and the host in Settings is correct.",
+    },
+    {
+      name: "the host's reply stalled after Ollama began to answer",
+      error: new Error("Ollama request failed (502): Operation timed out after 120000 milliseconds with 12 bytes received"),
+      settings: ollama,
+      want: "Ollama request failed (502): Operation timed out after 120000 milliseconds with 12 bytes received",
+    },
     { name: "a thrown text is never a network error", error: "failed to fetch", settings: ollama, want: "failed to fetch" },
     { name: "a message of its own", error: new Error("Model answered nothing"), settings: gemini, want: "Model answered nothing" },
     { name: "no message", error: new Error(""), settings: gemini, want: "Failed to draft the bug report." },

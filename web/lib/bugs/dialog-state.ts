@@ -125,9 +125,13 @@ export function isNetworkError(error: unknown): boolean {
   return NETWORK_MARKS.some((mark) => message.includes(mark));
 }
 
+// On the desktop Ollama is reached through the host, whose text for a server
+// that never answered comes back inside the provider's 502 failure.
+const OLLAMA_UNREACHED = /^Ollama request failed \(502\): Couldn't reach Ollama: /;
+
 export function draftFailureMessage(error: unknown, settings: AppSettings): string {
   const provider = settings.activeProvider;
-  if (isNetworkError(error)) {
+  if (isNetworkError(error) || (error instanceof Error && OLLAMA_UNREACHED.test(error.message))) {
     return provider === "ollama"
       ? "Couldn't reach Ollama. Make sure Ollama is running and the host in Settings is correct."
       : `Couldn't reach ${PROVIDER_LABELS[provider]}. Check your internet connection and API key in Settings.`;

@@ -1,18 +1,11 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, test } from "vitest";
+import { describe, expect, test } from "vitest";
 import { z } from "zod";
-import { installFakeBridge } from "./fake-bridge";
+import { fakeBridgePerTest } from "./fake-bridge";
 import { invoke, isDesktopHost, listen } from "./bridge";
 import { close, isMaximized, minimize, onResized, toggleMaximize } from "./window";
 
-let remove: (() => void) | undefined;
-afterEach(() => remove?.());
-
-function fake(replies: Parameters<typeof installFakeBridge>[0] = {}) {
-  const bridge = installFakeBridge(replies);
-  remove = bridge.remove;
-  return bridge;
-}
+const fake = fakeBridgePerTest();
 
 describe("bridge", () => {
   test("isDesktopHost follows the bridge object", () => {

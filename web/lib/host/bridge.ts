@@ -1,6 +1,6 @@
 // The only module that touches the desktop host's bridge object.
 import { z } from "zod";
-import { schemaIssueText } from "@/lib/error-message";
+import { asError, schemaIssueText } from "@/lib/error-message";
 
 export interface HostEvent<T = unknown> {
   event: string;
@@ -36,13 +36,6 @@ function bridge(): TevarionBridge {
   const found = typeof window === "undefined" ? undefined : window.__TEVARION__;
   if (!found) throw new Error("The desktop host is not available.");
   return found;
-}
-
-// Callers show the host's failure text to the user, so whatever the bridge
-// rejects with becomes an Error carrying exactly that text.
-function asError(reason: unknown): Error {
-  if (reason instanceof Error) return reason;
-  return new Error(typeof reason === "string" ? reason : String(reason));
 }
 
 function isBytes(value: unknown): value is InvokeBytes {
@@ -83,6 +76,7 @@ export async function invoke<T>(
     const host = bridge();
     reply = await (bridgeOptions.headers ? host.invoke(cmd, payload, bridgeOptions) : host.invoke(cmd, payload));
   } catch (reason) {
+    // Callers show the host's failure text, so it becomes an Error's message as it is.
     throw asError(reason);
   }
   return schema ? checkedReply(cmd, reply, schema) : reply;

@@ -1,5 +1,6 @@
 // Test double of the host's bridge object: records every call and answers
 // from a per-command script.
+import { afterEach } from "vitest";
 import type { InvokeOptions } from "./bridge";
 
 // Bytes calls pass an ArrayBuffer or typed array as `args`; their other values
@@ -52,4 +53,15 @@ export function installFakeBridge(replies: Record<string, Reply> = {}): FakeBrid
     },
   };
   return fake;
+}
+
+// For a test file whose tests each install their own bridge: the installer it
+// returns, with the bridge taken away again after every test.
+export function fakeBridgePerTest(): (replies?: Record<string, Reply>) => FakeBridge {
+  let installed: FakeBridge | undefined;
+  afterEach(() => {
+    installed?.remove();
+    installed = undefined;
+  });
+  return (replies = {}) => (installed = installFakeBridge(replies));
 }

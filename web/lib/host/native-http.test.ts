@@ -1,19 +1,9 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, test } from "vitest";
-import { installFakeBridge } from "./fake-bridge";
+import { describe, expect, test } from "vitest";
+import { fakeBridgePerTest } from "./fake-bridge";
 import { nativeBinaryUpload, nativeFetch, nativeMultipartUpload, toBase64 } from "./native-http";
 
-let remove: (() => void) | undefined;
-afterEach(() => {
-  remove?.();
-  remove = undefined;
-});
-
-function fake(replies: Parameters<typeof installFakeBridge>[0]) {
-  const bridge = installFakeBridge(replies);
-  remove = bridge.remove;
-  return bridge;
-}
+const fake = fakeBridgePerTest();
 
 const bytes = (text: string) => new TextEncoder().encode(text).buffer as ArrayBuffer;
 

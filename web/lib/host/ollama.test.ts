@@ -1,19 +1,9 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, test } from "vitest";
-import { installFakeBridge } from "./fake-bridge";
+import { describe, expect, test } from "vitest";
+import { fakeBridgePerTest } from "./fake-bridge";
 import { ollamaGet, ollamaPost } from "./ollama";
 
-let remove: (() => void) | undefined;
-afterEach(() => {
-  remove?.();
-  remove = undefined;
-});
-
-function fake(replies: Parameters<typeof installFakeBridge>[0]) {
-  const bridge = installFakeBridge(replies);
-  remove = bridge.remove;
-  return bridge;
-}
+const fake = fakeBridgePerTest();
 
 describe("on the desktop", () => {
   test.each([

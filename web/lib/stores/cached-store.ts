@@ -1,3 +1,4 @@
+import { asError } from "@/lib/error-message";
 import { trackPendingWrite } from "@/lib/host/pending-writes";
 import { reportFailedWrite } from "./failed-write";
 import { createStore, onVisibilityChange, type Listener } from "./store";
@@ -62,10 +63,6 @@ export function createWriteTracker(): WriteTracker {
 
 // Also the state a prerendered page shows.
 export const LOADING_STATE: CachedState<never> = Object.freeze({ status: "loading", value: undefined, error: undefined });
-
-function asError(reason: unknown): Error {
-  return reason instanceof Error ? reason : new Error(String(reason));
-}
 
 // One module-level cache per kind of record, shared by every component for the
 // whole page load.

@@ -10,6 +10,7 @@ import {
   type JiraSettings,
   type TrelloSettings,
 } from "@/lib/settings/settings";
+import { asError } from "@/lib/error-message";
 import type { StorageProvider } from "@/lib/storage";
 import { trackPendingWrite } from "@/lib/host/pending-writes";
 import { reportFailedWrite } from "@/lib/stores/failed-write";
@@ -66,7 +67,7 @@ function createTrackerStore<T extends Record<string, string>>(
         cached.set(complete(empty, stored));
       } catch (error) {
         // Stays unloaded until a retry or a change of user.
-        if (mine === generation) failure.set(error instanceof Error ? error : new Error(String(error)));
+        if (mine === generation) failure.set(asError(error));
       }
     })();
   };
