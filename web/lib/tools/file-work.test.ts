@@ -76,4 +76,15 @@ describe("file work", () => {
     expect(ScriptedWorker.made).toHaveLength(1);
     expect(ScriptedWorker.made[0].sent.map(({ job }) => job.kind)).toEqual(["preload", "kit"]);
   });
+
+  test("a tool closed while its worker loads lets the worker go once it has loaded", async () => {
+    const { stopFileWorker, warmFileWorker } = await import("./file-work");
+    ScriptedWorker.answer = () => {};
+    warmFileWorker();
+    stopFileWorker();
+    const [worker] = ScriptedWorker.made;
+    expect(worker.terminated).toBe(false);
+    worker.reply({ id: worker.sent[0].id, result: undefined });
+    expect(worker.terminated).toBe(true);
+  });
 });

@@ -15,6 +15,10 @@ interface Pending {
 const PAGE_DEPS: GeneratorDeps = { renderImage: renderCanvasImage };
 
 let worker: Worker | null = null;
+// Whether the worker has built a file, not only loaded its libraries, and
+// whether the tool has closed.
+let used = false;
+let released = false;
 let nextId = 1;
 const waiting = new Map<number, Pending>();
 
@@ -25,7 +29,7 @@ function runHere({ job, onProgress, resolve, reject }: Pending): void {
 // An idle worker is let go: it may still hold the last file's parts until
 // its own collector runs, and a new one starts in a moment.
 function stopWhenIdle(): void {
-  if (waiting.size > 0 || !worker) return;
+  if (waiting.size > 0 || !worker || !(used || released)) return;
   worker.terminate();
   worker = null;
 }
@@ -42,7 +46,7 @@ function fileWorker(): Worker {
     if ("result" in reply) pending.resolve(reply.result);
     else if ("error" in reply) pending.reject(new Error(reply.error));
     else runHere(pending);
-    if (pending.job.kind !== "preload") stopWhenIdle();
+    stopWhenIdle();
   };
   started.onerror = (event) => {
     event.preventDefault();
@@ -53,6 +57,7 @@ function fileWorker(): Worker {
     for (const pending of jobs) runHere(pending);
   };
   worker = started;
+  used = false;
   return started;
 }
 
@@ -67,6 +72,8 @@ export function runFileWork<J extends FileJob>(job: J, onProgress: (text: string
       return;
     }
     const id = nextId++;
+    if (job.kind !== "preload") used = true;
+    released = false;
     waiting.set(id, pending);
     target.postMessage({ id, job });
   });
@@ -79,6 +86,8 @@ export function warmFileWorker(): void {
   runFileWork({ kind: "preload" }).catch(() => {});
 }
 
+// When the tool closes; a job still running finishes first.
 export function stopFileWorker(): void {
+  released = true;
   stopWhenIdle();
 }
