@@ -7,9 +7,10 @@ import { renderCanvasImage } from "./file-images";
 
 const canDraw = typeof OffscreenCanvas !== "undefined";
 
-// The archive library waits a turn after every 16 KiB. Its own stand-in uses
-// a message channel here, and each message crosses processes: a 200 MiB
-// archive took 25 s. A worker paints nothing, so a microtask does.
+// The archive library waits a turn after every 16 KiB. In a worker its own
+// stand-in uses a message channel, which is slow in this engine (a 200 MiB
+// archive took 25 s instead of 2 s). A worker paints nothing, so a microtask
+// will do.
 const scope = self as unknown as { setImmediate?: (callback: (...args: unknown[]) => void, ...args: unknown[]) => void };
 scope.setImmediate ??= (callback, ...args) => queueMicrotask(() => callback(...args));
 
