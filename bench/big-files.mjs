@@ -36,6 +36,12 @@ const toastShown = (text) =>
 try {
   await driver.manage().setTimeouts({ script: 600_000 });
   await enterWorkspace(app);
+  // The same watch with nothing to do: on a busy machine a gap of this size
+  // below is the machine's, not the page's.
+  await startFrameWatch(driver);
+  await delay(3_000);
+  const rest = await stopFrameWatch(driver);
+  console.log(`big files, page at rest for 3 s: longest frame gap ${rest.worst.toFixed(0)} ms`);
 
   // Evidence: one case, given files by a drop and through its own file input.
   const time = new Date().toISOString();

@@ -18,10 +18,6 @@ import {
   contentTypeById,
   customBytes,
   FILE_TYPES,
-  generateBoundarySet,
-  generateFile,
-  generateUploadKit,
-  preloadFileLibraries,
   SIZE_PRESETS,
   SIZE_UNITS,
   sizeError,
@@ -29,18 +25,15 @@ import {
   type ContentTypeId,
   type FileTypeId,
   type GeneratedFile,
-  type GeneratorDeps,
   type SizeUnit,
 } from "@/lib/tools/file-generator";
-import { renderCanvasImage } from "@/lib/tools/file-images";
+import { runFileWork, stopFileWorker, warmFileWorker } from "@/lib/tools/file-work";
 import { cn } from "@/lib/utils";
 import { ClearButton } from "./tool-controls";
 import { EmptyResult, OptionBox } from "./test-data-generator";
 import { errorMessage } from "@/lib/error-message";
 
 type Job = "file" | "boundary" | "kit";
-
-const DEPS: GeneratorDeps = { renderImage: renderCanvasImage };
 
 async function saveBlob(blob: Blob, name: string): Promise<void> {
   try {
@@ -109,7 +102,8 @@ export function FileGenerator() {
   const [error, setError] = useState<string | null>(null);
 
   useEffect(() => {
-    preloadFileLibraries().catch(() => {});
+    warmFileWorker();
+    return stopFileWorker;
   }, []);
 
   const size = preset === "custom" ? customBytes(customAmount, customUnit) : preset;
@@ -135,7 +129,7 @@ export function FileGenerator() {
     runJob(
       "file",
       async () => {
-        const made = await generateFile({ type, content, size, filename: filename.trim() === "" ? undefined : filename }, DEPS);
+        const made = await runFileWork({ kind: "file", request: { type, content, size, filename: filename.trim() === "" ? undefined : filename } });
         setFile(made);
       },
       "Failed to generate file.",
@@ -147,7 +141,7 @@ export function FileGenerator() {
     void runJob(
       "boundary",
       async () => {
-        setBoundary(await generateBoundarySet(type, content, limit, DEPS));
+        setBoundary(await runFileWork({ kind: "boundary", type, content, limit }));
       },
       "Failed to generate boundary set.",
     );
@@ -157,7 +151,7 @@ export function FileGenerator() {
     runJob(
       "kit",
       async () => {
-        const kit = await generateUploadKit(setProgress, DEPS);
+        const kit = await runFileWork({ kind: "kit" }, setProgress);
         await saveBlob(kit, UPLOAD_KIT_NAME);
       },
       "Failed to generate the upload test kit.",

@@ -250,3 +250,45 @@ export async function generateUploadKit(onProgress: (text: string) => void, deps
   return new Blob([archive.blob], { type: "application/zip" });
 }
 
+
+// ---- Jobs ----------------------------------------------------------------
+
+// What the tool asks for, in a form that can be posted to a worker.
+export type FileJob =
+  | { kind: "file"; request: FileRequest }
+  | { kind: "boundary"; type: FileTypeId; content: ContentTypeId; limit: number }
+  | { kind: "kit" }
+  | { kind: "preload" };
+
+export type FileJobResult<J extends FileJob> = J extends { kind: "file" }
+  ? GeneratedFile
+  : J extends { kind: "boundary" }
+    ? GeneratedFile[]
+    : J extends { kind: "kit" }
+      ? Blob
+      : void;
+
+const IMAGE_TYPES: ReadonlySet<FileTypeId> = new Set(["png", "jpg"]);
+
+// The kit holds a picture.
+export function jobDrawsPicture(job: FileJob): boolean {
+  if (job.kind === "file") return IMAGE_TYPES.has(job.request.type) && job.request.content !== "empty";
+  if (job.kind === "boundary") return IMAGE_TYPES.has(job.type);
+  return job.kind === "kit";
+}
+
+export async function runFileJob<J extends FileJob>(job: J, deps: GeneratorDeps, onProgress: (text: string) => void = () => {}): Promise<FileJobResult<J>> {
+  const run = async (): Promise<GeneratedFile | GeneratedFile[] | Blob | void> => {
+    switch (job.kind) {
+      case "file":
+        return generateFile(job.request, deps);
+      case "boundary":
+        return generateBoundarySet(job.type, job.content, job.limit, deps);
+      case "kit":
+        return generateUploadKit(onProgress, deps);
+      case "preload":
+        return preloadFileLibraries();
+    }
+  };
+  return (await run()) as FileJobResult<J>;
+}

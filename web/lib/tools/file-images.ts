@@ -10,7 +10,10 @@ function wordsFor(kind: TextKind): string[] {
   return text.split(/\s+/).filter(Boolean);
 }
 
-async function paint(context: CanvasRenderingContext2D, kind: TextKind, pacer: Pacer): Promise<void> {
+type Canvas = HTMLCanvasElement | OffscreenCanvas;
+type Context = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
+
+async function paint(context: Context, kind: TextKind, pacer: Pacer): Promise<void> {
   if (kind === "random") {
     const image = context.createImageData(WIDTH, HEIGHT);
     const noise = await randomBytes(WIDTH * HEIGHT * 3, pacer);
@@ -40,10 +43,20 @@ async function paint(context: CanvasRenderingContext2D, kind: TextKind, pacer: P
   }
 }
 
-function encode(canvas: HTMLCanvasElement, mime: string, quality?: number): Promise<Blob> {
+function encode(canvas: Canvas, mime: string, quality?: number): Promise<Blob> {
+  if (!("toBlob" in canvas)) return canvas.convertToBlob({ type: mime, quality });
   return new Promise((resolve, reject) =>
     canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new Error("Canvas encoding failed"))), mime, quality),
   );
+}
+
+// A worker draws on a canvas of its own; the page on an element.
+function newCanvas(): Canvas {
+  if (typeof document === "undefined") return new OffscreenCanvas(WIDTH, HEIGHT);
+  const canvas = document.createElement("canvas");
+  canvas.width = WIDTH;
+  canvas.height = HEIGHT;
+  return canvas;
 }
 
 const bytesOf = async (blob: Blob): Promise<Bytes> => new Uint8Array(await blob.arrayBuffer());
@@ -52,10 +65,8 @@ const bytesOf = async (blob: Blob): Promise<Bytes> => new Uint8Array(await blob.
 // big, halves the range eight times between 0.05 and 1, keeping the best
 // quality that fits (or the smallest result when none does).
 export const renderCanvasImage: ImageRenderer = async (type, kind, maxBytes, pacer) => {
-  const canvas = document.createElement("canvas");
-  canvas.width = WIDTH;
-  canvas.height = HEIGHT;
-  const context = canvas.getContext("2d");
+  const canvas = newCanvas();
+  const context = canvas.getContext("2d") as Context | null;
   if (!context) throw new Error("Canvas 2D context unavailable");
   await paint(context, kind, pacer);
   await pacer.tick();
