@@ -25,7 +25,8 @@ import { runInWorker, runsOffThread } from "@/lib/tools/text-work";
 import { ON_DEMAND_CHARS, previewText } from "@/lib/tools/text-preview";
 import { relativeTimeFrom } from "@/lib/tools/relative-time";
 import { cn } from "@/lib/utils";
-import { ClearButton, HeldNote, OnDemandNote, PreviewNote, ToolTextArea } from "./tool-controls";
+import { HeldTextArea } from "./held-text-area";
+import { ClearButton, OnDemandNote, PreviewNote, ToolTextArea } from "./tool-controls";
 import { useHeldText } from "./use-held-text";
 import { useOnline } from "./use-online";
 
@@ -126,7 +127,7 @@ export function JwtDecoder() {
           </p>
         </div>
       )}
-      <ToolTextArea
+      <HeldTextArea
         aria-label="JWT token"
         rows={3}
         mono
@@ -134,12 +135,10 @@ export function JwtDecoder() {
         placeholder={SAMPLE_TOKEN}
         value={token}
         aria-invalid={decoded.kind === "failure" || undefined}
-        onChange={(event) => {
-          if (!held.cutOverfull(event.target.value)) setToken(event.target.value);
-        }}
-        {...held.boxProps}
+        held={held}
+        onText={setToken}
+        noteClassName="-mt-2"
       />
-      <HeldNote rest={held.rest} onDrop={held.drop} className="-mt-2" />
       {whole.length > ON_DEMAND_CHARS && <OnDemandNote />}
       <div className="flex flex-wrap items-center gap-2">
         <Button size="sm" disabled={tokenText === "" || decoding} onClick={() => void decode()}>

@@ -95,7 +95,7 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
             placeholder="Released 2026-07-07, patched 2026-07-09."
             value={head}
             onChange={(event) => {
-              if (!held.cutOverfull(event.target.value)) setHead(event.target.value);
+              if (!held.handleChange(event.target.value)) setHead(event.target.value);
             }}
             {...held.boxProps}
           />
