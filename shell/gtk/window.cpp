@@ -378,8 +378,9 @@ Result<void> GtkWindowHandle::toggle_devtools() {
 #endif
 }
 
-// GTK reads a text another program owns in pieces between main-loop turns;
-// the page meanwhile goes on, where the engine's own read would stop it.
+// GTK reads a text another program owns in pieces between main-loop turns,
+// and the page goes on meanwhile, where the engine's own read stops it. A text
+// this process copied is answered at once, in one go.
 void GtkWindowHandle::read_clipboard_text(std::function<void(Result<std::string>)> done) {
   GtkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(m_window), GDK_SELECTION_CLIPBOARD);
   // The callback owns `done`; the window may be gone by the time it runs.
