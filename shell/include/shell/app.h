@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/context.h"
@@ -104,7 +105,8 @@ public:
   // stops the page until a text of megabytes has crossed.
   // `done` runs once, on the main thread; "" when the clipboard holds no text.
   virtual void read_clipboard_text(std::function<void(Result<std::string>)> done) {
-    done(unsupported("the clipboard"));
+    auto answer = std::move(done);
+    answer(unsupported("the clipboard"));
   }
 
 protected:
