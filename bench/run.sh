@@ -57,6 +57,8 @@ tools=$(mktemp -d)
 trap 'rm -rf "$tools"' EXIT
 read -ra x11_flags <<<"$(pkg-config --cflags --libs x11 xext)"
 g++ -std=c++20 -O2 -o "$tools/first_paint" "$root/bench/first_paint.cpp" "${x11_flags[@]}"
+read -ra gtk_flags <<<"$(pkg-config --cflags --libs gtk+-3.0)"
+gcc -O2 -o "$tools/clipboard_owner" "$root/bench/clipboard_owner.c" "${gtk_flags[@]}"
 
 # A white 800x600 screen: the app's window covers it exactly, MiniBrowser in
 # full screen too, so the first paint reads the same way for both.
@@ -149,10 +151,11 @@ bench file-generator desktop file-generator.mjs
 
 # The text tools with big inputs through their own controls: JSON Formatter
 # with 1 MB and 10 MB, JWT Decoder with a 6.7 MB token, Regex Tester with the
-# date pattern over 1,025,000 characters. Each row: paste, the work, then 20
-# typed characters, with the longest frame gap of each (budget: no stall over
-# 100 ms; keystroke to paint ≤ 50 ms).
-bench text-tools desktop text-tools.mjs
+# date pattern over 1,025,000 characters, JSON Diff with two 10 MB documents.
+# Each row: paste, the work, then 20 typed characters, with the longest frame
+# gap of each; the big JSON and the token also with Ctrl+V through the system
+# clipboard (budget: no stall over 100 ms; keystroke to paint ≤ 50 ms).
+bench text-tools desktop text-tools.mjs CLIPBOARD_OWNER="$tools/clipboard_owner"
 
 # A 50 MB and a 100 MB file picked into an Evidence case, and a 6000 x 6000
 # PNG padded to 150 MB made and saved by the image test data tool: the work's

@@ -3,19 +3,25 @@
 // with a 6.7 MB token, Regex Tester with the date pattern over 1,025,000
 // characters. Each row prints the work's own time and the longest frame gap
 // while it runs, then the same while 20 characters are typed into the input.
-// The 10 MB JSON is also pasted once through the system clipboard with Ctrl+V,
-// where the engine's own read of the clipboard is part of the cost.
+// The 10 MB JSON and the token are also pasted with Ctrl+V through the system
+// clipboard, as copied from another program (CLIPBOARD_OWNER, built by
+// bench/run.sh from clipboard_owner.c) and as copied in the app itself, where
+// the clipboard's read is part of the cost. JSON Diff compares a 10 MB pair.
 // bench/run.sh runs this inside a throwaway desktop.
 //
-// TEXT_BENCH_ROWS picks rows (json-1mb,json-10mb,json-10mb-clipboard,jwt,regex); typing stops once
+// TEXT_BENCH_ROWS picks rows (json-1mb,json-10mb,json-10mb-clipboard,
+// json-10mb-other-program,jwt,jwt-other-program,regex,json-diff); typing stops once
 // TEXT_BENCH_TYPE_LIMIT_MS have passed, so a page that takes minutes a
 // keystroke still gives its figures.
 
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { APP_ORIGIN, launchApp, pressKeys, waitFor, windowGeometry } from "../tests/e2e/desktop/harness.mjs";
 import { reportStall, startFrameWatch, stopFrameWatch, timedInPage, typeInPage } from "./frame-watch.mjs";
 
-const ROWS = (process.env.TEXT_BENCH_ROWS ?? "json-1mb,json-10mb,json-10mb-clipboard,jwt,regex").split(",");
+const ROWS = (process.env.TEXT_BENCH_ROWS ?? "json-1mb,json-10mb,json-10mb-clipboard,json-10mb-other-program,jwt,jwt-other-program,regex,json-diff").split(",");
 const TYPE_LIMIT_MS = Number(process.env.TEXT_BENCH_TYPE_LIMIT_MS ?? 120_000);
 const TYPED = "abcdefghijklmnopqrst";
 
@@ -122,24 +128,79 @@ async function jsonRow(driver, sizeMb) {
   reportTyping(label, await typeTwenty(driver, selector));
 }
 
+// The text a snippet builds, made here for a program outside the page.
+function textHere(make, size) {
+  const here = {};
+  new Function("window", make.replace("SIZE", String(size)))(here);
+  return here.__benchText;
+}
+
+// Owns the system clipboard with `text` until the returned stop is called.
+async function otherProgramCopies(text) {
+  const owner = process.env.CLIPBOARD_OWNER;
+  if (!owner) throw new Error("CLIPBOARD_OWNER is not set (bench/run.sh builds it)");
+  const folder = mkdtempSync(join(tmpdir(), "text-bench-"));
+  writeFileSync(join(folder, "copied.txt"), text);
+  const child = spawn(owner, [join(folder, "copied.txt")], { stdio: ["ignore", "pipe", "inherit"] });
+  await new Promise((resolve, reject) => {
+    child.stdout.once("data", resolve);
+    child.once("exit", (code) => reject(new Error(`the clipboard owner ended with ${code}`)));
+  });
+  return () => {
+    child.kill();
+    rmSync(folder, { recursive: true, force: true });
+  };
+}
+
 // Ctrl+V in the window, so the text comes from the system clipboard; timed
-// from the key press to the painted frame with Format on.
-async function jsonClipboardRow(app) {
+// from the key press to the painted frame with the tool's button on. The text
+// is on the clipboard already: copied in the app (`make`, run in the page) or
+// by another program.
+async function clipboardRow(app, { label, tool, title, selector, button, make, size, otherProgram }) {
   const { driver } = app;
-  const label = "JSON Formatter, 10 MB, paste through the system clipboard";
-  await selectTool(driver, "json-formatter", "JSON Formatter");
-  const written = await driver.executeAsyncScript(
-    MAKE_JSON.replace("SIZE", String(10_000_000)) + "navigator.clipboard.writeText(window.__benchText).then(() => arguments[0](true), (error) => arguments[0](String(error)));",
-  );
-  if (written !== true) throw new Error(`${label}: the clipboard refused the text: ${written}`);
-  const { id } = await windowGeometry(app);
-  spawnSync("xdotool", ["windowactivate", id], { timeout: 10_000 });
-  await waitFor(() => spawnSync("xdotool", ["getactivewindow"], { encoding: "utf8" }).stdout.trim() === id, { what: "the window to have the focus" });
-  await driver.executeScript(() => document.querySelector("textarea[aria-label='JSON input']").focus());
-  await startFrameWatch(driver);
-  pressKeys("ctrl+v");
-  await waitFor(() => driver.executeScript(`return ${buttonEnabled("Format")}`), { timeout: 300_000, interval: 5, what: "Format to be on" });
-  reportStall(label, await stopFrameWatch(driver));
+  await selectTool(driver, tool, title);
+  let stop = () => {};
+  if (otherProgram) stop = await otherProgramCopies(textHere(make, size));
+  try {
+    if (!otherProgram) {
+      const written = await driver.executeAsyncScript(
+        make.replace("SIZE", String(size)) + "navigator.clipboard.writeText(window.__benchText).then(() => arguments[0](true), (error) => arguments[0](String(error)));",
+      );
+      if (written !== true) throw new Error(`${label}: the clipboard refused the text: ${written}`);
+    }
+    const { id } = await windowGeometry(app);
+    spawnSync("xdotool", ["windowactivate", id], { timeout: 10_000 });
+    await waitFor(() => spawnSync("xdotool", ["getactivewindow"], { encoding: "utf8" }).stdout.trim() === id, { what: "the window to have the focus" });
+    await driver.executeScript((selector) => document.querySelector(selector).focus(), selector);
+    await startFrameWatch(driver);
+    pressKeys("ctrl+v");
+    await waitFor(() => driver.executeScript(`return ${buttonEnabled(button)}`), { timeout: 300_000, interval: 5, what: `${button} to be on` });
+    reportStall(label, await stopFrameWatch(driver));
+  } finally {
+    stop();
+  }
+}
+
+const JSON_CLIPBOARD = { tool: "json-formatter", title: "JSON Formatter", selector: "textarea[aria-label='JSON input']", button: "Format", make: MAKE_JSON, size: 10_000_000 };
+const JWT_CLIPBOARD = { tool: "jwt-decoder", title: "JWT Decoder", selector: "textarea[aria-label='JWT token']", button: "Decode", make: MAKE_JWT, size: 6_700_000 };
+
+// Two 10 MB documents that differ in one place, each pasted into its box.
+async function jsonDiffRow(driver) {
+  const label = "JSON Diff, two 10 MB documents";
+  await selectTool(driver, "json-diff", "JSON Diff");
+  await driver.executeScript(MAKE_JSON.replace("SIZE", String(10_000_000)) + CLIPBOARD);
+  await markField(driver, "Before");
+  await markField(driver, "After");
+  await driver.executeScript(pasteInto("[data-bench-field=Before]"));
+  await driver.executeScript(`
+    window.__benchText = window.__benchText.replace('"name":"user 0"', '"name":"user zero"');
+    ${CLIPBOARD}
+    ${pasteInto("[data-bench-field=After]")}
+  `);
+  await waitFor(() => driver.executeScript(`return ${buttonEnabled("Compare")}`), { what: "Compare to be on" });
+  reportStall(`${label}, Compare`, await timedInPage(driver, clickButton("Compare"), `${PANEL}.querySelector("[data-slot=json-diff-list]") !== null || ${PANEL}.querySelector("[role=alert]") !== null`));
+  const listed = await driver.executeScript(`return ${PANEL}.querySelectorAll("[data-slot=json-diff-list] li").length`);
+  console.log(`${label}: ${listed} difference(s) listed`);
 }
 
 async function jwtRow(driver) {
@@ -180,9 +241,13 @@ try {
     await driver.get(`${APP_ORIGIN}/tools`);
     if (row === "json-1mb") await jsonRow(driver, 1);
     else if (row === "json-10mb") await jsonRow(driver, 10);
-    else if (row === "json-10mb-clipboard") await jsonClipboardRow(app);
+    else if (row === "json-10mb-clipboard") await clipboardRow(app, { ...JSON_CLIPBOARD, label: "JSON Formatter, 10 MB, Ctrl+V of a text copied in the app" });
+    else if (row === "json-10mb-other-program")
+      await clipboardRow(app, { ...JSON_CLIPBOARD, label: "JSON Formatter, 10 MB, Ctrl+V of a text copied in another program", otherProgram: true });
     else if (row === "jwt") await jwtRow(driver);
+    else if (row === "jwt-other-program") await clipboardRow(app, { ...JWT_CLIPBOARD, label: "JWT Decoder, 6.7 MB token, Ctrl+V of a token copied in another program", otherProgram: true });
     else if (row === "regex") await regexRow(driver);
+    else if (row === "json-diff") await jsonDiffRow(driver);
     else throw new Error(`unknown row ${row}`);
   }
 } finally {

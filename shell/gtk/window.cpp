@@ -378,6 +378,23 @@ Result<void> GtkWindowHandle::toggle_devtools() {
 #endif
 }
 
+// GTK reads a text another program owns in pieces between main-loop turns,
+// and the page goes on meanwhile, where the engine's own read stops it. A text
+// this process copied is answered at once, in one go.
+void GtkWindowHandle::read_clipboard_text(std::function<void(Result<std::string>)> done) {
+  GtkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(m_window), GDK_SELECTION_CLIPBOARD);
+  // The callback owns `done`; the window may be gone by the time it runs.
+  auto* pending = new std::function<void(Result<std::string>)>(std::move(done));
+  gtk_clipboard_request_text(
+      clipboard,
+      [](GtkClipboard*, const gchar* text, gpointer data) {
+        std::unique_ptr<std::function<void(Result<std::string>)>> owned(
+            static_cast<std::function<void(Result<std::string>)>*>(data));
+        (*owned)(std::string(text ? text : ""));
+      },
+      pending);
+}
+
 // The size in this event is the new one (gtk_window_get_size lags behind).
 void GtkWindowHandle::configured(const GdkEventConfigure& event) {
   const int factor = scale();

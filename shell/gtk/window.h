@@ -39,6 +39,7 @@ public:
   [[nodiscard]] Result<PhysicalPosition> cursor_position() const override;
   Result<void> start_dragging() override;
   Result<void> toggle_devtools() override;
+  void read_clipboard_text(std::function<void(Result<std::string>)> done) override;
 
   // Signal handlers.
   void configured(const GdkEventConfigure& event);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/context.h"
@@ -100,6 +101,13 @@ public:
   // then moves the window until the button is released.
   virtual Result<void> start_dragging() { return unsupported("window dragging"); }
   virtual Result<void> toggle_devtools() { return unsupported("developer tools"); }
+  // The clipboard's text, read while the page goes on: the engine's own read
+  // stops the page until a text of megabytes has crossed.
+  // `done` runs once, on the main thread; "" when the clipboard holds no text.
+  virtual void read_clipboard_text(std::function<void(Result<std::string>)> done) {
+    auto answer = std::move(done);
+    answer(unsupported("the clipboard"));
+  }
 
 protected:
   static Error unsupported(std::string_view what) {

@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <memory>
 
 #include "shell/plugins.h"
 
@@ -50,9 +51,13 @@ class WebviewPlugin final : public Plugin {
 public:
   [[nodiscard]] std::string_view name() const override { return "webview"; }
   [[nodiscard]] bool has_command(std::string_view command) const override {
-    return run_of(command) != nullptr;
+    return command == "read_clipboard_text" || run_of(command) != nullptr;
   }
   void invoke(App& app, std::string_view command, CommandCall call) override {
+    if (command == "read_clipboard_text") {
+      read_clipboard_text(app, std::move(call));
+      return;
+    }
     auto* run = run_of(command);
     if (!run) {
       std::string text = "Command " + call.name + " not found";
@@ -63,6 +68,22 @@ public:
   }
 
 private:
+  // The text crosses as bytes, which the page fetches without a JSON parse.
+  static void read_clipboard_text(App& app, CommandCall call) {
+    auto window = window_of(app, call);
+    if (!window.ok()) {
+      std::move(call.reply).reject(std::move(window).error().message);
+      return;
+    }
+    auto reply = std::make_shared<Reply>(std::move(call.reply));
+    window.value()->read_clipboard_text([reply](Result<std::string> text) {
+      if (text.ok())
+        std::move(*reply).resolve_bytes(std::move(text).value());
+      else
+        std::move(*reply).reject(std::move(text).error().message);
+    });
+  }
+
   using Run = Result<Json> (*)(App&, const CommandCall&);
   static Run run_of(std::string_view command) {
     if (command == "get_all_webviews")

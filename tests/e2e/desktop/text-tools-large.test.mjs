@@ -83,7 +83,7 @@ describe("big inputs in the text tools", () => {
       return { length: value.length, start: window.__pasted.startsWith(value), total: window.__pasted.length };
     });
     assert.ok(input.total > 10_000_000, `the paste is ${input.total} characters`);
-    assert.ok(input.length > 0 && input.length <= 20_000, `the box holds ${input.length} characters`);
+    assert.ok(input.length > 0 && input.length <= 10_000, `the box holds ${input.length} characters`);
     assert.equal(input.start, true);
     assert.match(
       await driver.executeScript(() => document.querySelector("[data-slot=held-note]").textContent),
@@ -128,6 +128,22 @@ describe("big inputs in the text tools", () => {
     assert.ok(saved.endsWith("}\n]"));
   });
 
+  test("Ctrl+V of a short text goes in at the caret, as the engine's own paste", async () => {
+    const { driver } = app;
+    await selectTool(driver, "jwt-decoder", "JWT Decoder");
+    const box = "textarea[aria-label='JWT token']";
+    await driver.executeScript((box) => {
+      const field = document.querySelector(box);
+      field.focus();
+      document.execCommand("insertText", false, "head.tail");
+      field.setSelectionRange(5, 5);
+    }, box);
+    await clipboardPaste(app, box, 'return "body.";');
+    // The caret stays where the focus put it: clipboardPaste only focuses.
+    await waitFor(() => driver.executeScript((box) => document.querySelector(box).value === "head.body.tail", box), { what: "the short paste" });
+    assert.equal(await driver.executeScript(() => document.querySelector("[data-slot=held-note]")), null);
+  });
+
   test("the date pattern over a million characters is answered, not taken for a runaway", async () => {
     const { driver } = app;
     await selectTool(driver, "regex-tester", "Regex Tester");
@@ -148,10 +164,10 @@ describe("big inputs in the text tools", () => {
       box: document.querySelector("[data-test-string]").value.length,
     }));
     // Set whole by a script, the box is still cut to a head.
-    assert.ok(shown.box <= 20_000, `the box holds ${shown.box} characters`);
+    assert.ok(shown.box <= 10_000, `the box holds ${shown.box} characters`);
     assert.equal(shown.alert, null);
     assert.equal(shown.first, "2026-07-07");
     assert.ok(shown.marks > 0 && shown.marks <= 500, `${shown.marks} marks`);
-    assert.equal(shown.note, "Showing the first 19.5 KB of 1001.0 KB.");
+    assert.equal(shown.note, "Showing the first 4.9 KB of 1001.0 KB.");
   });
 });

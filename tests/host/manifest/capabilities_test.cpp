@@ -61,7 +61,8 @@ const std::map<std::string, std::vector<std::string>> k_expected = {
       "set_title", "set_tooltip", "set_visible"}},
     {"updater", {"check", "download", "download_and_install", "install"}},
     {"webview",
-     {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
+     {"get_all_webviews", "internal_toggle_devtools", "read_clipboard_text", "webview_position",
+      "webview_size"}},
     {"window",
      {"activity_name",
       "available_monitors",
@@ -104,7 +105,7 @@ const std::map<std::string, std::vector<std::string>> k_expected = {
 const std::map<std::string, std::size_t> k_expected_counts = {
     {"app", 8},   {"dialog", 3}, {"event", 4},   {"fs", 8},      {"image", 5},
     {"menu", 22}, {"opener", 2}, {"path", 8},    {"process", 1}, {"resources", 1},
-    {"sql", 4},   {"tray", 12},  {"updater", 4}, {"webview", 4}, {"window", 36},
+    {"sql", 4},   {"tray", 12},  {"updater", 4}, {"webview", 5}, {"window", 36},
 };
 
 TEST(CapabilityTable, GrantsExactlyTheListedCommandsToMainLocally) {
@@ -129,7 +130,7 @@ TEST(CapabilityTable, GrantsExactlyTheListedCommandsToMainLocally) {
   }
   EXPECT_EQ(granted, expected);
   EXPECT_EQ(counts, k_expected_counts);
-  EXPECT_EQ(table.allowed_commands.size(), 122U);
+  EXPECT_EQ(table.allowed_commands.size(), 123U);
   EXPECT_TRUE(table.denied_commands.empty());
   EXPECT_FALSE(table.has_app_permissions);
 }

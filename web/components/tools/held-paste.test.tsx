@@ -73,12 +73,47 @@ describe("a long paste is held out of the box", () => {
     await waitFor(() => expect(screen.getByText("1 match")).toBeTruthy());
   });
 
-  test("JSON Diff compares the whole documents, each box holding its own paste", () => {
+  test("JSON Diff compares the whole documents, each box holding its own paste, off the page's thread", async () => {
     render(<JsonDiff />);
     paste("Before", BIG_JSON);
     paste("After", rows(12_000, "changed"));
     expect(heldNotes()).toHaveLength(2);
     fireEvent.click(button("Compare"));
-    expect(screen.getAllByRole("listitem").map((row) => row.textContent)).toEqual(['Changed[11999].name"end""changed"']);
+    expect((await screen.findAllByRole("listitem")).map((row) => row.textContent)).toEqual(['Changed[11999].name"end""changed"']);
+  });
+
+  // Each tool's box, emptied or undone the way a user would.
+  const tools = [
+    ["JSON Formatter", () => <JsonFormatter />, "JSON input"],
+    ["JWT Decoder", () => <JwtDecoder />, "JWT token"],
+    ["Regex Tester", () => <RegexTester createRunner={inlineRunner} />, "Test string"],
+    ["JSON Diff", () => <JsonDiff />, "Before"],
+  ] as const;
+
+  test.each(tools)("%s: a box emptied by hand lets the held part go", (_, tool, label) => {
+    render(tool());
+    paste(label, BIG_JSON);
+    const held = heldNotes();
+    fireEvent.change(box(label), { target: { value: "" } });
+    expect(heldNotes()).toEqual([]);
+    // A paste after it starts afresh, not before the old held part.
+    paste(label, BIG_JSON);
+    expect(heldNotes()).toEqual(held);
+  });
+
+  test.each(tools)("%s: Undo right after a held paste brings back what the box held", (_, tool, label) => {
+    render(tool());
+    paste(label, BIG_JSON);
+    const held = heldNotes();
+    const first = box(label).value;
+    // A second long paste over the whole box, then Undo.
+    box(label).setSelectionRange(0, first.length);
+    paste(label, rows(12_000, "other"));
+    fireEvent.keyDown(box(label), { key: "z", ctrlKey: true });
+    expect(box(label).value).toBe(first);
+    expect(heldNotes()).toEqual(held);
+    // Only once: a second Undo is the box's own.
+    fireEvent.keyDown(box(label), { key: "z", ctrlKey: true });
+    expect(box(label).value).toBe(first);
   });
 });

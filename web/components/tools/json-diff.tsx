@@ -1,12 +1,16 @@
 "use client";
 
-import { useMemo, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { joinHeld } from "@/lib/tools/held-text";
-import { compareJsonTexts, type JsonDiffEntry, type JsonDiffKind } from "@/lib/tools/json-tools";
+import { runTextJob } from "@/lib/tools/text-jobs";
+import type { JsonDiffEntry, JsonDiffKind } from "@/lib/tools/json-tools";
 import { Button } from "@/components/ui/button";
 import { Field } from "@/components/ui/field";
 import { Badge, type BadgeTone } from "@/components/ui/badge";
-import { ClearButton, HeldNote, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
+import { runInWorker, runsOffThread } from "@/lib/tools/text-work";
+import type { DiffOutcome } from "@/lib/tools/text-jobs";
+import { HeldTextArea } from "./held-text-area";
+import { ClearButton, ToolError, ToolIntro } from "./tool-controls";
 import { useHeldText } from "./use-held-text";
 
 const KINDS: Record<JsonDiffKind, { label: string; tone: BadgeTone }> = {
@@ -30,13 +34,32 @@ export function JsonDiff() {
   const heldAfter = useHeldText(setAfterHead);
   const before = useMemo(() => joinHeld(beforeHead, heldBefore.rest), [beforeHead, heldBefore.rest]);
   const after = useMemo(() => joinHeld(afterHead, heldAfter.rest), [afterHead, heldAfter.rest]);
-  const [entries, setEntries] = useState<JsonDiffEntry[] | null>(null);
+  const [listed, setListed] = useState<{ entries: JsonDiffEntry[]; count: number } | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [comparing, setComparing] = useState(false);
+  // Bumped by every comparison and by Clear, so a late answer never lands.
+  const serial = useRef(0);
 
-  function compare() {
-    const outcome = compareJsonTexts(before, after);
-    setEntries(outcome.ok ? outcome.entries : null);
+  function show(outcome: DiffOutcome) {
+    setListed(outcome.ok ? { entries: outcome.entries, count: outcome.count } : null);
     setError(outcome.ok ? null : outcome.error);
+  }
+
+  // Big documents are parsed and compared off the page's thread.
+  async function compare() {
+    const id = ++serial.current;
+    const job = { kind: "diff", before, after, listed: LISTED_DIFFERENCES } as const;
+    if (!runsOffThread(before) && !runsOffThread(after)) {
+      show(runTextJob(job));
+      return;
+    }
+    setComparing(true);
+    try {
+      const outcome = await runInWorker(job);
+      if (id === serial.current) show(outcome);
+    } finally {
+      if (id === serial.current) setComparing(false);
+    }
   }
 
   return (
@@ -44,65 +67,37 @@ export function JsonDiff() {
       <ToolIntro>Deep-compares two JSON documents and lists every added, removed, or changed path.</ToolIntro>
       <div className="grid gap-4 @2xl:grid-cols-2">
         <Field label="Before" className="gap-1.5">
-          {({ id }) => (
-            <>
-              <ToolTextArea
-                id={id}
-                rows={8}
-                mono
-                placeholder='{"status": "expected"}'
-                value={beforeHead}
-                onChange={(event) => {
-                  if (!heldBefore.cutOverfull(event.target.value)) setBeforeHead(event.target.value);
-                }}
-                {...heldBefore.boxProps}
-              />
-              <HeldNote rest={heldBefore.rest} onDrop={heldBefore.drop} />
-            </>
-          )}
+          {({ id }) => <HeldTextArea id={id} rows={8} mono placeholder='{"status": "expected"}' value={beforeHead} held={heldBefore} onText={setBeforeHead} />}
         </Field>
         <Field label="After" className="gap-1.5">
-          {({ id }) => (
-            <>
-              <ToolTextArea
-                id={id}
-                rows={8}
-                mono
-                placeholder='{"status": "actual"}'
-                value={afterHead}
-                onChange={(event) => {
-                  if (!heldAfter.cutOverfull(event.target.value)) setAfterHead(event.target.value);
-                }}
-                {...heldAfter.boxProps}
-              />
-              <HeldNote rest={heldAfter.rest} onDrop={heldAfter.drop} />
-            </>
-          )}
+          {({ id }) => <HeldTextArea id={id} rows={8} mono placeholder='{"status": "actual"}' value={afterHead} held={heldAfter} onText={setAfterHead} />}
         </Field>
       </div>
       <div className="flex flex-wrap items-center gap-2">
-        <Button size="sm" disabled={!/\S/.test(before) || !/\S/.test(after)} onClick={compare}>
+        <Button size="sm" disabled={!/\S/.test(before) || !/\S/.test(after) || comparing} onClick={() => void compare()}>
           Compare
         </Button>
         <ClearButton
           disabled={before === "" && after === ""}
           onClear={() => {
+            serial.current++;
+            setComparing(false);
             heldBefore.clear();
             heldAfter.clear();
             setBeforeHead("");
             setAfterHead("");
-            setEntries(null);
+            setListed(null);
             setError(null);
           }}
         />
       </div>
       {error !== null && <ToolError>{error}</ToolError>}
-      {entries !== null && entries.length === 0 && (
+      {listed !== null && listed.count === 0 && (
         <p className="text-sm text-muted-foreground">No differences. The documents are structurally identical.</p>
       )}
-      {entries !== null && entries.length > 0 && (
+      {listed !== null && listed.count > 0 && (
         <ul data-slot="json-diff-list" className="flex flex-col divide-y divide-border rounded-md border border-border">
-          {entries.slice(0, LISTED_DIFFERENCES).map((entry, index) => (
+          {listed.entries.map((entry, index) => (
             <li key={index} className="flex flex-wrap items-baseline gap-x-3 gap-y-1 px-3 py-2 text-sm">
               <Badge className="whitespace-normal" tone={KINDS[entry.kind].tone}>{KINDS[entry.kind].label}</Badge>
               <code className="font-mono text-xs break-all">{entry.path}</code>
@@ -116,9 +111,9 @@ export function JsonDiff() {
           ))}
         </ul>
       )}
-      {entries !== null && entries.length > LISTED_DIFFERENCES && (
+      {listed !== null && listed.count > LISTED_DIFFERENCES && (
         <p data-slot="preview-note" className="-mt-2 text-xs text-muted-foreground">
-          Showing the first {LISTED_DIFFERENCES} of {entries.length} differences.
+          Showing the first {LISTED_DIFFERENCES} of {listed.count} differences.
         </p>
       )}
     </div>

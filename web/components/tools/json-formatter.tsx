@@ -8,7 +8,8 @@ import { Button } from "@/components/ui/button";
 import { formatJson, type JsonOutcome } from "@/lib/tools/json-tools";
 import { runInWorker, runsOffThread } from "@/lib/tools/text-work";
 import { ON_DEMAND_CHARS, previewText, type TextPreview } from "@/lib/tools/text-preview";
-import { ClearButton, HeldNote, OnDemandNote, PreviewNote, saveTextFile, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
+import { HeldTextArea } from "./held-text-area";
+import { ClearButton, OnDemandNote, PreviewNote, saveTextFile, ToolError, ToolIntro, ToolTextArea } from "./tool-controls";
 import { useHeldText } from "./use-held-text";
 
 interface Formatted {
@@ -75,18 +76,16 @@ export function JsonFormatter() {
   return (
     <div className="flex flex-col gap-4">
       <ToolIntro>Paste JSON to validate, pretty-print, or minify. Nothing leaves this window.</ToolIntro>
-      <ToolTextArea
-        {...held.boxProps}
+      <HeldTextArea
         aria-label="JSON input"
         rows={8}
         mono
         placeholder='{"paste": "your JSON here"}'
-        onChange={(event) => {
-          if (!held.cutOverfull(event.target.value)) noteInput(event.target.value, held.rest);
-        }}
         aria-invalid={error !== null || undefined}
+        held={held}
+        onText={(text) => noteInput(text, held.rest)}
+        noteClassName="-mt-2"
       />
-      <HeldNote rest={held.rest} onDrop={held.drop} className="-mt-2" />
       {input.large && <OnDemandNote />}
       <div className="flex flex-wrap items-center gap-2">
         <Button size="sm" disabled={input.blank || busy} onClick={() => void run("format")}>

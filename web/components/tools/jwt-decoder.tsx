@@ -25,7 +25,8 @@ import { runInWorker, runsOffThread } from "@/lib/tools/text-work";
 import { ON_DEMAND_CHARS, previewText } from "@/lib/tools/text-preview";
 import { relativeTimeFrom } from "@/lib/tools/relative-time";
 import { cn } from "@/lib/utils";
-import { ClearButton, HeldNote, OnDemandNote, PreviewNote, ToolTextArea } from "./tool-controls";
+import { HeldTextArea } from "./held-text-area";
+import { ClearButton, OnDemandNote, PreviewNote, ToolTextArea } from "./tool-controls";
 import { useHeldText } from "./use-held-text";
 import { useOnline } from "./use-online";
 
@@ -62,13 +63,19 @@ export function JwtDecoder() {
   const [decoding, setDecoding] = useState(false);
   // Bumped by every decode and by Clear, so a late answer never lands.
   const serial = useRef(0);
-  // Trimmed once per change of the text, not on every render.
-  const tokenText = useMemo(() => whole.trim(), [whole]);
+  // Trimmed when asked and once per change of the text: a held token is
+  // megabytes, too many to copy on every keystroke.
+  const tokenText = useMemo(() => {
+    let trimmed: string | null = null;
+    return () => (trimmed ??= whole.trim());
+  }, [whole]);
+  // The first non-space character is found at once, without a copy.
+  const blank = useMemo(() => !/\S/.test(token) && !/\S/.test(held.rest), [token, held.rest]);
 
   const verification =
     checked !== null &&
     checked.token === decodedToken &&
-    tokenText === decodedToken &&
+    tokenText() === decodedToken &&
     checked.keyText === keyText &&
     (checked.jwksUrl === null || checked.jwksUrl === jwksUrl.trim())
       ? checked.result
@@ -97,19 +104,20 @@ export function JwtDecoder() {
       return false;
     }
     setChecked(null);
-    setDecodedToken(tokenText);
+    setDecodedToken(tokenText());
     setDecoded({ kind: "success", shown: outcome.shown, decodedAt: Date.now() });
     return true;
   }
 
   async function check(kind: "verify" | "fetch") {
-    if (tokenText !== decodedToken && !(await decode())) return;
+    const text = tokenText();
+    if (text !== decodedToken && !(await decode())) return;
     const key = keyText;
     const url = jwksUrl.trim();
     setRunning(kind);
     try {
-      const result = kind === "verify" ? await verifyJwt(tokenText, key) : await fetchJwksAndVerify(tokenText, url);
-      setChecked({ token: tokenText, keyText: key, jwksUrl: kind === "fetch" ? url : null, result });
+      const result = kind === "verify" ? await verifyJwt(text, key) : await fetchJwksAndVerify(text, url);
+      setChecked({ token: text, keyText: key, jwksUrl: kind === "fetch" ? url : null, result });
     } finally {
       setRunning(null);
     }
@@ -126,7 +134,7 @@ export function JwtDecoder() {
           </p>
         </div>
       )}
-      <ToolTextArea
+      <HeldTextArea
         aria-label="JWT token"
         rows={3}
         mono
@@ -134,15 +142,13 @@ export function JwtDecoder() {
         placeholder={SAMPLE_TOKEN}
         value={token}
         aria-invalid={decoded.kind === "failure" || undefined}
-        onChange={(event) => {
-          if (!held.cutOverfull(event.target.value)) setToken(event.target.value);
-        }}
-        {...held.boxProps}
+        held={held}
+        onText={setToken}
+        noteClassName="-mt-2"
       />
-      <HeldNote rest={held.rest} onDrop={held.drop} className="-mt-2" />
       {whole.length > ON_DEMAND_CHARS && <OnDemandNote />}
       <div className="flex flex-wrap items-center gap-2">
-        <Button size="sm" disabled={tokenText === "" || decoding} onClick={() => void decode()}>
+        <Button size="sm" disabled={blank || decoding} onClick={() => void decode()}>
           Decode
         </Button>
         <ClearButton

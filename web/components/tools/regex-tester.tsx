@@ -13,8 +13,9 @@ import { useHeldText } from "./use-held-text";
 
 const LISTED_MATCHES = 50;
 // The highlight shows the head of a long text: laying out a megabyte of
-// marked text would hold the page for seconds.
-const HIGHLIGHT_CHARS = 20_000;
+// marked text would hold the page for seconds, and 20,000 characters with
+// their marks still took a tenth of a second.
+const HIGHLIGHT_CHARS = 5_000;
 // A text this long is matched once typing pauses, not on every keystroke.
 const PAUSED_CHARS = 100_000;
 const PAUSE_MS = 250;
@@ -95,7 +96,7 @@ export function RegexTester({ createRunner = createRegexRunner }: { createRunner
             placeholder="Released 2026-07-07, patched 2026-07-09."
             value={head}
             onChange={(event) => {
-              if (!held.cutOverfull(event.target.value)) setHead(event.target.value);
+              if (!held.handleChange(event.target.value)) setHead(event.target.value);
             }}
             {...held.boxProps}
           />

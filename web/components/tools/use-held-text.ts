@@ -1,7 +1,16 @@
 "use client";
 
-import { useLayoutEffect, useRef, useState, type ClipboardEvent, type DragEvent } from "react";
+import { useLayoutEffect, useRef, useState, type ClipboardEvent, type DragEvent, type KeyboardEvent } from "react";
 import { HOLD_CHARS, joinHeld, overfullEdit, pasteEdit, type HeldEdit } from "@/lib/tools/held-text";
+import { hostReadsClipboard, isPasteKey, isUndoKey, readHostClipboard } from "@/lib/tools/host-clipboard";
+
+// What the box held before a held paste, for an Undo right after it.
+interface Before {
+  box: string;
+  rest: string;
+  start: number;
+  end: number;
+}
 
 // One text box of a tool that keeps a long paste out of the box (see
 // held-text.ts). `setHead` puts new text in the box (a state setter for a
@@ -12,6 +21,9 @@ export function useHeldText(setHead: (head: string, rest: string) => void) {
   const [rest, setRest] = useState("");
   // React moves the caret to the end when it writes a controlled box's value.
   const caret = useRef<number | null>(null);
+  // The engine's own Undo knows nothing of the held part, and a box whose
+  // value was written has no undo step for the paste at all.
+  const before = useRef<Before | null>(null);
 
   useLayoutEffect(() => {
     const at = caret.current;
@@ -29,10 +41,38 @@ export function useHeldText(setHead: (head: string, rest: string) => void) {
 
   function take(field: HTMLTextAreaElement, text: string): boolean {
     if (text === "") return false;
-    const edit = pasteEdit(field.value, rest, field.selectionStart, field.selectionEnd, text);
+    const start = field.selectionStart;
+    const end = field.selectionEnd;
+    const edit = pasteEdit(field.value, rest, start, end, text);
     if (edit === null) return false;
+    const last = { box: field.value, rest, start, end };
     apply(edit);
+    before.current = last;
     return true;
+  }
+
+  function undo(field: HTMLTextAreaElement) {
+    const last = before.current;
+    if (last === null) return;
+    before.current = null;
+    apply({ head: last.box, rest: last.rest, caret: last.end });
+    caret.current = null;
+    field.setSelectionRange(last.start, last.end);
+  }
+
+  // Ctrl+V in the desktop window: the host reads the clipboard while the
+  // page goes on. A text the box takes as it is goes through the engine's own
+  // paste, as without the host.
+  async function pasteFromHost(field: HTMLTextAreaElement) {
+    let text: string | null;
+    try {
+      text = await readHostClipboard();
+    } catch {
+      text = null;
+    }
+    if (document.activeElement !== field) return;
+    if (text !== null && take(field, text)) return;
+    if (!document.execCommand("paste") && text) document.execCommand("insertText", false, text);
   }
 
   return {
@@ -42,14 +82,25 @@ export function useHeldText(setHead: (head: string, rest: string) => void) {
     whole: (head: string) => joinHeld(head, rest),
     // Lets the held part go; the box keeps its text.
     drop() {
+      before.current = null;
       setRest("");
       setHead(box.current?.value ?? "", "");
     },
     // For the tool's Clear, which empties the box itself.
-    clear: () => setRest(""),
-    // For the box's change handler: true when the box had come to hold too
-    // much and was cut, so the change is already handled.
-    cutOverfull(value: string): boolean {
+    clear: () => {
+      before.current = null;
+      setRest("");
+    },
+    // For the box's change handler: true when the change is already handled,
+    // the box having come to hold too much and been cut, or been emptied,
+    // which lets the held part go too.
+    handleChange(value: string): boolean {
+      before.current = null;
+      if (value === "" && rest !== "") {
+        setRest("");
+        setHead("", "");
+        return true;
+      }
       const edit = overfullEdit(value, rest);
       if (edit === null) return false;
       apply(edit);
@@ -59,6 +110,15 @@ export function useHeldText(setHead: (head: string, rest: string) => void) {
       ref: box,
       onPaste(event: ClipboardEvent<HTMLTextAreaElement>) {
         if (take(event.currentTarget, event.clipboardData.getData("text/plain"))) event.preventDefault();
+      },
+      onKeyDown(event: KeyboardEvent<HTMLTextAreaElement>) {
+        if (isUndoKey(event) && before.current !== null) {
+          event.preventDefault();
+          undo(event.currentTarget);
+        } else if (isPasteKey(event) && hostReadsClipboard()) {
+          event.preventDefault();
+          void pasteFromHost(event.currentTarget);
+        }
       },
       // A big text dropped on the box goes where a paste would.
       onDrop(event: DragEvent<HTMLTextAreaElement>) {

@@ -7,9 +7,10 @@ import { previewText } from "./text-preview";
 // the box's text followed by the held rest.
 export const HOLD_CHARS = 200_000;
 
-// What the box keeps of a held paste for editing: a few hundred lines, which
-// the engine lays out in tens of milliseconds and edits at once.
-export const HEAD_CHARS = 20_000;
+// What the box keeps of a held paste for editing: a hundred lines or so,
+// which the engine lays out within a frame and edits at once (20,000
+// characters of wrapped prose took a tenth of a second).
+export const HEAD_CHARS = 10_000;
 
 export interface HeldEdit {
   // The box's new text.

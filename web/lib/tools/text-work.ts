@@ -1,9 +1,7 @@
-// The page's side of the text worker: JSON formatting and token decoding of
-// big inputs run there, since parsing and printing megabytes holds the page's
+// The page's side of the text worker: JSON formatting, comparing and token
+// decoding of big inputs run there, since parsing and printing megabytes holds the page's
 // thread long enough to freeze the window. Small inputs stay on the page's
 // thread, answered at once.
-import type { JsonOutcome } from "./json-tools";
-import type { ShowOutcome } from "./jwt";
 import { runTextJob, type TextJob, type TextJobReply, type TextJobResult } from "./text-jobs";
 
 // Below this a job takes a few milliseconds: not worth a worker's start.
@@ -13,7 +11,8 @@ export const runsOffThread = (text: string) => text.length >= OFF_THREAD_CHARS;
 
 let worker: Worker | null = null;
 let nextId = 1;
-const waiting = new Map<number, { job: TextJob; resolve: (result: JsonOutcome | ShowOutcome) => void }>();
+type Result = TextJobReply["result"];
+const waiting = new Map<number, { job: TextJob; resolve: (result: Result) => void }>();
 
 function textWorker(): Worker {
   if (worker) return worker;
@@ -48,7 +47,7 @@ export function runInWorker<J extends TextJob>(job: J): Promise<TextJobResult<J>
       return;
     }
     const id = nextId++;
-    waiting.set(id, { job, resolve: resolve as (result: JsonOutcome | ShowOutcome) => void });
+    waiting.set(id, { job, resolve: resolve as (result: Result) => void });
     target.postMessage({ id, job });
   });
 }

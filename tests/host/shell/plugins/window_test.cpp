@@ -116,6 +116,8 @@ TEST_F(WindowPlugin, WindowsThatCannotAnswerSaySo) {
   auto webview = shell::plugins::webview();
   EXPECT_EQ(value_of(test_support::call(*webview, app, "internal_toggle_devtools")),
             failure("developer tools is not available for this window"));
+  EXPECT_EQ(value_of(test_support::call(*webview, app, "read_clipboard_text")),
+            failure("the clipboard is not available for this window"));
 }
 
 } // namespace
