@@ -1,6 +1,7 @@
 "use client";
 
 import { ClipboardListIcon } from "lucide-react";
+import { useMemo } from "react";
 import { Badge } from "@/components/ui/badge";
 import { CategoryBadge } from "@/components/suites/badges";
 import { formatDuration } from "@/lib/format";
@@ -20,8 +21,9 @@ const PROVIDED_FIELDS = [
 ] as const;
 
 export function GenerationOverview({ suite, flashed }: { suite: TestSuite; flashed: boolean }) {
-  const byCategory = countByFirstAppearance(suite.testCases, (testCase) => testCase.category);
-  const byPriority = countByFirstAppearance(suite.testCases, (testCase) => testCase.priority);
+  const { testCases } = suite;
+  const byCategory = useMemo(() => countByFirstAppearance(testCases, (testCase) => testCase.category), [testCases]);
+  const byPriority = useMemo(() => countByFirstAppearance(testCases, (testCase) => testCase.priority), [testCases]);
   return (
     <SectionCard id="section-generation-overview" title="Generation Overview" icon={<ClipboardListIcon />} flashed={flashed}>
       <div className="grid gap-6 md:grid-cols-2">

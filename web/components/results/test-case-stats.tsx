@@ -1,6 +1,6 @@
 "use client";
 
-import type { ReactNode } from "react";
+import { useMemo, type ReactNode } from "react";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import type { TestCase } from "@/lib/generation/types";
 import { AUTOMATION_FEATURE_ENABLED } from "@/lib/suites/constants";
@@ -26,9 +26,10 @@ export function TestCaseStats({
   onFiltersChange: (filters: TestCaseFilters) => void;
 }) {
   const toggle = <K extends TestCaseFilterKey>(key: K, value: TestCaseFilters[K]) => onFiltersChange(toggleFilterValue(filters, key, value));
-  const count = (match: (testCase: TestCase) => boolean) => testCases.filter(match).length;
-  const automation = count((testCase) => testCase.automationCandidate);
-  const categories = new Set(testCases.map((testCase) => testCase.category)).size;
+  // Counted once per list: the tiles are drawn again on every keystroke of
+  // the table's search, over thousands of cases.
+  const figures = useMemo(() => countFigures(testCases), [testCases]);
+  const { automation, categories } = figures;
 
   return (
     <div className="grid gap-4 rounded-lg border border-border bg-card p-5">
@@ -51,7 +52,7 @@ export function TestCaseStats({
         ) : (
           <StatTile
             label="Critical Severity"
-            value={String(count((testCase) => testCase.severity === "Critical"))}
+            value={String(figures.critical)}
             tooltip="Test cases marked Critical severity, highest risk if broken."
             active={filters.severity === "Critical"}
             onClick={() => toggle("severity", "Critical")}
@@ -59,7 +60,7 @@ export function TestCaseStats({
         )}
         <StatTile
           label="High Priority"
-          value={String(count((testCase) => testCase.priority === "High"))}
+          value={String(figures.high)}
           tooltip="Test cases marked High priority for execution."
           active={filters.priority === "High"}
           onClick={() => toggle("priority", "High")}
@@ -69,24 +70,24 @@ export function TestCaseStats({
       <div className="grid gap-4 md:grid-cols-3">
         <Distribution
           title="By Category"
-          testCases={testCases}
-          field="category"
+          rows={figures.category}
+          total={testCases.length}
           active={filters.category}
           barClass={() => "bg-primary"}
           onToggle={(value) => toggle("category", value)}
         />
         <Distribution
           title="By Severity"
-          testCases={testCases}
-          field="severity"
+          rows={figures.severity}
+          total={testCases.length}
           active={filters.severity}
           barClass={(value) => SEVERITY_BARS[value] ?? "bg-primary"}
           onToggle={(value) => toggle("severity", value)}
         />
         <Distribution
           title="By Priority"
-          testCases={testCases}
-          field="priority"
+          rows={figures.priority}
+          total={testCases.length}
           active={filters.priority}
           barClass={(value) => PRIORITY_BARS[value] ?? "bg-primary"}
           onToggle={(value) => toggle("priority", value)}
@@ -134,22 +135,42 @@ function StatTile({
   );
 }
 
+function countFigures(testCases: readonly TestCase[]) {
+  let automation = 0;
+  let critical = 0;
+  let high = 0;
+  for (const testCase of testCases) {
+    if (testCase.automationCandidate) automation++;
+    if (testCase.severity === "Critical") critical++;
+    if (testCase.priority === "High") high++;
+  }
+  const category = countByFirstAppearance(testCases, (testCase) => testCase.category);
+  return {
+    automation,
+    critical,
+    high,
+    categories: category.length,
+    category,
+    severity: countByFirstAppearance(testCases, (testCase) => testCase.severity),
+    priority: countByFirstAppearance(testCases, (testCase) => testCase.priority),
+  };
+}
+
 function Distribution({
   title,
-  testCases,
-  field,
+  rows,
+  total,
   active,
   barClass,
   onToggle,
 }: {
   title: string;
-  testCases: TestCase[];
-  field: "category" | "severity" | "priority";
+  rows: { value: string; count: number }[];
+  total: number;
   active: string;
   barClass: (value: string) => string;
   onToggle: (value: never) => void;
 }) {
-  const rows = countByFirstAppearance(testCases, (testCase) => testCase[field]);
   if (rows.length === 0) return null;
   return (
     <div>
@@ -168,7 +189,7 @@ function Distribution({
           >
             <span className="truncate">{value}</span>
             <span className="h-2 overflow-hidden rounded-full bg-muted">
-              <span className={cn("block h-full rounded-full", barClass(value))} style={{ width: `${percent(count, testCases.length)}%` }} />
+              <span className={cn("block h-full rounded-full", barClass(value))} style={{ width: `${percent(count, total)}%` }} />
             </span>
             <span className="text-right tabular-nums text-muted-foreground">{count}</span>
           </button>
