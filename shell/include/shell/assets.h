@@ -69,7 +69,7 @@ public:
   ~AssetReader();
 
   // The decoded size, when the stream says it before its data: one that is
-  // a single last meta-block does (the generator writes files that way).
+  // a single last meta-block does, as most of the generator's are.
   [[nodiscard]] std::optional<std::size_t> size() const noexcept { return m_size; }
 
   // Fills the front of `out` (never empty) with the next decoded bytes and
