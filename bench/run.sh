@@ -44,10 +44,12 @@ vitest_bench() {
   (cd "$root/web" && NEXT_TELEMETRY_DISABLED=1 npx vitest bench --run --dir ../bench "$1")
 }
 
-# Asset lookup + Brotli decode of the largest file (budget ≤ 3 ms).
+# Asset requests: lookup + Brotli decode up to the response's start, for the
+# largest file (its first 64 KiB; the rest is decoded as the engine reads it)
+# and for the largest one decoded whole first, then every byte of the largest
+# file (budget ≤ 3 ms each; the benchmark prints each line with its verdict).
 asset_bench=$(find "$build" -name asset_bench -type f -perm -u+x -print -quit)
 if [ -n "$asset_bench" ]; then
-  echo "asset request, largest file, lookup + Brotli decode   [budget: ≤ 3 ms]"
   bench asset_bench "$asset_bench" --benchmark_time_unit=ms
 else
   echo "asset request: skipped, no asset_bench in $build (cmake --build $build --target asset_bench)"

@@ -150,6 +150,15 @@ std::string_view sniff(std::string_view bytes) {
   return "application/octet-stream";
 }
 
+std::optional<std::string_view> type_by_name(std::string_view key) {
+  const std::string extension = lower_extension(key);
+  for (const auto& [known, type] : k_types) {
+    if (extension == known)
+      return type;
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 std::string percent_decode_lossy(std::string_view text) {
@@ -157,15 +166,11 @@ std::string percent_decode_lossy(std::string_view text) {
 }
 
 std::string_view content_type_for(std::string_view key, std::string_view bytes) {
-  const std::string extension = lower_extension(key);
-  for (const auto& [known, type] : k_types) {
-    if (extension == known)
-      return type;
-  }
-  return sniff(bytes);
+  return type_by_name(key).value_or(sniff(bytes));
 }
 
-std::optional<ResolvedAsset> resolve_asset(const AssetTable& table, std::string_view path) {
+std::optional<OpenedAsset> open_asset(const AssetTable& table, std::string_view path,
+                                      std::size_t head_size, std::size_t whole_below) {
   path = path.substr(0, path.find_first_of("?#"));
   if (path.ends_with('/'))
     path.remove_suffix(1);
@@ -179,19 +184,51 @@ std::optional<ResolvedAsset> resolve_asset(const AssetTable& table, std::string_
                                               std::string{k_index}};
   for (const std::string& candidate : candidates) {
     std::string key = to_key(candidate);
-    if (table.assets.find(key) == nullptr)
+    std::optional<AssetReader> reader = table.open(key);
+    if (!reader)
       continue;
-    std::optional<std::string> bytes = table.get(key);
-    if (!bytes)
-      return std::nullopt;
-    ResolvedAsset asset;
+    OpenedAsset asset;
+    asset.head.resize(std::max<std::size_t>(head_size, 1));
+    std::size_t filled = 0;
+    while (filled < asset.head.size()) {
+      const std::optional<std::size_t> count =
+          reader->read({asset.head.data() + filled, asset.head.size() - filled});
+      if (!count)
+        return std::nullopt;
+      if (*count == 0)
+        break;
+      filled += *count;
+    }
+    asset.head.resize(filled);
+    // A type read from the bytes needs all of them.
+    if (!reader->at_end() && (reader->stored_left() <= whole_below || !type_by_name(key))) {
+      if (!reader->append_rest(asset.head))
+        return std::nullopt;
+    }
+    if (reader->at_end()) {
+      asset.size = asset.head.size();
+    } else {
+      asset.size = reader->size();
+      asset.rest = std::move(reader);
+    }
     asset.is_page = key.ends_with(".html");
-    asset.content_type = content_type_for(key, *bytes);
+    asset.content_type = content_type_for(key, asset.head);
     asset.key = std::move(key);
-    asset.bytes = std::move(*bytes);
     return asset;
   }
   return std::nullopt;
+}
+
+std::optional<ResolvedAsset> resolve_asset(const AssetTable& table, std::string_view path) {
+  std::optional<OpenedAsset> opened = open_asset(table, path, k_served_head);
+  if (!opened || (opened->rest && !opened->rest->append_rest(opened->head)))
+    return std::nullopt;
+  ResolvedAsset asset;
+  asset.key = std::move(opened->key);
+  asset.is_page = opened->is_page;
+  asset.bytes = std::move(opened->head);
+  asset.content_type = std::move(opened->content_type);
+  return asset;
 }
 
 std::string page_security_policy(std::string_view policy, std::span<const CspHash> hashes) {

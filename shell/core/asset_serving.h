@@ -2,6 +2,7 @@
 
 #include <shell/assets.h>
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,6 +24,31 @@ struct ResolvedAsset {
 // that is absent or the matched file's stream is corrupt.
 [[nodiscard]] std::optional<ResolvedAsset> resolve_asset(const AssetTable& table,
                                                          std::string_view path);
+
+// A resolved file whose bytes are decoded as they are read: `head` holds the
+// first of them, `rest` reads the others when there are more.
+struct OpenedAsset {
+  std::string key;
+  bool is_page = false;
+  std::string content_type;
+  std::string head;
+  std::optional<AssetReader> rest;
+  // The whole file's size, when known before the rest is read.
+  std::optional<std::size_t> size;
+};
+
+// What a served file has decoded before its response starts: its first
+// bytes, or all of them when the stream left after those is short (decoding
+// runs at some 50 MB of stream a second here, so at most about 1.5 ms).
+inline constexpr std::size_t k_served_head = std::size_t{64} * 1024;
+inline constexpr std::size_t k_decode_whole_below = std::size_t{64} * 1024;
+
+// As resolve_asset, decoding only the first `head_size` bytes (more where
+// the content type must be read from the whole file), or all of them when
+// at most `whole_below` stored bytes are left after those.
+[[nodiscard]] std::optional<OpenedAsset> open_asset(const AssetTable& table, std::string_view path,
+                                                    std::size_t head_size,
+                                                    std::size_t whole_below = 0);
 
 // Percent-decodes `text`; byte sequences that are not UTF-8 become U+FFFD,
 // one per maximal subpart. A "%" not followed by two hex digits stays as is.

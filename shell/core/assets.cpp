@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,35 +20,135 @@ struct DecoderDeleter {
   void operator()(BrotliDecoderState* state) const noexcept { BrotliDecoderDestroyInstance(state); }
 };
 
-// Decodes one complete stream; a truncated stream or bytes after its end count
-// as corrupt.
-std::optional<std::string> brotli_decompress(std::span<const unsigned char> data) {
-  const std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder{
-      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)};
-  if (!decoder)
-    return std::nullopt;
+// Input is handed to the decoder this much at a time: it returns when a piece
+// is used up, with what it decoded from it, where with the whole stream it
+// would go on until its window is full, which is the whole of a file smaller
+// than the window.
+constexpr std::size_t k_input_piece = std::size_t{16} * 1024;
 
-  std::string out;
-  std::size_t available_in = data.size();
-  const std::uint8_t* next_in = data.data();
-  for (;;) {
-    // No output buffer of our own: the decoder's window is taken directly,
-    // which saves a copy per chunk.
-    std::size_t available_out = 0;
-    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-        decoder.get(), &available_in, &next_in, &available_out, nullptr, nullptr);
-    while (BrotliDecoderHasMoreOutput(decoder.get()) == BROTLI_TRUE) {
-      std::size_t size = 0;
-      const std::uint8_t* chunk = BrotliDecoderTakeOutput(decoder.get(), &size);
-      out.append(reinterpret_cast<const char*>(chunk), size);
+// Bits of a stream, least significant first, as Brotli writes them.
+class BitReader {
+public:
+  explicit BitReader(std::span<const unsigned char> bytes) : m_bytes(bytes) {}
+
+  std::optional<std::uint32_t> take(unsigned count) {
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < count; ++i, ++m_position) {
+      if (m_position / 8 >= m_bytes.size())
+        return std::nullopt;
+      const unsigned bit = (m_bytes[m_position / 8] >> (m_position % 8)) & 1U;
+      value |= static_cast<std::uint32_t>(bit) << i;
     }
-    if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT)
-      continue;
-    if (result != BROTLI_DECODER_RESULT_SUCCESS || available_in != 0)
-      return std::nullopt;
-    return out;
+    return value;
+  }
+
+private:
+  std::span<const unsigned char> m_bytes;
+  std::size_t m_position = 0;
+};
+
+// The window size code of the stream header: 1, 4 or 7 bits. Only the
+// large-window code, which a standard stream never holds, is refused.
+bool skip_window_bits(BitReader& bits) {
+  const auto first = bits.take(1);
+  if (!first || *first == 0)
+    return first.has_value();
+  const auto wide = bits.take(3);
+  if (!wide || *wide != 0)
+    return wide.has_value();
+  const auto narrow = bits.take(3);
+  return narrow && *narrow != 1;
+}
+
+} // namespace
+
+std::optional<std::size_t> brotli_declared_size(std::span<const unsigned char> stream) noexcept {
+  BitReader bits{stream};
+  if (!skip_window_bits(bits))
+    return std::nullopt;
+  const auto is_last = bits.take(1);
+  if (!is_last || *is_last == 0)
+    return std::nullopt;
+  const auto is_last_empty = bits.take(1);
+  if (!is_last_empty)
+    return std::nullopt;
+  if (*is_last_empty == 1)
+    return 0;
+  const auto nibbles = bits.take(2);
+  // Code 3 is a metadata block, which a last one cannot be.
+  if (!nibbles || *nibbles == 3)
+    return std::nullopt;
+  const auto length_minus_one = bits.take(4 * (*nibbles + 4));
+  if (!length_minus_one)
+    return std::nullopt;
+  return std::size_t{*length_minus_one} + 1;
+}
+
+struct AssetReader::Decoder {
+  std::unique_ptr<BrotliDecoderState, DecoderDeleter> state{
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)};
+};
+
+AssetReader::AssetReader(std::span<const unsigned char> stream)
+    : m_decoder(std::make_unique<Decoder>()), m_next(stream.data()),
+      m_end(stream.data() + stream.size()), m_size(brotli_declared_size(stream)) {
+  if (!m_decoder->state)
+    m_state = State::Corrupt;
+}
+
+AssetReader::AssetReader(AssetReader&&) noexcept = default;
+AssetReader& AssetReader::operator=(AssetReader&&) noexcept = default;
+AssetReader::~AssetReader() = default;
+
+std::optional<std::size_t> AssetReader::read(std::span<char> out) {
+  std::size_t written = 0;
+  while (m_state == State::Decoding && written < out.size()) {
+    std::size_t available_in = std::min(k_input_piece, static_cast<std::size_t>(m_end - m_next));
+    std::size_t available_out = out.size() - written;
+    auto* next_out = reinterpret_cast<std::uint8_t*>(out.data() + written);
+    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
+        m_decoder->state.get(), &available_in, &m_next, &available_out, &next_out, nullptr);
+    written = out.size() - available_out;
+    if (result == BROTLI_DECODER_RESULT_SUCCESS) {
+      m_state = m_next == m_end ? State::Done : State::Corrupt;
+    } else if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) {
+      if (m_next == m_end)
+        m_state = State::Corrupt;
+      else if (written > 0)
+        break;
+    } else if (result != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+      m_state = State::Corrupt;
+    }
+  }
+  if (m_state == State::Corrupt)
+    return std::nullopt;
+  m_produced += written;
+  return written;
+}
+
+bool AssetReader::append_rest(std::string& out) {
+  std::size_t filled = out.size();
+  for (;;) {
+    if (filled == out.size()) {
+      // The declared size plus one byte, in which the decoder finds its
+      // stream's end; without a size, doubling.
+      const std::size_t more = m_size && *m_size >= m_produced
+                                   ? *m_size - m_produced + 1
+                                   : std::max(out.size(), std::size_t{64} * 1024);
+      out.resize(filled + more);
+    }
+    const std::optional<std::size_t> count = read({out.data() + filled, out.size() - filled});
+    if (!count)
+      return false;
+    if (*count == 0) {
+      out.resize(filled);
+      return true;
+    }
+    filled += *count;
   }
 }
+
+namespace {
 
 struct Span {
   std::uintptr_t from;
@@ -118,11 +219,19 @@ std::uint32_t perfect_hash_index(std::string_view key, std::uint64_t hash_key,
   return chd_slot(hash, displacements[hash.g % displacements.size()], entry_count);
 }
 
-std::optional<std::string> AssetTable::get(std::string_view key) const {
+std::optional<AssetReader> AssetTable::open(std::string_view key) const {
   const AssetEntry* entry = assets.find(key);
   if (entry == nullptr)
     return std::nullopt;
-  return brotli_decompress(entry->data);
+  return AssetReader{entry->data};
+}
+
+std::optional<std::string> AssetTable::get(std::string_view key) const {
+  std::optional<AssetReader> reader = open(key);
+  std::string out;
+  if (!reader || !reader->append_rest(out))
+    return std::nullopt;
+  return out;
 }
 
 } // namespace shell

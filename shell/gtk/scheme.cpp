@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "asset_serving.h"
+#include "asset_stream.h"
 #include "bridge_script.h"
 #include "gtk_shell.h"
 #include "scheme_routes.h"
@@ -215,10 +216,14 @@ void GtkShell::handle_scheme_request(WebKitURISchemeRequest* request) {
   }
 
   // Lookup and decompression run on the runtime; the answer goes back to the
-  // main thread, which alone may touch the request.
+  // main thread, which alone may touch the request. A file that would take
+  // milliseconds to decode goes out as soon as its head is decoded, the rest
+  // as the engine reads it.
   runtime::spawn(
       [this, request = RequestPtr::borrow(request), path = std::move(route.path)]() mutable {
-        auto resolved = resolve_asset(m_context.assets, path);
+        auto opened = open_asset(m_context.assets, path, k_served_head, k_decode_whole_below);
+        // The posted task must be copyable, the reader of the rest is not.
+        auto resolved = opened ? std::make_shared<OpenedAsset>(std::move(*opened)) : nullptr;
         post_to_main([this, request = std::move(request), resolved = std::move(resolved),
                       path = std::move(path)]() mutable {
           const std::string& page_policy = m_page_policy;
@@ -226,12 +231,21 @@ void GtkShell::handle_scheme_request(WebKitURISchemeRequest* request) {
             finish_not_found(request.get(), path);
             return;
           }
+          if (resolved->rest) {
+            const gint64 size = resolved->size ? static_cast<gint64>(*resolved->size) : -1;
+            const bool with_policy = resolved->is_page && !page_policy.empty();
+            const std::string content_type = resolved->content_type;
+            auto stream = GObjectPtr<GInputStream>::adopt(asset_stream_new(std::move(*resolved)));
+            finish(request.get(), stream.get(), size, 200, content_type, "no-cache",
+                   with_policy ? &page_policy : nullptr);
+            return;
+          }
           if (resolved->is_page && !page_policy.empty()) {
-            finish_with_page(request.get(), std::move(resolved->bytes), resolved->content_type,
+            finish_with_page(request.get(), std::move(resolved->head), resolved->content_type,
                              page_policy);
             return;
           }
-          finish_with_bytes(request.get(), std::move(resolved->bytes), resolved->content_type);
+          finish_with_bytes(request.get(), std::move(resolved->head), resolved->content_type);
         });
       });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +59,53 @@ const Entry* PerfectHashMap<Entry>::find(std::string_view key) const noexcept {
   return entry.key == key ? &entry : nullptr;
 }
 
+// Decodes one stored stream piece by piece, so the first bytes of a large
+// file can go out long before its last ones are decoded.
+class AssetReader {
+public:
+  explicit AssetReader(std::span<const unsigned char> stream);
+  AssetReader(AssetReader&&) noexcept;
+  AssetReader& operator=(AssetReader&&) noexcept;
+  ~AssetReader();
+
+  // The decoded size, when the stream says it before its data: one that is
+  // a single last meta-block does, as most of the generator's are.
+  [[nodiscard]] std::optional<std::size_t> size() const noexcept { return m_size; }
+
+  // Fills the front of `out` (never empty) with the next decoded bytes and
+  // says how many; it may stop short of filling it, to hand over what is
+  // decoded so far. 0 at the end of the stream; nothing once the stream
+  // has proved corrupt (truncated, or followed by more bytes).
+  [[nodiscard]] std::optional<std::size_t> read(std::span<char> out);
+
+  [[nodiscard]] bool at_end() const noexcept { return m_state == State::Done; }
+
+  // How much of the stored stream is not decoded yet: what the rest will
+  // cost, roughly, since decoding runs at a steady rate of stored bytes.
+  [[nodiscard]] std::size_t stored_left() const noexcept {
+    return static_cast<std::size_t>(m_end - m_next);
+  }
+
+  // Appends every byte not read yet to `out`, in one allocation when the
+  // size is known; false when the stream is corrupt.
+  [[nodiscard]] bool append_rest(std::string& out);
+
+private:
+  struct Decoder;
+  enum class State : std::uint8_t { Decoding, Done, Corrupt };
+  std::unique_ptr<Decoder> m_decoder;
+  const unsigned char* m_next = nullptr;
+  const unsigned char* m_end = nullptr;
+  std::optional<std::size_t> m_size;
+  std::size_t m_produced = 0;
+  State m_state = State::Decoding;
+};
+
+// The decoded size that a Brotli stream declares in its first meta-block
+// header, when that meta-block is the last one; nothing otherwise.
+[[nodiscard]] std::optional<std::size_t>
+brotli_declared_size(std::span<const unsigned char> stream) noexcept;
+
 // The embedded web front end.
 struct AssetTable {
   PerfectHashMap<AssetEntry> assets;
@@ -65,6 +114,9 @@ struct AssetTable {
 
   // The decompressed bytes of the entry whose key equals `key` exactly.
   [[nodiscard]] std::optional<std::string> get(std::string_view key) const;
+
+  // A reader of the entry whose key equals `key` exactly.
+  [[nodiscard]] std::optional<AssetReader> open(std::string_view key) const;
 
   // Unmaps the pages of the stored streams from this process (the next get
   // maps them again from the executable's file), when they lie in a

@@ -125,6 +125,49 @@ TEST(ResolveAsset, FailsOnlyWithoutAnIndexPageOrOnACorruptStream) {
   EXPECT_EQ(resolve_asset(corrupt.table(), "/settings")->bytes, "index");
 }
 
+std::string numbers(std::size_t size) {
+  std::string text;
+  for (std::uint32_t i = 0; text.size() < size; ++i)
+    text += std::to_string(i * 2654435761u) + (i % 7 == 0 ? "\n" : ",");
+  return text;
+}
+
+// Only the head is decoded up front, unless the rest is cheap or the type
+// must be read from the whole file.
+TEST(OpenAsset, DecodesTheHeadAndLeavesALargeRestToTheReader) {
+  const std::string large = numbers(300'000);
+  const testing::TestTable files{testing::TestTable::compressed(
+      {{"/index.html", "index"}, {"/large.js", large}, {"/LICENSE", large}})};
+  const AssetTable table = files.table();
+  const std::size_t stored = table.assets.find("/large.js")->data.size();
+  struct Case {
+    std::string_view path;
+    std::size_t whole_below;
+    std::size_t head;
+    bool rest;
+    std::string_view content_type;
+  };
+  const auto cases = std::to_array<Case>({
+      {"/large.js", 0, 1000, true, "text/javascript; charset=utf-8"},
+      {"/large.js", stored, large.size(), false, "text/javascript; charset=utf-8"},
+      {"/LICENSE", 0, large.size(), false, "text/plain; charset=utf-8"},
+      {"/", 0, 5, false, "text/html; charset=utf-8"},
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string{c.path} + " " + std::to_string(c.whole_below));
+    std::optional<OpenedAsset> asset = open_asset(table, c.path, 1000, c.whole_below);
+    ASSERT_TRUE(asset.has_value());
+    EXPECT_EQ(asset->head.size(), c.head);
+    EXPECT_EQ(asset->rest.has_value(), c.rest);
+    EXPECT_EQ(asset->content_type, c.content_type);
+    EXPECT_EQ(asset->size, c.path == "/" ? 5 : large.size());
+    std::string whole = asset->head;
+    if (asset->rest)
+      ASSERT_TRUE(asset->rest->append_rest(whole));
+    EXPECT_EQ(whole, c.path == "/" ? "index" : large);
+  }
+}
+
 TEST(PercentDecodeLossy, DecodesEscapesAndReplacesInvalidUtf8) {
   struct Case {
     std::string_view input;

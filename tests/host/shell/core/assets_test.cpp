@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 
 #include <cstdint>
 #include <string>
@@ -80,6 +81,74 @@ TEST(AssetTable, GetReturnsTheDecompressedBytesOfExactKeysOnly) {
     SCOPED_TRACE(absent);
     EXPECT_EQ(table.get(absent), std::nullopt);
   }
+}
+
+std::string numbers(std::size_t size) {
+  std::string text;
+  for (std::uint32_t i = 0; text.size() < size; ++i)
+    text += std::to_string(i * 2654435761u) + (i % 7 == 0 ? "\n" : ",");
+  return text;
+}
+
+std::span<const unsigned char> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+TEST(BrotliDeclaredSize, ReadsTheLengthOfASingleLastMetaBlockOnly) {
+  const std::string large = numbers(300'000);
+  // Incompressible bytes are stored as raw meta-blocks, then an empty last one.
+  std::string noise;
+  for (std::uint32_t x = 1; noise.size() < 70'000;) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    noise.push_back(static_cast<char>(x));
+  }
+  const auto generated = testing::TestTable::compressed(
+      {{"/e", ""}, {"/s", std::string(100, 'k')}, {"/l", large}, {"/n", noise}});
+  struct Case {
+    std::string_view name;
+    std::string stream;
+    std::optional<std::size_t> size;
+  };
+  const std::vector<Case> cases{
+      {"empty file", generated[0].stored, 0},
+      {"small file", generated[1].stored, 100},
+      {"large file in one meta-block", generated[2].stored, large.size()},
+      {"raw meta-blocks", generated[3].stored, std::nullopt},
+      {"many meta-blocks", small_window_stream(large), std::nullopt},
+      {"header cut short", generated[2].stored.substr(0, 2), std::nullopt},
+      {"no bytes", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(brotli_declared_size(bytes_of(c.stream)), c.size);
+  }
+}
+
+// The decoder only hands over its window when it is full or the stream ends;
+// fed the whole stream, a file smaller than its window would come out in
+// one piece at the very end.
+TEST(AssetReader, HandsOverTheFirstBytesLongBeforeTheLast) {
+  const std::string large = numbers(400'000);
+  const std::string stream = testing::TestTable::compressed({{"/l", large}})[0].stored;
+  AssetReader reader{bytes_of(stream)};
+  std::string out(large.size() + 1, '\0');
+
+  const std::optional<std::size_t> first = reader.read(out);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_GT(*first, 0U);
+  EXPECT_LT(*first, large.size() / 4);
+  EXPECT_LT(reader.stored_left(), stream.size());
+
+  std::size_t filled = *first;
+  while (const std::optional<std::size_t> count = reader.read({out.data() + filled, 8192})) {
+    if (*count == 0)
+      break;
+    filled += *count;
+  }
+  EXPECT_TRUE(reader.at_end());
+  out.resize(filled);
+  EXPECT_EQ(out, large);
+  EXPECT_EQ(reader.read(out), 0U);
 }
 
 TEST(AssetTable, GetRefusesCorruptStreams) {
