@@ -77,6 +77,9 @@ struct PendingReply {
   GtkShell* shell;
   support::ScriptMessageReplyPtr reply;
   GObjectPtr<JSCContext> context;
+  // Pieces kept for a page that has gone would wait for the next one.
+  std::uint64_t page = shell->page_generation();
+  [[nodiscard]] bool page_gone() const { return page != shell->page_generation(); }
 };
 
 // Hands a text to the page as a string it parses.
@@ -102,6 +105,8 @@ void return_json(WebKitScriptMessageReply* reply, JSCContext* context, const std
 // A large reply: the page is told how many pieces to ask for (the first is
 // the reply with its longest array empty) and where the others go.
 void deliver_pieces(const PendingReply& pending, SplitReply split) {
+  if (pending.page_gone())
+    return;
   std::vector<std::string> pieces;
   pieces.reserve(split.pieces.size() + 1);
   pieces.push_back(std::move(split.skeleton));
@@ -470,6 +475,7 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
         if (event.kind == WindowEvent::Kind::PageLoaded) {
           m_byte_replies.clear();
           m_reply_pieces.clear();
+          ++m_page_generation;
           if (m_release_source == 0)
             m_release_source = g_timeout_add_seconds_full(
                 G_PRIORITY_LOW, k_release_delay_seconds,
@@ -579,6 +585,8 @@ void GtkShell::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) 
       stream->started = true;
       stream->id = random_token();
       post_to_main([pending, id = stream->id] {
+        if (pending->page_gone())
+          return; // its pieces find no stream and go
         pending->shell->open_reply_stream(id, k_stream_ahead);
         return_json(pending->reply.get(), pending->context.get(),
                     fmt::format(R"({{"__tevarionStream":"{}","ahead":{}}})", id, k_stream_ahead));

@@ -81,6 +81,8 @@ public:
   void open_reply_stream(const std::string& id, std::size_t ahead);
   void add_stream_piece(const std::string& id, std::string piece);
   void end_reply_stream(const std::string& id, ReplyOutcome outcome);
+  // Counts the pages the view has committed.
+  [[nodiscard]] std::uint64_t page_generation() const { return m_page_generation; }
 
   // Connects a handler that is cut when the shell goes.
   gulong connect_signal(gpointer instance, const char* signal, GCallback callback, gpointer data) {
@@ -139,6 +141,7 @@ private:
   void answer_stream_piece(const std::string& id, std::size_t index,
                            WebKitScriptMessageReply* reply, JSCContext* context);
   std::unordered_map<std::string, HeldPieces> m_reply_pieces;
+  std::uint64_t m_page_generation = 0;
   std::vector<DroppedFile> m_hovered_files;
   std::vector<DroppedFile> m_dropped_files;
   std::string m_drop_id;
