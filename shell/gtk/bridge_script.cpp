@@ -35,12 +35,11 @@ constexpr std::string_view k_script = R"js((() => {
   // A large reply comes in pieces, each asked for at once: the host makes the
   // next while the page parses the last. The first is the reply with the
   // array it cut left empty; the others hold that array's elements in order.
+  const askPiece = (id, index) =>
+    handler.postMessage(token + "\n" + JSON.stringify("%PIECE%") + "\n" + JSON.stringify({ id, index })).then(parseReply);
   const joinPieces = async (id, count, path) => {
     const asked = [];
-    for (let index = 0; index < count; index++) {
-      const message = token + "\n" + JSON.stringify("%PIECE%") + "\n" + JSON.stringify({ id, index });
-      asked.push(handler.postMessage(message).then(parseReply));
-    }
+    for (let index = 0; index < count; index++) asked.push(askPiece(id, index));
     const [whole, ...parts] = await Promise.all(asked);
     let target = whole;
     for (const key of path) target = target === null || typeof target !== "object" ? undefined : target[key];
@@ -48,6 +47,45 @@ constexpr std::string_view k_script = R"js((() => {
     for (const part of parts) for (const element of part) target.push(element);
     return whole;
   };
+  // A reply still being made: its array's pieces are asked for `ahead` at a
+  // time, each parsed as it comes, until the host answers null past the last.
+  const joinStream = (id, ahead) => new Promise((resolve, reject) => {
+    const parts = [];
+    let next = 0;
+    let out = 0;
+    let ended = false;
+    let failed = false;
+    const fail = (error) => {
+      if (failed) return;
+      failed = true;
+      reject(error);
+    };
+    const ask = () => {
+      const index = next++;
+      out++;
+      askPiece(id, index).then((part) => {
+        out--;
+        if (failed) return;
+        if (part === null) ended = true;
+        else if (Array.isArray(part) && !ended) {
+          parts[index] = part;
+          ask();
+        } else return fail(new Error("The command's reply is not valid JSON"));
+        if (!ended || out > 0) return;
+        const whole = [];
+        for (let at = 0; at < parts.length; at++) {
+          const part = parts[at];
+          if (!part) return fail(new Error("The command's reply is not valid JSON"));
+          for (let i = 0; i < part.length; i++) whole.push(part[i]);
+        }
+        resolve(whole);
+      }, (error) => {
+        out--;
+        fail(error);
+      });
+    };
+    for (let i = 0; i < ahead; i++) ask();
+  });
   const fromValue = (value) => {
     if (value === undefined || value === null) return null;
     if (typeof value !== "object") return value;
@@ -58,6 +96,9 @@ constexpr std::string_view k_script = R"js((() => {
     if (typeof value.__tevarionPieces === "string" && typeof value.count === "number" &&
       Array.isArray(value.path) && Object.keys(value).length === 3)
       return joinPieces(value.__tevarionPieces, value.count, value.path);
+    if (typeof value.__tevarionStream === "string" && typeof value.ahead === "number" &&
+      Object.keys(value).length === 2)
+      return joinStream(value.__tevarionStream, value.ahead);
     return value;
   };
   // A message reply is an object or array as a value, or any reply as its

@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -62,11 +63,23 @@ void free_posted(gpointer data) {
 // page has had time to settle.
 constexpr guint k_release_delay_seconds = 2;
 
+// Requests for a stream's pieces the page keeps out at once.
+constexpr std::size_t k_stream_ahead = 3;
+
+struct StreamStart {
+  bool started = false;
+  bool declined = false;
+  std::string id;
+};
+
 // A page's pending answer; created and destroyed on the main thread.
 struct PendingReply {
   GtkShell* shell;
   support::ScriptMessageReplyPtr reply;
   GObjectPtr<JSCContext> context;
+  // Pieces kept for a page that has gone would wait for the next one.
+  std::uint64_t page = shell->page_generation();
+  [[nodiscard]] bool page_gone() const { return page != shell->page_generation(); }
 };
 
 // Hands a text to the page as a string it parses.
@@ -92,6 +105,8 @@ void return_json(WebKitScriptMessageReply* reply, JSCContext* context, const std
 // A large reply: the page is told how many pieces to ask for (the first is
 // the reply with its longest array empty) and where the others go.
 void deliver_pieces(const PendingReply& pending, SplitReply split) {
+  if (pending.page_gone())
+    return;
   std::vector<std::string> pieces;
   pieces.reserve(split.pieces.size() + 1);
   pieces.push_back(std::move(split.skeleton));
@@ -460,6 +475,7 @@ Result<void> GtkShell::create_window(const WindowConfig& config) {
         if (event.kind == WindowEvent::Kind::PageLoaded) {
           m_byte_replies.clear();
           m_reply_pieces.clear();
+          ++m_page_generation;
           if (m_release_source == 0)
             m_release_source = g_timeout_add_seconds_full(
                 G_PRIORITY_LOW, k_release_delay_seconds,
@@ -555,25 +571,62 @@ void GtkShell::handle_message(JSCValue* value, WebKitScriptMessageReply* reply) 
   auto pending = std::make_shared<PendingReply>(
       PendingReply{this, support::ScriptMessageReplyPtr::borrow(reply),
                    GObjectPtr<JSCContext>::borrow(jsc_value_get_context(value))});
+  // Both sinks run on the thread that answers, one after the other.
+  auto stream = std::make_shared<StreamStart>();
+  Reply::PieceSink pieces = [this, pending, stream](std::string& piece) {
+    if (stream->declined)
+      return false;
+    if (!stream->started) {
+      // Rows of few large values go faster whole, as a value.
+      if (reply_form(piece) == ReplyForm::Value) {
+        stream->declined = true;
+        return false;
+      }
+      stream->started = true;
+      stream->id = random_token();
+      post_to_main([pending, id = stream->id] {
+        if (pending->page_gone())
+          return; // its pieces find no stream and go
+        pending->shell->open_reply_stream(id, k_stream_ahead);
+        return_json(pending->reply.get(), pending->context.get(),
+                    fmt::format(R"({{"__tevarionStream":"{}","ahead":{}}})", id, k_stream_ahead));
+      });
+    }
+    post_to_main([this, id = stream->id, piece = std::move(piece)]() mutable {
+      add_stream_piece(id, std::move(piece));
+    });
+    piece.clear();
+    return true;
+  };
   // The pending reply is only ever touched on the main thread, where the last
   // copy of it lets the page's reply go.
-  Reply answer([this, pending = std::move(pending)](ReplyOutcome outcome) mutable {
-    // Chosen here, off the main thread when the command answers from a task.
-    const ReplyForm form =
-        outcome.kind == ReplyOutcome::Kind::Value ? reply_form(outcome.payload) : ReplyForm::Text;
-    if (form == ReplyForm::Text && outcome.kind == ReplyOutcome::Kind::Value) {
-      auto split = split_json_reply(outcome.payload, k_reply_piece_bytes);
-      if (split) {
-        post_to_main([pending, split = std::move(*split)]() mutable {
-          deliver_pieces(*pending, std::move(split));
+  Reply answer(
+      [this, pending = std::move(pending), stream](ReplyOutcome outcome) mutable {
+        if (stream->started) {
+          post_to_main([this, pending = std::move(pending), id = stream->id,
+                        outcome = std::move(outcome)]() mutable {
+            end_reply_stream(id, std::move(outcome));
+          });
+          return;
+        }
+        // Chosen here, off the main thread when the command answers from a task.
+        const ReplyForm form = outcome.kind == ReplyOutcome::Kind::Value
+                                   ? reply_form(outcome.payload)
+                                   : ReplyForm::Text;
+        if (form == ReplyForm::Text && outcome.kind == ReplyOutcome::Kind::Value) {
+          auto split = split_json_reply(outcome.payload, k_reply_piece_bytes);
+          if (split) {
+            post_to_main([pending = std::move(pending), split = std::move(*split)]() mutable {
+              deliver_pieces(*pending, std::move(split));
+            });
+            return;
+          }
+        }
+        post_to_main([pending = std::move(pending), outcome = std::move(outcome), form]() mutable {
+          deliver(*pending, std::move(outcome), form);
         });
-        return;
-      }
-    }
-    post_to_main([pending = std::move(pending), outcome = std::move(outcome), form]() mutable {
-      deliver(*pending, std::move(outcome), form);
-    });
-  });
+      },
+      std::move(pieces));
   route_call(std::move(envelope.value()), std::nullopt, std::move(answer));
 }
 
@@ -609,7 +662,10 @@ std::string GtkShell::keep_byte_reply(std::string bytes) {
 std::string GtkShell::keep_reply_pieces(std::vector<std::string> pieces) {
   std::string id = random_token();
   const std::size_t count = pieces.size();
-  m_reply_pieces[id] = HeldPieces{std::move(pieces), count};
+  HeldPieces held;
+  held.pieces = std::move(pieces);
+  held.left = count;
+  m_reply_pieces[id] = std::move(held);
   return id;
 }
 
@@ -629,6 +685,10 @@ void GtkShell::serve_reply_piece(const Envelope& envelope, JSCContext* context,
     return refuse(std::string(k_malformed_message_text).c_str());
   auto found = m_reply_pieces.find(id->get<std::string>());
   const auto at = index->get<std::size_t>();
+  if (found != m_reply_pieces.end() && found->second.stream) {
+    const std::string key = found->first; // the entry may go while answering
+    return answer_stream_piece(key, at, reply, context);
+  }
   if (found == m_reply_pieces.end() || at >= found->second.pieces.size() ||
       found->second.pieces[at].empty())
     return refuse("The command's reply is no longer held");
@@ -636,6 +696,87 @@ void GtkShell::serve_reply_piece(const Envelope& envelope, JSCContext* context,
   if (--found->second.left == 0)
     m_reply_pieces.erase(found);
   return_text(reply, context, piece);
+}
+
+void GtkShell::open_reply_stream(const std::string& id, std::size_t ahead) {
+  HeldPieces held;
+  held.stream = true;
+  held.open = true;
+  held.ends_left = ahead;
+  m_reply_pieces[id] = std::move(held);
+}
+
+void GtkShell::add_stream_piece(const std::string& id, std::string piece) {
+  auto found = m_reply_pieces.find(id);
+  if (found == m_reply_pieces.end())
+    return; // a page that has gone
+  found->second.pieces.push_back(std::move(piece));
+  ++found->second.left;
+  auto waiting = std::exchange(found->second.waiting, {});
+  for (auto& each : waiting)
+    answer_stream_piece(id, each.index, each.reply.get(), each.context.get());
+}
+
+void GtkShell::end_reply_stream(const std::string& id, ReplyOutcome outcome) {
+  auto found = m_reply_pieces.find(id);
+  if (found == m_reply_pieces.end())
+    return;
+  HeldPieces& held = found->second;
+  held.open = false;
+  if (outcome.kind == ReplyOutcome::Kind::Value) {
+    held.pieces.push_back(std::move(outcome.payload));
+    ++held.left;
+  } else {
+    held.failure = outcome.kind == ReplyOutcome::Kind::Failure
+                       ? std::move(outcome.payload)
+                       : std::string("The command's reply is not valid JSON");
+    held.pieces.clear();
+    held.left = 0;
+  }
+  auto waiting = std::exchange(held.waiting, {});
+  std::sort(waiting.begin(), waiting.end(),
+            [](const WaitingPiece& a, const WaitingPiece& b) { return a.index < b.index; });
+  for (auto& each : waiting)
+    answer_stream_piece(id, each.index, each.reply.get(), each.context.get());
+}
+
+// Each piece is handed out once; past the last the page is told "null". A
+// stream goes once every piece and every "null" owed was handed out; a failed
+// one stays, small, until the next page, for requests still on their way.
+void GtkShell::answer_stream_piece(const std::string& id, std::size_t index,
+                                   WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto found = m_reply_pieces.find(id);
+  if (found == m_reply_pieces.end()) {
+    webkit_script_message_reply_return_error_message(reply,
+                                                     "The command's reply is no longer held");
+    return;
+  }
+  HeldPieces& held = found->second;
+  if (held.failure) {
+    webkit_script_message_reply_return_error_message(reply, held.failure->c_str());
+    return;
+  }
+  if (index < held.pieces.size()) {
+    if (held.pieces[index].empty()) {
+      webkit_script_message_reply_return_error_message(reply,
+                                                       "The command's reply is no longer held");
+      return;
+    }
+    const std::string piece = std::move(held.pieces[index]);
+    held.pieces[index].clear();
+    --held.left;
+    return_text(reply, context, piece);
+  } else if (held.open) {
+    held.waiting.push_back(WaitingPiece{index, support::ScriptMessageReplyPtr::borrow(reply),
+                                        GObjectPtr<JSCContext>::borrow(context)});
+    return;
+  } else {
+    return_text(reply, context, "null");
+    if (held.ends_left > 0)
+      --held.ends_left;
+  }
+  if (!held.open && held.left == 0 && held.ends_left == 0)
+    m_reply_pieces.erase(found);
 }
 
 std::optional<std::string> GtkShell::take_byte_reply(std::string_view id) {

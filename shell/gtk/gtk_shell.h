@@ -17,6 +17,7 @@
 #include "shell/context.h"
 #include "shell/plugin.h"
 #include "shell_support/glib.h"
+#include "shell_support/webkit.h"
 
 namespace shell::gtk {
 
@@ -75,6 +76,13 @@ public:
   std::optional<std::string> take_byte_reply(std::string_view id);
   // The pieces of a large reply wait here until the page asks for each, once.
   std::string keep_reply_pieces(std::vector<std::string> pieces);
+  // A reply whose pieces come while it is still being made: the page asks
+  // for them by index, a few ahead, and is told "null" past the last.
+  void open_reply_stream(const std::string& id, std::size_t ahead);
+  void add_stream_piece(const std::string& id, std::string piece);
+  void end_reply_stream(const std::string& id, ReplyOutcome outcome);
+  // Counts the pages the view has committed.
+  [[nodiscard]] std::uint64_t page_generation() const { return m_page_generation; }
 
   // Connects a handler that is cut when the shell goes.
   gulong connect_signal(gpointer instance, const char* signal, GCallback callback, gpointer data) {
@@ -114,11 +122,26 @@ private:
   std::vector<std::function<void(const WindowEvent&)>> m_window_listeners;
 
   std::unordered_map<std::string, std::string> m_byte_replies;
+  struct WaitingPiece {
+    std::size_t index;
+    support::ScriptMessageReplyPtr reply;
+    support::GObjectPtr<JSCContext> context;
+  };
   struct HeldPieces {
     std::vector<std::string> pieces;
-    std::size_t left = 0;
+    std::size_t left = 0; // pieces not yet handed out
+    // A stream's alone.
+    bool stream = false;
+    bool open = false;
+    std::optional<std::string> failure;
+    std::size_t ends_left = 0; // "null" answers owed before it goes
+    std::vector<WaitingPiece> waiting;
   };
+  // Answers one request for a piece of a stream now, or keeps it for later.
+  void answer_stream_piece(const std::string& id, std::size_t index,
+                           WebKitScriptMessageReply* reply, JSCContext* context);
   std::unordered_map<std::string, HeldPieces> m_reply_pieces;
+  std::uint64_t m_page_generation = 0;
   std::vector<DroppedFile> m_hovered_files;
   std::vector<DroppedFile> m_dropped_files;
   std::string m_drop_id;

@@ -32,13 +32,20 @@ class [[nodiscard]] Reply {
 public:
   // Called exactly once, from any thread.
   using Sink = std::function<void(ReplyOutcome)>;
+  // Takes a piece of an array reply (moving from it) or declines it; from the
+  // thread that answers, before the answer.
+  using PieceSink = std::function<bool(std::string&)>;
 
-  explicit Reply(Sink sink) : m_sink(std::move(sink)) {}
-  Reply(Reply&& other) noexcept : m_sink(std::exchange(other.m_sink, nullptr)) {}
+  explicit Reply(Sink sink, PieceSink pieces = nullptr)
+      : m_sink(std::move(sink)), m_pieces(std::move(pieces)) {}
+  Reply(Reply&& other) noexcept
+      : m_sink(std::exchange(other.m_sink, nullptr)),
+        m_pieces(std::exchange(other.m_pieces, nullptr)) {}
   Reply& operator=(Reply&& other) noexcept {
     if (this != &other) {
       finish_unanswered();
       m_sink = std::exchange(other.m_sink, nullptr);
+      m_pieces = std::exchange(other.m_pieces, nullptr);
     }
     return *this;
   }
@@ -66,11 +73,22 @@ public:
 
   [[nodiscard]] bool answered() const noexcept { return !m_sink; }
 
+  // A long array reply may start crossing before it is complete: `piece` is
+  // a JSON array holding its next elements. Once a piece is taken (and
+  // `piece` emptied), the value this reply resolves with is the last piece,
+  // and a rejection fails the whole reply. False when the reply goes whole.
+  [[nodiscard]] bool offer_piece(std::string& piece) {
+    return m_sink && m_pieces && m_pieces(piece);
+  }
+
 private:
   void send(ReplyOutcome outcome) {
     if (!m_sink)
       return;
     auto sink = std::exchange(m_sink, nullptr);
+    // What the piece sink holds goes before the answer, not after it on
+    // whichever thread drops this reply.
+    m_pieces = nullptr;
     sink(std::move(outcome));
   }
   void finish_unanswered() noexcept {
@@ -84,6 +102,7 @@ private:
   }
 
   Sink m_sink;
+  PieceSink m_pieces;
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;

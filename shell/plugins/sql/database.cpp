@@ -217,15 +217,24 @@ Result<ExecuteOutcome> Database::execute(std::string_view query, const nlohmann:
 
 Result<std::string> Database::select(std::string_view query, const nlohmann::json& values,
                                      const std::vector<std::string>& json_columns) {
+  return select_in_pieces(query, values, json_columns, {}, 0);
+}
+
+Result<std::string> Database::select_in_pieces(std::string_view query, const nlohmann::json& values,
+                                               const std::vector<std::string>& json_columns,
+                                               const PieceOffer& offer, std::size_t piece_bytes) {
   std::string rows;
   // Growing a reply of a few hundred KiB step by step costs more than
   // building it: start from the size of the last one.
   rows.reserve(std::max(m_reply_size_hint, k_min_reply_reserve));
   rows += '[';
-  SHELL_TRY_ASSIGN(auto outcome, run(query, values, &rows, json_columns));
+  Pieces pieces{.offer = offer ? &offer : nullptr, .bytes = piece_bytes};
+  SHELL_TRY_ASSIGN(auto outcome, run(query, values, &rows, json_columns, &pieces));
   static_cast<void>(outcome);
   rows += ']';
-  m_reply_size_hint = rows.size() + rows.size() / 8;
+  // After pieces the last one says nothing of the next reply's size.
+  if (!pieces.taken)
+    m_reply_size_hint = rows.size() + rows.size() / 8;
   return rows;
 }
 
@@ -390,7 +399,7 @@ Result<void> append_json_text(std::string& out, sqlite3_stmt* statement, int col
 
 Result<ExecuteOutcome> Database::run(std::string_view query, const nlohmann::json& values,
                                      std::string* rows,
-                                     const std::vector<std::string>& json_columns) {
+                                     const std::vector<std::string>& json_columns, Pieces* pieces) {
   if (query.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     return make_error("error returned from database: the query is too long");
   ExecuteOutcome outcome;
@@ -430,6 +439,19 @@ Result<ExecuteOutcome> Database::run(std::string_view query, const nlohmann::jso
       if (keys.empty()) {
         keys = column_keys(statement.get());
         as_json = json_flags(statement.get(), json_columns);
+      }
+      if (!first_row && pieces && pieces->offer && rows->size() >= pieces->bytes) {
+        *rows += ']';
+        if ((*pieces->offer)(*rows)) {
+          pieces->taken = true;
+          rows->clear();
+          rows->reserve(pieces->bytes + pieces->bytes / 8);
+          *rows += '[';
+          first_row = true;
+        } else {
+          rows->pop_back();
+          pieces->offer = nullptr;
+        }
       }
       if (!first_row)
         *rows += ',';

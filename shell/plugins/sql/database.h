@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -42,6 +43,14 @@ public:
   // the page in one parse, with no escaping here and no string per record.
   Result<std::string> select(std::string_view query, const nlohmann::json& values,
                              const std::vector<std::string>& json_columns = {});
+  // A select whose rows may leave in pieces while later rows are read: each
+  // time the rows so far reach `piece_bytes` and another row follows, they
+  // are offered as an array of their own; once one is taken, the text given
+  // back is the last piece. After a declined offer the rows go whole.
+  using PieceOffer = std::function<bool(std::string&)>;
+  Result<std::string> select_in_pieces(std::string_view query, const nlohmann::json& values,
+                                       const std::vector<std::string>& json_columns,
+                                       const PieceOffer& offer, std::size_t piece_bytes);
 
   // Why the authorizer refused the statement that ran last; "" when it did not.
   struct Refusal {
@@ -55,8 +64,14 @@ private:
   static Result<Database> open_for_reading(const std::filesystem::path& path);
   static Result<Database> finish_open(support::SqliteDb db, const std::filesystem::path& path);
   // Appends the rows to `rows` when given.
+  struct Pieces {
+    const PieceOffer* offer = nullptr;
+    std::size_t bytes = 0;
+    bool taken = false;
+  };
   Result<ExecuteOutcome> run(std::string_view query, const nlohmann::json& values,
-                             std::string* rows, const std::vector<std::string>& json_columns = {});
+                             std::string* rows, const std::vector<std::string>& json_columns = {},
+                             Pieces* pieces = nullptr);
   Result<void> bind(sqlite3_stmt* statement, const nlohmann::json& values);
   [[nodiscard]] Error database_error() const;
 

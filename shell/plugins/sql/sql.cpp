@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database.h"
+#include "reply_form.h"
 #include "shell/plugins.h"
 #include "shell/serial_worker.h"
 
@@ -118,7 +119,7 @@ private:
   }
 
   // The reply's JSON text.
-  Result<std::string> run(Command command, const CommandCall& call) {
+  Result<std::string> run(Command command, CommandCall& call) {
     if (!m_database)
       return make_error(not_loaded(m_id));
     SHELL_TRY_ASSIGN(std::string query, arg<std::string>(call, "query"));
@@ -128,7 +129,11 @@ private:
     SHELL_TRY_ASSIGN(const nlohmann::json* values, values_of(call));
     if (command == Command::Select) {
       SHELL_TRY_ASSIGN(std::vector<std::string> json_columns, json_columns_of(call));
-      return m_database->select(query, *values, json_columns);
+      // The page can take the first rows while later ones are read.
+      const Database::PieceOffer offer = [&call](std::string& piece) {
+        return call.reply.offer_piece(piece);
+      };
+      return m_database->select_in_pieces(query, *values, json_columns, offer, k_reply_piece_bytes);
     }
     SHELL_TRY_ASSIGN(ExecuteOutcome outcome, m_database->execute(query, *values));
     return fmt::format("[{},{}]", outcome.rows_affected, outcome.last_insert_id);

@@ -79,7 +79,7 @@ describe("the SQL bridge", () => {
     assert.equal(existsSync(outside), false, `${outside} was made`);
   });
 
-  // The whole select crosses as one JSON text, the small ones as values.
+  // The whole select crosses as JSON text in pieces, the small ones as values.
   test("a select of megabytes gives the same rows as the same rows fetched a few at a time", async () => {
     const execute = (query) => invoke(app.driver, "plugin:sql|execute", { db: DB, query, values: [] });
     assert.equal((await execute("CREATE TABLE big (id INTEGER PRIMARY KEY, body TEXT, r REAL, b BLOB, none TEXT)")).ok, true);
@@ -106,7 +106,14 @@ describe("the SQL bridge", () => {
           "(SELECT json_group_array(json_object('id', id, 'body', body)) FROM big), 'after', json_array(1, 2)) AS data";
         const [asValue] = await window.__TEVARION__.invoke("plugin:sql|select", { db: DB, query: record, values: [], jsonColumns: ["data"] });
         const [asText] = await select(record);
+        // A fault in a late row fails the whole select, although its first
+        // rows have long crossed.
+        const late = await window.__TEVARION__.invoke("plugin:sql|select", {
+          db: DB, query: "SELECT id, body, CASE WHEN id = 4990 THEN '[}' ELSE '{}' END AS j FROM big ORDER BY id",
+          values: [], jsonColumns: ["j"],
+        }).then(() => "resolved", (error) => error.message);
         done({
+          late,
           record: JSON.stringify(asValue) === JSON.stringify({ id: "all", data: JSON.parse(asText.data) }),
           recordRows: asValue.data.rows.length,
           same: JSON.stringify(whole) === JSON.stringify(pieces),
@@ -123,6 +130,7 @@ describe("the SQL bridge", () => {
     assert.equal(compared.same, true);
     assert.equal(compared.record, true);
     assert.equal(compared.recordRows, 5000);
+    assert.equal(compared.late, "Couldn't read column j as JSON: it does not hold one JSON object or array");
     assert.deepEqual(compared.third, {
       id: 3,
       body: `3 ünï "q" \\ \n\t\u2028😀${"0".repeat(1040)}`,

@@ -320,6 +320,81 @@ TEST_F(SqlPlugin, JsonColumnsGoInAsTheValuesTheyHold) {
             failure("select", {{"db", k_db}, {"query", "SELECT 1"}, {"jsonColumns", {1}}}));
 }
 
+// A select through a reply that takes pieces (or declines every offer), as
+// the window's bridge does: what was offered, what was taken, the answer.
+struct PiecedSelect {
+  int offers = 0;
+  std::vector<std::string> pieces;
+  ReplyOutcome outcome;
+};
+
+TEST_F(SqlPlugin, ALongSelectLeavesInPiecesWhileLaterRowsAreRead) {
+  load();
+  execute("CREATE TABLE big (id INTEGER PRIMARY KEY, body TEXT, data TEXT); "
+          "INSERT INTO big (id, body, data) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL "
+          "SELECT i + 1 FROM c WHERE i < 3000) SELECT i, printf('%d \"q\" ', i) || "
+          "hex(zeroblob(500)), json_object('n', i) FROM c");
+  const auto pieced = [&](const std::string& query, bool take) {
+    auto promise = std::make_shared<std::promise<ReplyOutcome>>();
+    auto answer = promise->get_future();
+    auto seen = std::make_shared<PiecedSelect>();
+    auto call = test_support::app_call(
+        "plugin:sql|select",
+        json{{"db", k_db}, {"query", query}, {"values", json::array()}, {"jsonColumns", {"data"}}}
+            .dump(),
+        [](const ReplyOutcome&) {});
+    call.reply = Reply([promise](ReplyOutcome o) { promise->set_value(std::move(o)); },
+                       [seen, take](std::string& piece) {
+                         ++seen->offers;
+                         if (!take)
+                           return false;
+                         seen->pieces.push_back(std::move(piece));
+                         return true;
+                       });
+    m_plugin->invoke(m_app, "select", std::move(call));
+    seen->outcome = wait(answer);
+    return *seen;
+  };
+  const std::string all = "SELECT id, body, data FROM big ORDER BY id";
+  const json whole =
+      value("select",
+            {{"db", k_db}, {"query", all}, {"values", json::array()}, {"jsonColumns", {"data"}}});
+  ASSERT_EQ(whole.size(), 3000U);
+
+  // Taken: pieces of at least 1 MiB each, then the last one as the answer,
+  // holding between them every row in order.
+  const auto taken = pieced(all, true);
+  ASSERT_EQ(taken.outcome.kind, ReplyOutcome::Kind::Value) << taken.outcome.payload;
+  ASSERT_GE(taken.pieces.size(), 2U);
+  json joined = json::array();
+  for (const auto& piece : taken.pieces) {
+    EXPECT_GE(piece.size(), std::size_t{1} << 20);
+    for (auto& row : json::parse(piece))
+      joined.push_back(std::move(row));
+  }
+  for (auto& row : json::parse(taken.outcome.payload))
+    joined.push_back(std::move(row));
+  EXPECT_EQ(joined, whole);
+
+  // Declined: offered once, then the rows go whole.
+  const auto declined = pieced(all, false);
+  EXPECT_EQ(declined.offers, 1);
+  EXPECT_EQ(json::parse(declined.outcome.payload), whole);
+
+  // One row, however long, is never offered: there is no later row.
+  const auto one = pieced("SELECT group_concat(body) AS body FROM big", true);
+  EXPECT_EQ(one.offers, 0);
+  EXPECT_EQ(one.outcome.kind, ReplyOutcome::Kind::Value);
+
+  // A fault in a row after the first pieces fails the reply as a whole.
+  execute("UPDATE big SET data = '[}' WHERE id = 2900");
+  const auto failed = pieced(all, true);
+  EXPECT_FALSE(failed.pieces.empty());
+  EXPECT_EQ(failed.outcome.kind, ReplyOutcome::Kind::Failure);
+  EXPECT_EQ(failed.outcome.payload, "Couldn't read column data of table big, row id 2900 as JSON: "
+                                    "it does not hold one JSON object or array");
+}
+
 TEST_F(SqlPlugin, PlaceholdersBindByTheirNumber) {
   load();
   EXPECT_EQ(select("SELECT $2 AS b, $1 AS a, $1 AS again", {"one", "two"}),
