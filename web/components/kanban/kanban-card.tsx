@@ -1,7 +1,7 @@
 "use client";
 
 import { BookOpenIcon, BugIcon, CheckSquareIcon, PaperclipIcon, PinIcon, PinOffIcon, SparklesIcon, Trash2Icon, type LucideIcon } from "lucide-react";
-import { memo, type DragEvent } from "react";
+import { memo, useState, type DragEvent } from "react";
 import { dropPosition, dueDateLabel, isBeforeToday, type DropPosition, type KanbanCard, type TaskType } from "@/lib/kanban/cards";
 import { PRIORITY_BADGE_CLASSES } from "@/lib/suites/constants";
 import { cn } from "@/lib/utils";
@@ -14,6 +14,9 @@ export const TASK_TYPE_ICONS: Readonly<Record<TaskType, LucideIcon>> = {
   Story: BookOpenIcon,
   Improvement: SparklesIcon,
 };
+
+// Stands in for a hidden button's icon, at its size.
+const ICON_SPACE = <span aria-hidden className="block size-3.5" />;
 
 const BADGE = "inline-flex items-center gap-1 rounded border px-1.5 py-0.5 text-[11px] leading-none font-medium";
 
@@ -55,6 +58,10 @@ export const CardTile = memo(function CardTile({
   onDropOnCard: (id: string, position: DropPosition) => void;
 }) {
   const TypeIcon = TASK_TYPE_ICONS[card.taskType];
+  // The pin and delete icons show only on hover or focus: a search mounts
+  // cards by the dozen, and they are a third of a card's nodes until then.
+  const [armed, setArmed] = useState(false);
+  const arm = () => setArmed(true);
   const files = card.attachments.length + card.evidenceIds.length;
   const positionOf = (event: DragEvent<HTMLElement>) => dropPosition(event.clientY, event.currentTarget.getBoundingClientRect());
   const onDragOver = (event: DragEvent<HTMLElement>) => {
@@ -73,6 +80,8 @@ export const CardTile = memo(function CardTile({
       draggable
       tabIndex={0}
       hidden={hidden || undefined}
+      onPointerEnter={armed ? undefined : arm}
+      onFocus={armed ? undefined : arm}
       onClick={() => onOpen(card.id)}
       onKeyDown={(event) => {
         if (event.target === event.currentTarget && (event.key === "Enter" || event.key === " ")) {
@@ -121,7 +130,7 @@ export const CardTile = memo(function CardTile({
             card.pinned ? "text-primary" : "opacity-0 group-focus-within:opacity-100 group-hover:opacity-100",
           )}
         >
-          {card.pinned ? <PinOffIcon className="size-3.5" /> : <PinIcon className="size-3.5" />}
+          {card.pinned ? <PinOffIcon className="size-3.5" /> : armed ? <PinIcon className="size-3.5" /> : ICON_SPACE}
         </button>
         <button
           type="button"
@@ -132,7 +141,7 @@ export const CardTile = memo(function CardTile({
           }}
           className="rounded p-0.5 text-muted-foreground opacity-0 group-focus-within:opacity-100 group-hover:opacity-100 hover:text-destructive"
         >
-          <Trash2Icon className="size-3.5" />
+          {armed ? <Trash2Icon className="size-3.5" /> : ICON_SPACE}
         </button>
       </div>
       {card.notes !== "" && <p className="line-clamp-3 text-xs whitespace-pre-wrap text-muted-foreground">{card.notes}</p>}

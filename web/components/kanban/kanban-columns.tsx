@@ -13,9 +13,10 @@ import { CardTile } from "./kanban-card";
 // twice that, and each card estimated short draws one more on a keystroke.
 const CARD_HEIGHT = 84;
 const CARD_GAP = 8;
-// Cards drawn past the window's edges: a few hundred pixels, not a column's
-// worth, since a keystroke of the search draws them all anew.
-const CARD_OVERSCAN = 4;
+// Cards drawn past the window's edges: about two hundred pixels. A narrowing
+// keystroke of the search draws them all anew, and at 800 x 600 four a side
+// were most of the cards it mounted.
+const CARD_OVERSCAN = 2;
 
 export type DropMarker = { cardId: string; position: DropPosition } | { column: string };
 

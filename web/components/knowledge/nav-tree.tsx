@@ -142,7 +142,9 @@ type RowMenuState = ReturnType<typeof useRowMenu>;
 
 // A plain button until the menu is first asked for: rows come and go by the
 // dozen on a keystroke of the search, and a menu is most of a row's cost.
-function RowMenu({ menu, label, children }: { menu: RowMenuState; label: string; children: () => ReactNode }) {
+// `bare`: the trigger's icon is left out (its space kept) while the row was
+// never hovered or focused, since the trigger shows only then.
+function RowMenu({ menu, label, bare = false, children }: { menu: RowMenuState; label: string; bare?: boolean; children: () => ReactNode }) {
   if (!menu.made) {
     return (
       <button
@@ -154,7 +156,7 @@ function RowMenu({ menu, label, children }: { menu: RowMenuState; label: string;
         aria-expanded={false}
         onClick={menu.openFirst}
       >
-        <MoreHorizontalIcon />
+        {bare ? <span aria-hidden className="size-4 shrink-0" /> : <MoreHorizontalIcon />}
       </button>
     );
   }
@@ -192,6 +194,8 @@ export const ArticleRow = memo(function ArticleRow({
   const title = articleTitle(article.title);
   const renaming = state.renamingId === article.id;
   const menu = useRowMenu(() => actions.onStartRename(article));
+  const [armed, setArmed] = useState(false);
+  const arm = () => setArmed(true);
   const marker = state.marker?.kind === "row" && state.marker.rowKey === rowKey ? state.marker.position : null;
 
   const onKeyDown = (event: KeyboardEvent) => {
@@ -241,6 +245,8 @@ export const ArticleRow = memo(function ArticleRow({
           if (!renaming) actions.onRowClick(event, article);
         }}
         onKeyDown={onKeyDown}
+        onPointerEnter={armed ? undefined : arm}
+        onFocus={armed ? undefined : arm}
         onContextMenu={menu.openAt}
         onDragStart={(event) => {
           event.dataTransfer.setData(ARTICLE_DRAG_TYPE, article.id);
@@ -272,7 +278,7 @@ export const ArticleRow = memo(function ArticleRow({
             onClick={(event) => event.stopPropagation()}
             onKeyDown={(event) => event.stopPropagation()}
           >
-            <RowMenu menu={menu} label={`More actions for ${title}`}>
+            <RowMenu menu={menu} label={`More actions for ${title}`} bare={!armed}>
               {() => {
                 const otherCategories = state.categories.filter((category) => category.id !== article.categoryId);
                 return (

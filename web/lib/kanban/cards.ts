@@ -147,10 +147,19 @@ export function isOverdue(card: Pick<KanbanCard, "column" | "dueDate">, now: Dat
   return card.column !== "done" && isBeforeToday(card.dueDate, now);
 }
 
+// One formatter per locale: building one per date costs a card a quarter of
+// a millisecond.
+const dueDateFormats = new Map<string | undefined, Intl.DateTimeFormat>();
+
 // A due date read as a local day, never as UTC midnight.
 export function dueDateLabel(dueDate: string, locale?: string): string {
   const [year, month, day] = dueDate.split("-").map(Number);
-  return new Date(year, month - 1, day).toLocaleDateString(locale, { month: "short", day: "numeric" });
+  let format = dueDateFormats.get(locale);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, { month: "short", day: "numeric" });
+    dueDateFormats.set(locale, format);
+  }
+  return format.format(new Date(year, month - 1, day));
 }
 
 // What is shown.
