@@ -166,28 +166,28 @@ constexpr std::string_view k_script = R"js((() => {
     const types = event.dataTransfer ? Array.from(event.dataTransfer.types) : [];
     return types.includes("Files") || types.includes("text/uri-list");
   };
-  // A dropped file is taken as it streams in, a slice at a time, each slice
-  // becoming a Blob of its own: a big file is never one array in the page,
-  // and the File only references its slices.
+  // A dropped file comes in ranges, each read whole by the engine into a Blob
+  // of its own: no script runs per network chunk, a big file is never one
+  // array in the page, and the File only references its ranges.
   const droppedFile = async (item) => {
-    const response = await fetch(item.url, { cache: "no-store" });
-    if (!response.ok || !response.body) throw new Error("The dropped file could not be read");
-    const reader = response.body.getReader();
+    const size = Number(item.size) || 0;
+    const range = async (start) => {
+      const end = Math.min(start + 4194304, size);
+      const response = await fetch(item.url, { cache: "no-store", headers: { Range: `bytes=${start}-${end - 1}` } });
+      if (!response.ok) throw new Error("The dropped file could not be read");
+      const blob = await response.blob();
+      if (blob.size !== end - start) throw new Error("The dropped file changed while it was read");
+      return blob;
+    };
     const slices = [];
-    let pending = [];
-    let pendingBytes = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      pending.push(value);
-      pendingBytes += value.byteLength;
-      if (pendingBytes >= 1048576) {
-        slices.push(new Blob(pending));
-        pending = [];
-        pendingBytes = 0;
-      }
+    // The next range is asked for while the one before it arrives.
+    let next = size > 0 ? range(0) : null;
+    for (let start = 0; next !== null; start += 4194304) {
+      const current = next;
+      next = start + 4194304 < size ? range(start + 4194304) : null;
+      if (next) next.catch(() => {});
+      slices.push(await current);
     }
-    if (pending.length > 0) slices.push(new Blob(pending));
     return new File(slices, item.name, { type: item.type, lastModified: item.lastModified });
   };
   let accepted = false;

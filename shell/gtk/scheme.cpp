@@ -21,6 +21,9 @@ using support::GObjectPtr;
 
 namespace {
 
+// Bounds what one range request of a dropped file holds in memory.
+constexpr gint64 k_max_drop_range_bytes = gint64{16} << 20;
+
 using RequestPtr = GObjectPtr<WebKitURISchemeRequest>;
 
 void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, int status,
@@ -344,6 +347,36 @@ void GtkShell::serve_dropped_file(WebKitURISchemeRequest* request, std::string_v
   auto error = support::GErrorPtr::adopt(raw);
   if (!stream) {
     finish_not_found(request, file.name);
+    return;
+  }
+  // The page asks for a big file a range at a time; each range is read here
+  // whole and bounded, the rest of the file stays on disk.
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  SoupRange* ranges = nullptr;
+  int count = 0;
+  if (headers &&
+      soup_message_headers_get_ranges(headers, static_cast<goffset>(file.size), &ranges, &count)) {
+    std::unique_ptr<SoupRange, void (*)(SoupRange*)> owned(ranges,
+                                                           [](SoupRange* held) { g_free(held); });
+    const auto length = count == 1 ? ranges[0].end - ranges[0].start + 1 : 0;
+    if (length <= 0 || length > k_max_drop_range_bytes) {
+      finish_with_status(request, 416, "", "text/plain");
+      return;
+    }
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    gsize read = 0;
+    GError* failure = nullptr;
+    const bool ok =
+        g_seekable_seek(G_SEEKABLE(stream.get()), ranges[0].start, G_SEEK_SET, nullptr, &failure) &&
+        g_input_stream_read_all(G_INPUT_STREAM(stream.get()), bytes.data(), bytes.size(), &read,
+                                nullptr, &failure);
+    auto read_error = support::GErrorPtr::adopt(failure);
+    if (!ok) {
+      finish_not_found(request, file.name);
+      return;
+    }
+    bytes.resize(read);
+    finish_with_status(request, 206, std::move(bytes), file.mime_type);
     return;
   }
   // Streamed, so a large video never sits in memory whole.

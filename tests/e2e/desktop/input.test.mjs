@@ -70,7 +70,7 @@ describe("input from outside the page", () => {
 
   // The page takes a dropped file a slice at a time; the slices make it whole again.
   test("a dropped file of several slices arrives whole, byte for byte", async () => {
-    const bytes = randomBytes(3 * 1024 * 1024 + 12_345);
+    const bytes = randomBytes(8 * 1024 * 1024 + 12_345);
     const file = join(app.home.root, "recording.bin");
     writeFileSync(file, bytes);
     source.kill();
