@@ -1,5 +1,6 @@
 // Inside the pages at the default 800×600 window: tools with a result, the
-// image preview, the article editor in Split view, the run screen, Settings.
+// image preview, the article editor in Split view, the run screen, Settings,
+// the open suite's case table.
 // Each screen is audited in the page: nothing runs past its box or the window,
 // every visible control is what a click on its centre reaches, and no table
 // value of one word breaks over lines. Screenshots land in
@@ -12,7 +13,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By } from "selenium-webdriver";
 
-import { loginCase, loginSuite } from "./fixtures.mjs";
+import { checkoutCase, checkoutSuite, loginCase, loginSuite } from "./fixtures.mjs";
 import { APP_ORIGIN, clickButton, clickXpath, freshHome, launchApp, mouseClick, screenshot, screenshotDir, store, waitFor, waitForText, windowGeometry } from "./harness.mjs";
 
 const SHOTS = join(screenshotDir(), "layout-screens");
@@ -22,6 +23,15 @@ const SUITE = loginSuite(SUITE_ID, [
   loginCase("TC-001", "Valid password signs in and lands on the dashboard with the last visited project"),
   loginCase("TC-002", "Wrong password is refused"),
   loginCase("TC-003", "Locked account"),
+]);
+
+// Every severity and priority, with the longest categories, for the case table.
+const MIXED_SUITE_ID = "suite-layout-mixed";
+const MIXED_SUITE = checkoutSuite(MIXED_SUITE_ID, [
+  checkoutCase("TC-001", "Paying with a saved card", { category: "Accessibility", severity: "Critical", priority: "High" }),
+  checkoutCase("TC-002", "Paying with an expired card is refused", { category: "Integration", severity: "Trivial", priority: "Medium" }),
+  checkoutCase("TC-003", "Coupon", { category: "Exploratory", severity: "Minor", priority: "Low" }),
+  checkoutCase("TC-004", "Cart total rounds on /checkout/summary?currency=EUR&amount=10.005", { category: "Regression", severity: "Major", priority: "Low" }),
 ]);
 
 // What is wrong on screen, measured in the page, inside `scope` (a dialog, or
@@ -205,6 +215,7 @@ describe("screens inside the pages at 800×600", () => {
     await clickButton(app, "Launch Workspace");
     await waitFor(() => app.driver.executeScript(() => Boolean(window.__TEVARION_STORAGE__)), { what: "the storage hook" });
     await store(app, "saveTestSuite", SUITE);
+    await store(app, "saveTestSuite", MIXED_SUITE);
     const time = new Date().toISOString();
     await store(app, "saveEvidenceCase", {
       id: "case-layout",
@@ -508,6 +519,40 @@ describe("screens inside the pages at 800×600", () => {
     await openTool(app, "boundary-values");
     await clickButton(app, "Generate");
     await assertFits(app, "tool-boundary-values-dark");
+  });
+
+  test("the open suite's case table shows every cell whole, none under the sticky Duplicate column", async () => {
+    await app.driver.get(`${APP_ORIGIN}/suites`);
+    await clickXpath(app.driver, `//li[@data-suite-id='${MIXED_SUITE_ID}']`, "the suite");
+    await waitFor(() => app.driver.executeScript(() => document.querySelectorAll("[data-slot=suite-case-table] tbody tr[data-test-case-id]").length === 4), {
+      what: "the suite's case table",
+    });
+    await app.driver.executeScript(() => document.querySelector("[data-slot=suite-case-table] table").scrollIntoView({ block: "end" }));
+    await assertFits(app, "suite-case-table");
+    // Each text in a row's cells against the row's sticky last cell, and each
+    // badge's text against the badge that holds it.
+    const problems = await app.driver.executeScript(() => {
+      const found = [];
+      for (const row of document.querySelectorAll("[data-slot=suite-case-table] tr")) {
+        const cells = [...row.children];
+        const sticky = cells.at(-1).getBoundingClientRect();
+        for (const cell of cells.slice(0, -1)) {
+          const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            const text = node.textContent.trim();
+            if (!text) continue;
+            const range = document.createRange();
+            range.selectNodeContents(node);
+            const box = range.getBoundingClientRect();
+            if (box.right > sticky.left + 0.5 && box.left < sticky.right) found.push(`"${text}" lies under the Duplicate column`);
+            const badge = node.parentElement.closest("[data-slot=badge]");
+            if (badge && (box.right > badge.getBoundingClientRect().right + 0.5 || badge.scrollWidth > badge.clientWidth + 1)) found.push(`the badge "${text}" cuts its text`);
+          }
+        }
+      }
+      return found;
+    });
+    assert.deepEqual(problems, [], "the case table at 800×600");
   });
 
   test("a real mouse click reaches the controls of a table scrolled sideways", async () => {

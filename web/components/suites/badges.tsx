@@ -43,7 +43,7 @@ const badgeClass = (colours: string | undefined) => {
 
 function BadgeCell({ text, colours }: { text: string; colours: string | undefined }) {
   return (
-    <td className="px-3 py-2">
+    <td className="px-2 py-2">
       <span data-slot="badge" className={badgeClass(colours)}>
         {text}
       </span>

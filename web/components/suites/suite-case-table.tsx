@@ -213,11 +213,13 @@ export function SuiteCaseTable({
           <thead className="bg-muted text-left text-xs text-muted-foreground">
             <tr>
               {canReorder && <th className="w-8" aria-label="Reorder" />}
-              <th className="px-3 py-2 font-medium">ID</th>
-              <th className="min-w-56 px-3 py-2 font-medium">Title</th>
-              <th className="px-3 py-2 font-medium">Category</th>
-              <th className="px-3 py-2 font-medium">Severity</th>
-              <th className="px-3 py-2 font-medium">Priority</th>
+              <th className="px-2 py-2 font-medium">ID</th>
+              {/* The title alone wraps: it takes what the other columns leave,
+                  so the table fits a page beside the sidebar in the default window. */}
+              <th className="min-w-28 px-2 py-2 font-medium">Title</th>
+              <th className="px-2 py-2 font-medium">Category</th>
+              <th className="px-2 py-2 font-medium">Severity</th>
+              <th className="px-2 py-2 font-medium">Priority</th>
               <th className="sticky right-0 w-10 bg-muted" aria-label="Duplicate" />
             </tr>
           </thead>
@@ -422,8 +424,9 @@ const SuiteCaseRow = memo(function SuiteCaseRow({
           </span>
         </td>
       )}
-      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">{testCase.id}</td>
-      <td className="px-3 py-2">{testCase.title}</td>
+      <td className="px-2 py-2 font-mono text-xs whitespace-nowrap">{testCase.id}</td>
+      {/* A path or address in a title breaks rather than widen the table. */}
+      <td className="px-2 py-2 wrap-anywhere">{testCase.title}</td>
       <CaseBadgeCells testCase={testCase} />
       <td className="sticky right-0 bg-background px-1">
         <button
