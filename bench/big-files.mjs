@@ -8,6 +8,7 @@
 import { execFileSync } from "node:child_process";
 import { rmSync, statSync } from "node:fs";
 import { join } from "node:path";
+import { setTimeout as delay } from "node:timers/promises";
 // bench/ has no packages of its own: the tests folder's driver library.
 import { By } from "../tests/node_modules/selenium-webdriver/index.js";
 import { APP_ORIGIN, appWindows, dragFromSource, enterWorkspace, freshHome, launchApp, saveThroughDialog, startDragSource, waitFor, windowGeometry } from "../tests/e2e/desktop/harness.mjs";

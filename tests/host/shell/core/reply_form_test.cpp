@@ -92,8 +92,9 @@ TEST_P(SplitCases, PiecesHoldTheSameElements) {
   const auto& c = GetParam();
   const auto pieces = split_json_array(c.json, c.piece_bytes);
   ASSERT_EQ(pieces.size(), c.pieces) << c.what;
-  if (c.pieces > 0)
+  if (c.pieces > 0) {
     EXPECT_EQ(joined(pieces), nlohmann::json::parse(c.json)) << c.what;
+  }
 }
 
 // Separators and brackets inside strings, escaped quotes, nested arrays.
