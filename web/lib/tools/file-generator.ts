@@ -250,7 +250,6 @@ export async function generateUploadKit(onProgress: (text: string) => void, deps
   return new Blob([archive.blob], { type: "application/zip" });
 }
 
-
 // ---- Jobs ----------------------------------------------------------------
 
 // What the tool asks for, in a form that can be posted to a worker.
@@ -270,7 +269,7 @@ export type FileJobResult<J extends FileJob> = J extends { kind: "file" }
 
 const IMAGE_TYPES: ReadonlySet<FileTypeId> = new Set(["png", "jpg"]);
 
-// The kit holds a picture.
+// Whether the job draws a picture, which needs a canvas; the kit holds one.
 export function jobDrawsPicture(job: FileJob): boolean {
   if (job.kind === "file") return IMAGE_TYPES.has(job.request.type) && job.request.content !== "empty";
   if (job.kind === "boundary") return IMAGE_TYPES.has(job.type);
